@@ -1,0 +1,79 @@
+// ZEPSysSettingController: the base class of every settings controller.
+//
+// A controller works on one named settings repository. All controllers over
+// one repository name in one process share one working set: what one writes,
+// the others read at once. The working set is what ReadAttr and WriteAttr
+// see; Commit makes it the rollback point, Rollback returns to that point.
+// Every operation is safe to call from several threads.
+//
+// Counting rules:
+// - A read returns the number of values it filled: at most `count`, at most
+//   the number stored. A missing key, or a key that holds values of the other
+//   type (strings for an integer read, integers for a string read), fills
+//   none and returns 0. In the string-array form a null entry is left alone
+//   and not counted.
+// - A write returns 1 when the values were stored, 0 when they were not
+//   (a key locked by an administrator, a null key, a negative count, or a
+//   string array holding a null entry: nothing is stored then, so a value is
+//   never kept with holes in it).
+// - Lock and Unlock return 0 on success, a failure code otherwise.
+// - GetInfo fills the record (when not null) and returns 0 for a value of the
+//   user's own, a positive code for one that does not come from the user
+//   (ZEP_S_ADMIN_VALUE, ZEP_S_DEFAULT_VALUE) and a negative code on failure.
+#ifndef ZEPSysSettingController_h
+#define ZEPSysSettingController_h
+
+#include <memory>
+
+#include "ZEPEventSubscriber.h"
+#include "ZEPSettingInfo.h"
+#include "ZEPSysParamMap.h"
+#include "ZEPUnicodeString.h"
+#include "ZEPVN4COREExport.h"
+
+class ZEPSettingRepository;
+
+class ZEP_VN4CORE_API ZEPSysSettingController : public ZEPEventSubscriber {
+ public:
+  explicit ZEPSysSettingController(const char* repositoryName);
+  ~ZEPSysSettingController() override;
+
+  // Makes the working set the rollback point and, when `save` is not 0,
+  // saves the repository as SaveRepository(null) does.
+  virtual HRESULT Commit(int save);
+  // Returns the working set to the rollback point.
+  virtual HRESULT Rollback();
+  // Drops the user's own values of the named keys, so the administrator's
+  // value (or none) shows again. A name may also be a setting name of the
+  // controller's parameter maps, which stands for all its keys. A `count` of
+  // 0 (or a null `names`) resets every key.
+  virtual HRESULT ResetToAdminValues(char** names, int count);
+  // Saves the working set: to the repository's own file for a null or empty
+  // name, else to the repository of that name in the same directory.
+  virtual HRESULT SaveRepository(const char* repositoryName);
+
+  const char* GetRepositoryName() const;
+  // The parameter maps the component handed over, or null.
+  const ZEPSysParamMap* GetParamMapList() const { return _ParamMapList; }
+
+  static ZEPMetaClass* MetaObject();
+
+ protected:
+  long ReadAttr(const char* key, int* values, long count);
+  long ReadAttr(const char* key, ZEPUnicodeString** values, long count);
+  long ReadAttr(const char* key, ZEPUnicodeString* value);
+  long WriteAttr(const char* key, int* values, long count);
+  long WriteAttr(const char* key, ZEPUnicodeString** values, long count);
+  long WriteAttr(const char* key, ZEPUnicodeString* value);
+  long Lock(const char* key);
+  long Unlock(const char* key);
+  long GetInfo(const char* key, ZEPSettingInfo* info, int flags);
+
+  // The component's parameter-map list; the component sets it.
+  ZEPSysParamMap* _ParamMapList;
+
+ private:
+  std::shared_ptr<ZEPSettingRepository> _repository;
+};
+
+#endif

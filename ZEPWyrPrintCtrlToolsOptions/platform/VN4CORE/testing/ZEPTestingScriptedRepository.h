@@ -1,0 +1,125 @@
+// Test seam: a scripted settings repository.
+//
+// For tests only; production code never includes this header. A
+// ScriptedRepository keeps its own in-memory working set, records every call
+// it receives in order, and answers chosen results for a key and an
+// operation. Install it for a repository name before the first controller
+// over that name is constructed.
+#ifndef ZEPTestingScriptedRepository_h
+#define ZEPTestingScriptedRepository_h
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ZEPSettingRepository.h"
+#include "ZEPSysParamMap.h"
+
+namespace zeptesting {
+
+enum class RepositoryOperation {
+  ReadIntegers,
+  ReadStrings,
+  ReadString,
+  WriteIntegers,
+  WriteStrings,
+  WriteString,
+  Lock,
+  Unlock,
+  GetInfo,
+  Commit,
+  Rollback,
+  ResetToAdminValues,
+  SaveRepository
+};
+
+const char* OperationName(RepositoryOperation operation);
+
+struct RepositoryCall {
+  RepositoryOperation operation;
+  std::string key;        // the key, the repository name for SaveRepository, else ""
+  long count = 0;         // values asked for or given; Commit's and GetInfo's int argument
+  std::vector<int> integers;                           // integers written
+  std::vector<std::optional<std::string>> strings;     // strings written (nullopt: null entry)
+  bool recordGiven = false;                            // GetInfo: the record was not null
+  std::vector<std::string> names;                      // ResetToAdminValues' names
+  long result = 0;                                     // what the repository answered
+  const ZEPSysParamMap* paramMapList = nullptr;        // the caller's maps at the call
+};
+
+// What a script does instead of the real operation.
+struct ScriptedAnswer {
+  long result = 0;             // the value answered
+  std::optional<long> fill;    // reads: fill this many values for real (at most those asked
+                               // for and stored), then answer `result`
+  std::optional<ZEPSettingOrigin> origin;  // GetInfo: fill the record with this origin...
+  int locked = 0;                          // ...and this lock flag
+};
+
+class ScriptedRepository : public ZEPSettingRepository {
+ public:
+  ScriptedRepository();
+  ~ScriptedRepository() override;
+
+  // Seeds the working set without recording a call.
+  void StoreIntegers(const std::string& key, std::vector<int> values);
+  void StoreStrings(const std::string& key, std::vector<std::string> values);
+  void Erase(const std::string& key);
+  // What the working set holds under a key, if values of that type.
+  std::optional<std::vector<int>> Integers(const std::string& key) const;
+  std::optional<std::vector<std::string>> Strings(const std::string& key) const;
+  // Whether Lock (not yet undone by Unlock) was answered 0 for the key.
+  bool IsLocked(const std::string& key) const;
+
+  // From now on, `operation` on `key` answers `answer` instead of running
+  // (reads with `fill` run partly, see ScriptedAnswer). An empty key scripts
+  // the operation for every key. The latest script for a pair wins.
+  void Script(RepositoryOperation operation, const std::string& key, ScriptedAnswer answer);
+  void Script(RepositoryOperation operation, const std::string& key, long result);
+  void ClearScripts();
+
+  std::vector<RepositoryCall> Calls() const;
+  // The calls of one operation, in order.
+  std::vector<RepositoryCall> Calls(RepositoryOperation operation) const;
+  void ClearCalls();
+
+  long ReadIntegers(const ZEPSysSettingController* caller, const char* key, int* values,
+                    long count) override;
+  long ReadStrings(const ZEPSysSettingController* caller, const char* key,
+                   ZEPUnicodeString** values, long count) override;
+  long ReadString(const ZEPSysSettingController* caller, const char* key,
+                  ZEPUnicodeString* value) override;
+  long WriteIntegers(const ZEPSysSettingController* caller, const char* key, const int* values,
+                     long count) override;
+  long WriteStrings(const ZEPSysSettingController* caller, const char* key,
+                    ZEPUnicodeString* const* values, long count) override;
+  long WriteString(const ZEPSysSettingController* caller, const char* key,
+                   const ZEPUnicodeString* value) override;
+  long Lock(const ZEPSysSettingController* caller, const char* key) override;
+  long Unlock(const ZEPSysSettingController* caller, const char* key) override;
+  long GetInfo(const ZEPSysSettingController* caller, const char* key, ZEPSettingInfo* info,
+               int flags) override;
+  HRESULT Commit(const ZEPSysSettingController* caller, int save) override;
+  HRESULT Rollback(const ZEPSysSettingController* caller) override;
+  HRESULT ResetToAdminValues(const ZEPSysSettingController* caller, char** names,
+                             int count) override;
+  HRESULT SaveRepository(const ZEPSysSettingController* caller,
+                         const char* repositoryName) override;
+
+ private:
+  struct State;
+  std::unique_ptr<State> _state;
+};
+
+// Makes `repository` the one answered for `name` to every controller
+// constructed afterwards; returns the one it replaces (or null).
+std::shared_ptr<ZEPSettingRepository> InstallRepository(
+    const char* name, std::shared_ptr<ZEPSettingRepository> repository);
+
+}  // namespace zeptesting
+
+#endif

@@ -1,0 +1,5 @@
+#include "ZEPOLPrintersSettingAtt.h"
+
+// {3C1A7E52-9B04-4D6F-8E21-6A5D0F4B7C93}
+IID IID_ZEPOLPrintersSettingAtt = {
+    0x3C1A7E52, 0x9B04, 0x4D6F, {0x8E, 0x21, 0x6A, 0x5D, 0x0F, 0x4B, 0x7C, 0x93}};
