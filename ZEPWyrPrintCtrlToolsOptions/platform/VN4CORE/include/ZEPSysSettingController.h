@@ -24,6 +24,7 @@
 #define ZEPSysSettingController_h
 
 #include <memory>
+#include <string>
 
 #include "ZEPEventSubscriber.h"
 #include "ZEPSettingInfo.h"
@@ -74,6 +75,7 @@ class ZEP_VN4CORE_API ZEPSysSettingController : public ZEPEventSubscriber {
 
  private:
   std::shared_ptr<ZEPSettingRepository> _repository;
+  std::string _repositoryName;
 };
 
 #endif

@@ -53,7 +53,9 @@ struct RepositoryCall {
 
 // What a script does instead of the real operation.
 struct ScriptedAnswer {
-  long result = 0;             // the value answered
+  long result = 0;             // the value answered; for the operations that answer result
+                               // codes (all but reads and writes) taken as a 32-bit code,
+                               // so 0x80004005 answers E_FAIL, negative
   std::optional<long> fill;    // reads: fill this many values for real (at most those asked
                                // for and stored), then answer `result`
   std::optional<ZEPSettingOrigin> origin;  // GetInfo: fill the record with this origin...

@@ -1,0 +1,190 @@
+// The printer directories setting: an ordered list of directories, each with
+// a protection state, kept as a count and two parallel string arrays.
+#include <new>
+
+#include "ZEPPrtPrintersSettingCtrl.h"
+#include "ZEPPrtPrintersSettingKeys.h"
+#include "ZEPResultCodes.h"
+#include "ZEPStringArray.h"
+
+namespace {
+
+char* const kSettingName = ZEPPrtPrinterDirectoriesKeys[0];
+const char* const kCountKey = ZEPPrtPrinterDirectoriesKeys[1];
+const char* const kDirectoriesKey = ZEPPrtPrinterDirectoriesKeys[2];
+const char* const kStatesKey = ZEPPrtPrinterDirectoriesKeys[3];
+
+// What an empty list stores under each array key; readers never return it.
+const char kDirectoryPlaceholder[] = "$ZEPUserSettingPath";
+const char kStatePlaceholder[] = "Unlock";
+
+const char kProtect[] = "Protect";
+const char kFree[] = "Free";
+
+bool Matches(const ZEPUnicodeString& text, const char* word) {
+  return text.Compare(ZEPUnicodeString(word)) > 0;
+}
+
+// Stored state to returned state; null for a state no reader knows.
+const char* ReadState(const ZEPUnicodeString& stored) {
+  if (Matches(stored, kProtect) || Matches(stored, "Lock")) return kProtect;
+  if (Matches(stored, kFree) || Matches(stored, "UnLock")) return kFree;
+  return nullptr;
+}
+
+// Given state to stored state; null for a state that may not be written.
+const char* WrittenState(const ZEPUnicodeString& given) {
+  if (Matches(given, kProtect)) return kProtect;
+  if (Matches(given, kFree)) return kFree;
+  return nullptr;
+}
+
+}  // namespace
+
+long ZEPPrtPrintersSettingCtrl::GetPrinterDirectories(ZEPListValZEPUnicodeString& directories,
+                                                      ZEPListValZEPUnicodeString& states) {
+  directories.RemoveAll(1);
+  states.RemoveAll(1);
+  // Never hand out part of a list.
+  auto fail = [&]() -> long {
+    directories.RemoveAll(1);
+    states.RemoveAll(1);
+    return E_FAIL;
+  };
+
+  if (!IsVersionReadable()) return fail();
+
+  int count = 0;
+  if (ReadAttr(kCountKey, &count, 1) != 1) return fail();
+
+  if (count <= 0) {
+    // An empty list must still hold its placeholders; they are discarded.
+    bool directoriesRead = false;
+    {
+      ZEPStringArray placeholder;
+      directoriesRead = ReadStringArray(kDirectoriesKey, 1, placeholder);
+    }
+    bool statesRead = false;
+    {
+      ZEPStringArray placeholder;
+      statesRead = ReadStringArray(kStatesKey, 1, placeholder);
+    }
+    if (!directoriesRead || !statesRead) return fail();
+  } else {
+    bool directoriesRead = false;
+    {
+      ZEPStringArray stored;
+      if (ReadStringArray(kDirectoriesKey, count, stored)) {
+        directories.RemoveAll(1);
+        for (long i = 0; i < count; ++i)
+          if (stored.Entry(i)) directories.Append(*stored.Entry(i));
+        directoriesRead = true;
+      }
+    }
+    bool statesRead = false;
+    {
+      ZEPStringArray stored;
+      if (ReadStringArray(kStatesKey, count, stored)) {
+        states.RemoveAll(1);
+        statesRead = true;
+        for (long i = 0; i < count; ++i) {
+          if (!stored.Entry(i)) continue;
+          const char* state = ReadState(*stored.Entry(i));
+          if (state)
+            states.Append(ZEPUnicodeString(state));
+          else
+            statesRead = false;
+        }
+      }
+    }
+    if (!directoriesRead || !statesRead) return fail();
+    if (directories.Size() > 0 && states.Size() > 0) return 0;
+  }
+
+  // The default list. A candidate is taken when it is not empty and differs
+  // from every candidate before it, taken or not.
+  directories.RemoveAll(1);
+  states.RemoveAll(1);
+  ZEPUnicodeString printersPath;
+  GetDefaultPrintersPath(printersPath);
+  ZEPUnicodeString referencePath;
+  GetDefaultReferenceSettingPath(referencePath);
+  ZEPUnicodeString userPath;
+  GetDefaultUserSettingPath(userPath);
+  const ZEPUnicodeString free(kFree);
+  if (referencePath.GetLengthInChar() > 0) {
+    directories.Append(referencePath);
+    states.Append(free);
+  }
+  if (userPath.GetLengthInChar() > 0 && !(userPath == referencePath)) {
+    directories.Append(userPath);
+    states.Append(free);
+  }
+  if (printersPath.GetLengthInChar() > 0 && printersPath != userPath &&
+      printersPath != referencePath) {
+    directories.Append(printersPath);
+    states.Append(free);
+  }
+  return 0;
+}
+
+long ZEPPrtPrintersSettingCtrl::SetPrinterDirectories(const ZEPListValZEPUnicodeString& directories,
+                                                      const ZEPListValZEPUnicodeString& states) {
+  MarkVersion();
+  if (directories.Size() != states.Size()) return E_FAIL;
+  const int count = directories.Size();
+  // Every state is checked before anything is written, so a refused state
+  // never leaves new directories paired with old states.
+  for (int i = 1; i <= count; ++i)
+    if (!WrittenState(states[i])) return E_FAIL;
+
+  if (count == 0) {
+    int zero = 0;
+    WriteAttr(kCountKey, &zero, 1);
+    ZEPUnicodeString* directory = new (std::nothrow) ZEPUnicodeString(kDirectoryPlaceholder);
+    if (directory) {
+      WriteAttr(kDirectoriesKey, &directory, 1);
+      delete directory;
+    }
+    ZEPUnicodeString* state = new (std::nothrow) ZEPUnicodeString(kStatePlaceholder);
+    if (state) {
+      WriteAttr(kStatesKey, &state, 1);
+      delete state;
+    }
+    return 0;
+  }
+
+  int storedCount = count;
+  if (WriteAttr(kCountKey, &storedCount, 1) != 1) return E_FAIL;
+
+  bool directoriesWritten = false;
+  {
+    ZEPStringArray copies;
+    if (copies.AllocateCopies(directories))
+      directoriesWritten = WriteAttr(kDirectoriesKey, copies.Entries(), count) == 1;
+  }
+  bool statesWritten = false;
+  {
+    ZEPStringArray words;
+    if (!words.Allocate(count)) return E_FAIL;
+    for (int i = 0; i < count; ++i)
+      words.Set(i, new (std::nothrow) ZEPUnicodeString(WrittenState(states[i + 1])));
+    statesWritten = WriteAttr(kStatesKey, words.Entries(), count) == 1;
+  }
+  return directoriesWritten && statesWritten ? 0 : E_FAIL;
+}
+
+long ZEPPrtPrintersSettingCtrl::SetPrinterDirectoriesLock(unsigned char lock) {
+  return LockKeys(ZEPPrtPrinterDirectoriesKeys + 1, lock);
+}
+
+long ZEPPrtPrintersSettingCtrl::GetPrinterDirectoriesInfo(ZEPSettingInfo* info) {
+  const long result = GetInfo(kCountKey, info, 0);
+  if (result < 0 || !info) return result;
+  info->SetFunc(static_cast<ZEPSettingInfo::InfoFunction>(
+                    &ZEPPrtPrintersSettingCtrl::GetPrinterDirectoriesInfo),
+                static_cast<ZEPSettingInfo::LockFunction>(
+                    &ZEPPrtPrintersSettingCtrl::SetPrinterDirectoriesLock),
+                _TheCtrl, kSettingName);
+  return result;
+}

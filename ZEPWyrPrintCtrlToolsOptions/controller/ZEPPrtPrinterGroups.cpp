@@ -1,0 +1,131 @@
+// The printer groups setting: group names and, per group, the string naming
+// its printers, kept as a count and two parallel string arrays. The texts are
+// opaque here: stored and returned unchanged.
+#include <new>
+
+#include "ZEPPrtPrintersSettingCtrl.h"
+#include "ZEPPrtPrintersSettingKeys.h"
+#include "ZEPResultCodes.h"
+#include "ZEPStringArray.h"
+
+namespace {
+
+char* const kSettingName = ZEPPrtPrinterGroupsKeys[0];
+const char* const kCountKey = ZEPPrtPrinterGroupsKeys[1];
+const char* const kNamesKey = ZEPPrtPrinterGroupsKeys[2];
+const char* const kPrintersKey = ZEPPrtPrinterGroupsKeys[3];
+
+}  // namespace
+
+long ZEPPrtPrintersSettingCtrl::GetPrinterGroups(ZEPListValZEPUnicodeString& names,
+                                                 ZEPListValZEPUnicodeString& printers) {
+  names.RemoveAll(1);
+  printers.RemoveAll(1);
+  // Never hand out part of the setting.
+  auto fail = [&]() -> long {
+    names.RemoveAll(1);
+    printers.RemoveAll(1);
+    return E_FAIL;
+  };
+
+  if (!IsVersionReadable()) return fail();
+
+  int count = 0;
+  if (ReadAttr(kCountKey, &count, 1) != 1) return fail();
+
+  if (count <= 0) {
+    // An empty setting must still hold its placeholders; both are read.
+    bool namesRead = false;
+    {
+      ZEPStringArray placeholder;
+      namesRead = ReadStringArray(kNamesKey, 1, placeholder);
+    }
+    bool printersRead = false;
+    {
+      ZEPStringArray placeholder;
+      printersRead = ReadStringArray(kPrintersKey, 1, placeholder);
+    }
+    if (!namesRead || !printersRead) return fail();
+    return 0;
+  }
+
+  // The printers are read even when the names failed.
+  bool namesRead = false;
+  {
+    ZEPStringArray stored;
+    if (ReadStringArray(kNamesKey, count, stored)) {
+      names.RemoveAll(1);
+      for (long i = 0; i < count; ++i)
+        if (stored.Entry(i)) names.Append(*stored.Entry(i));
+      namesRead = true;
+    }
+  }
+  bool printersRead = false;
+  {
+    ZEPStringArray stored;
+    if (ReadStringArray(kPrintersKey, count, stored)) {
+      printers.RemoveAll(1);
+      for (long i = 0; i < count; ++i)
+        if (stored.Entry(i)) printers.Append(*stored.Entry(i));
+      printersRead = true;
+    }
+  }
+  if (!namesRead || !printersRead) return fail();
+  return 0;
+}
+
+long ZEPPrtPrintersSettingCtrl::SetPrinterGroups(const ZEPListValZEPUnicodeString& names,
+                                                 ZEPListValZEPUnicodeString& printers) {
+  MarkVersion();
+  if (names.Size() != printers.Size()) return E_FAIL;
+  const int count = names.Size();
+
+  if (count == 0) {
+    int zero = 0;
+    WriteAttr(kCountKey, &zero, 1);
+    ZEPUnicodeString* name = new (std::nothrow) ZEPUnicodeString("");
+    if (name) {
+      WriteAttr(kNamesKey, &name, 1);
+      delete name;
+    }
+    ZEPUnicodeString* printer = new (std::nothrow) ZEPUnicodeString("");
+    if (printer) {
+      WriteAttr(kPrintersKey, &printer, 1);
+      delete printer;
+    }
+    return 0;
+  }
+
+  int storedCount = count;
+  if (WriteAttr(kCountKey, &storedCount, 1) != 1) return E_FAIL;
+
+  bool namesWritten = false;
+  {
+    ZEPStringArray copies;
+    if (copies.AllocateCopies(names))
+      namesWritten = WriteAttr(kNamesKey, copies.Entries(), count) == 1;
+  }
+  bool printersWritten = false;
+  {
+    ZEPStringArray copies;
+    if (!copies.Allocate(count)) return E_FAIL;
+    for (int i = 0; i < count; ++i) copies.Set(i, new (std::nothrow) ZEPUnicodeString(printers[i + 1]));
+    printersWritten = WriteAttr(kPrintersKey, copies.Entries(), count) == 1;
+  }
+  return namesWritten && printersWritten ? 0 : E_FAIL;
+}
+
+long ZEPPrtPrintersSettingCtrl::GetPrinterGroupsInfo(ZEPSettingInfo* info) {
+  const long result = GetInfo(kCountKey, info, 0);
+  if (result < 0 || !info) return result;
+  info->SetFunc(static_cast<ZEPSettingInfo::InfoFunction>(
+                    &ZEPPrtPrintersSettingCtrl::GetPrinterGroupsInfo),
+                static_cast<ZEPSettingInfo::LockFunction>(
+                    &ZEPPrtPrintersSettingCtrl::SetPrinterGroupsLock),
+                _TheCtrl, kSettingName);
+  return result;
+}
+
+long ZEPPrtPrintersSettingCtrl::SetPrinterGroupsLock(unsigned char lock) {
+  return LockKeys(ZEPPrtPrinterGroupsKeys + 1, lock);
+}

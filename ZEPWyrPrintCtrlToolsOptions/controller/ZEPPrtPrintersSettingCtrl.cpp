@@ -1,0 +1,121 @@
+// The controller's lifecycle: the single instance, its creation and
+// initialisation, and the helpers every setting shares.
+#include "ZEPPrtPrintersSettingCtrl.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "ZEPIPrtPrintersSettingAtt.h"
+#include "ZEPPrtPrintersSettingKeys.h"
+#include "ZEPResultCodes.h"
+#include "ZEPStringArray.h"
+
+ZEPPrtPrintersSettingCtrl* ZEPPrtPrintersSettingCtrl::_TheCtrl = nullptr;
+
+namespace {
+
+// Held across the first creation. Recursive because Initialize asks
+// GetTheController again on the creating thread.
+std::recursive_mutex gCreationMutex;
+// Set once the first creation has run to its end (initialised or not); from
+// then on _TheCtrl is never written again and is read without the mutex.
+std::atomic<bool> gCreationDone{false};
+
+}  // namespace
+
+ZEPPrtPrintersSettingCtrl::ZEPPrtPrintersSettingCtrl(const char* repositoryName)
+    : ZEPSysSettingController(repositoryName) {}
+
+ZEPPrtPrintersSettingCtrl::~ZEPPrtPrintersSettingCtrl() = default;
+
+ZEPBaseUnknown* ZEPPrtPrintersSettingCtrl::CreateItself() { return nullptr; }
+
+long ZEPPrtPrintersSettingCtrl::GetTheController(const GUID& iid, ZEPBaseUnknown** out) {
+  if (!out) return E_FAIL;
+
+  if (!gCreationDone.load(std::memory_order_acquire)) {
+    std::lock_guard<std::recursive_mutex> lock(gCreationMutex);
+    if (!_TheCtrl) {
+      ZEPPrtPrintersSettingCtrl* controller = new ZEPPrtPrintersSettingCtrl("Printers");
+      // Left null, so the next call tries again.
+      if (!controller) return E_OUTOFMEMORY;
+      _TheCtrl = controller;
+      const long initialized = controller->Initialize();
+      if (initialized < 0) {
+        // The instance stays; later calls answer on it without initialising.
+        gCreationDone.store(true, std::memory_order_release);
+        return E_FAIL;
+      }
+      controller->Commit(0);
+      gCreationDone.store(true, std::memory_order_release);
+    }
+  }
+
+  // The list head never changes after load, so once set this stores nothing
+  // and concurrent callers only read the member.
+  if (_TheCtrl->_ParamMapList != ZEPPrtParamMapList) _TheCtrl->_ParamMapList = ZEPPrtParamMapList;
+  return _TheCtrl->QueryInterface(iid, reinterpret_cast<void**>(out));
+}
+
+long ZEPPrtPrintersSettingCtrl::Initialize() {
+  ZEPIPrtPrintersSettingAtt* settings = nullptr;
+  const long queried = GetTheController(IID_ZEPIPrtPrintersSettingAtt,
+                                        reinterpret_cast<ZEPBaseUnknown**>(&settings));
+  if (queried < 0 || !settings) return E_FAIL;
+
+  // Each setting is read once; the values are dropped. The last failure wins.
+  long result = 0;
+  {
+    ZEPListValZEPUnicodeString directories;
+    ZEPListValZEPUnicodeString states;
+    const long read = settings->GetPrinterDirectories(directories, states);
+    if (read < 0) result = read;
+  }
+  {
+    ZEPUnicodeString directory;
+    const long read = settings->GetNewPrinterDirectory(directory);
+    if (read < 0) result = read;
+  }
+  {
+    ZEPUnicodeString path;
+    const long read = settings->GetDriverConfigurationPath(path);
+    if (read < 0) result = read;
+  }
+  {
+    ZEPListValZEPUnicodeString names;
+    ZEPListValZEPUnicodeString printers;
+    const long read = settings->GetPrinterGroups(names, printers);
+    if (read < 0) result = read;
+  }
+  settings->Release();
+  return result;
+}
+
+bool ZEPPrtPrintersSettingCtrl::IsVersionReadable() {
+  int version = 1;
+  const long read = ReadAttr(ZEPPrtVersionKey, &version, 1);
+  // A missing mark is accepted; only a stored value below 1 refuses.
+  return !(read == 1 && version < 1);
+}
+
+void ZEPPrtPrintersSettingCtrl::MarkVersion() {
+  int version = 1;
+  WriteAttr(ZEPPrtVersionKey, &version, 1);
+}
+
+bool ZEPPrtPrintersSettingCtrl::ReadStringArray(const char* key, long count,
+                                                ZEPStringArray& values) {
+  if (!values.AllocateFilled(count, "")) return false;
+  return ReadAttr(key, values.Entries(), count) == count;
+}
+
+long ZEPPrtPrintersSettingCtrl::LockKeys(char** keys, unsigned char lock) {
+  // Any non-zero answer is a failure: codes are never added up, so results
+  // that would cancel out cannot pass for success.
+  bool failed = false;
+  for (char** key = keys; *key; ++key) {
+    const long locked = lock ? Lock(*key) : Unlock(*key);
+    if (locked != 0) failed = true;
+  }
+  return failed ? E_FAIL : 0;
+}

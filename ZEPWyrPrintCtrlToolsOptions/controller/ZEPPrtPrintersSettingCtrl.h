@@ -1,0 +1,119 @@
+// ZEPPrtPrintersSettingCtrl: the printer settings controller.
+//
+// Keeps the four printer settings in the settings repository "Printers":
+// the printer directories with their protection states, the new printer
+// directory, the driver configuration path and the printer groups. The
+// process holds one instance, made by GetTheController on first use and kept
+// until the process ends. Clients reach the settings through the interfaces
+// that GetTheController answers (ZEPIPrtPrintersSettingAtt,
+// ZEPISysSettingController).
+//
+// Every read of a setting first checks the "Version" key (a stored value
+// below 1 makes the read fail); every write first stores "Version" = 1.
+// Defaults are references to environment variables ("${ZEPUserSettingPath}")
+// and are never expanded here.
+//
+// Threads: the first creation is safe when several threads ask at once; the
+// setting operations keep no state of their own between calls.
+#ifndef ZEPPrtPrintersSettingCtrl_h
+#define ZEPPrtPrintersSettingCtrl_h
+
+#include "ZEPGUID.h"
+#include "ZEPListValZEPUnicodeString.h"
+#include "ZEPMetaClass.h"
+#include "ZEPSettingInfo.h"
+#include "ZEPSysSettingController.h"
+#include "ZEPUnicodeString.h"
+#include "ZEPWyrPrintCtrlToolsOptionsExport.h"
+
+class ZEPStringArray;
+
+class ZEP_PRT_OPTIONS_API ZEPPrtPrintersSettingCtrl : public ZEPSysSettingController {
+ public:
+  ~ZEPPrtPrintersSettingCtrl() override;
+
+  ZEPMetaClass* GetMetaObject() const override;
+  const char* IsA() const override;
+  int IsAKindOf(const char* className) const override;
+
+  // Answers, through `out`, the interface `iid` on the single controller,
+  // making and initialising it on first use. 0x80004005 for a null `out`
+  // (nothing is made); 0x8007000E when the instance cannot be allocated (the
+  // next call tries again); 0x80004005 when the first initialisation fails
+  // (the instance stays; later calls answer on it without initialising
+  // again); otherwise what QueryInterface answers. On success *out holds one
+  // reference.
+  static long GetTheController(const GUID& iid, ZEPBaseUnknown** out);
+
+  // Null: the controller is made only by GetTheController.
+  static ZEPBaseUnknown* CreateItself();
+  static ZEPMetaClass* MetaObject();
+  static const CLSID& ClassId();
+  static const char* ClassName();
+
+ protected:
+  // Reads every setting once through ZEPIPrtPrintersSettingAtt; answers 0,
+  // or the code of the last getter that failed, or 0x80004005 when the
+  // interface cannot be had.
+  virtual long Initialize();
+
+ public:
+  // Walks every setting through the automation interface ZEPOLPrintersSettingAtt.
+  // The arguments are not used.
+  virtual long Dump(char** arguments, unsigned int count);
+
+  virtual long GetPrinterDirectories(ZEPListValZEPUnicodeString& directories,
+                                     ZEPListValZEPUnicodeString& states);
+  virtual long SetPrinterDirectories(const ZEPListValZEPUnicodeString& directories,
+                                     const ZEPListValZEPUnicodeString& states);
+  virtual long SetPrinterDirectoriesLock(unsigned char lock);
+  virtual long GetPrinterDirectoriesInfo(ZEPSettingInfo* info);
+
+  virtual long GetNewPrinterDirectory(ZEPUnicodeString& directory);
+  virtual long SetNewPrinterDirectory(const ZEPUnicodeString& directory);
+  virtual long SetNewPrinterDirectoryLock(unsigned char lock);
+  virtual long GetNewPrinterDirectoryInfo(ZEPSettingInfo* info);
+
+  virtual long GetDriverConfigurationPath(ZEPUnicodeString& path);
+  virtual long SetDriverConfigurationPath(const ZEPUnicodeString& path);
+  virtual long SetDriverConfigurationPathLock(unsigned char lock);
+  virtual long GetDriverConfigurationPathInfo(ZEPSettingInfo* info);
+
+  virtual long GetPrinterGroups(ZEPListValZEPUnicodeString& names,
+                                ZEPListValZEPUnicodeString& printers);
+  virtual long SetPrinterGroups(const ZEPListValZEPUnicodeString& names,
+                                ZEPListValZEPUnicodeString& printers);
+  // Information before lock in this class's own table; the interface has
+  // them the other way round and maps them by name.
+  virtual long GetPrinterGroupsInfo(ZEPSettingInfo* info);
+  virtual long SetPrinterGroupsLock(unsigned char lock);
+
+ private:
+  explicit ZEPPrtPrintersSettingCtrl(const char* repositoryName);
+  ZEPPrtPrintersSettingCtrl(const ZEPPrtPrintersSettingCtrl&) = delete;
+  ZEPPrtPrintersSettingCtrl& operator=(const ZEPPrtPrintersSettingCtrl&) = delete;
+
+  // Each assigns a reference to an environment variable. The printers path
+  // and the driver configuration path leave the string as it was when their
+  // variable (ZEPPrintersPath, ZEPUserSettingPath) is unset or empty.
+  void GetDefaultReferenceSettingPath(ZEPUnicodeString& path);
+  void GetDefaultUserSettingPath(ZEPUnicodeString& path);
+  void GetDefaultPrintersPath(ZEPUnicodeString& path);
+  void GetDefaultDriverCfgPath(ZEPUnicodeString& path);
+
+  // The "Version" mark: false when a stored value below 1 forbids reading.
+  ZEP_PRT_OPTIONS_LOCAL bool IsVersionReadable();
+  // Stores "Version" = 1; the result is not looked at.
+  ZEP_PRT_OPTIONS_LOCAL void MarkVersion();
+  // Reads `count` strings of `key` into fresh temporaries; true when exactly
+  // `count` were read.
+  ZEP_PRT_OPTIONS_LOCAL bool ReadStringArray(const char* key, long count, ZEPStringArray& values);
+  // Locks (lock not 0) or unlocks every key of a null-ended key list:
+  // 0 when every key answered 0, else 0x80004005. Every key is tried.
+  ZEP_PRT_OPTIONS_LOCAL long LockKeys(char** keys, unsigned char lock);
+
+  static ZEPPrtPrintersSettingCtrl* _TheCtrl;
+  static ZEPMetaClass* meta_object;
+};
+
+#endif

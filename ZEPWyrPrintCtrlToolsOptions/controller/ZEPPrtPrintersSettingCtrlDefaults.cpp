@@ -1,0 +1,53 @@
+// Default values: references to environment variables, never expanded here.
+// The environment only decides whether a default applies.
+#include <cstring>
+#include <new>
+
+#include "ZEPEnvironment.h"
+#include "ZEPPrtPrintersSettingCtrl.h"
+
+namespace {
+
+// Set and not empty.
+bool HasValue(const char* variable) {
+  const char* value = ZEPGetEnv(variable);
+  return value && value[0] != '\0';
+}
+
+const char kUserSettingPathReference[] = "${ZEPUserSettingPath}";
+
+}  // namespace
+
+void ZEPPrtPrintersSettingCtrl::GetDefaultReferenceSettingPath(ZEPUnicodeString& path) {
+  path = "${ZEPReferenceSettingPath}";
+}
+
+void ZEPPrtPrintersSettingCtrl::GetDefaultUserSettingPath(ZEPUnicodeString& path) {
+  path = kUserSettingPathReference;
+}
+
+void ZEPPrtPrintersSettingCtrl::GetDefaultPrintersPath(ZEPUnicodeString& path) {
+  if (HasValue("ZEPPrintersPath")) path = "${ZEPPrintersPath}";
+}
+
+void ZEPPrtPrintersSettingCtrl::GetDefaultDriverCfgPath(ZEPUnicodeString& path) {
+  if (!HasValue("ZEPUserSettingPath")) return;
+
+  // Room for the two constants joined; the text never depends on the value.
+  char* printersDirectory = new (std::nothrow) char[40];
+  if (!printersDirectory) return;
+  printersDirectory[0] = '\0';
+  ZEPMakePath(kUserSettingPathReference, "Printers", printersDirectory);
+
+  const std::size_t length = std::strlen(printersDirectory) + std::strlen("Drivers.cfg") + 16;
+  char* driverConfiguration = new (std::nothrow) char[length];
+  if (!driverConfiguration) {
+    delete[] printersDirectory;
+    return;
+  }
+  driverConfiguration[0] = '\0';
+  ZEPMakePath(printersDirectory, "Drivers.cfg", driverConfiguration);
+  path = driverConfiguration;
+  delete[] driverConfiguration;
+  delete[] printersDirectory;
+}

@@ -1,0 +1,36 @@
+#include "ZEPStringArray.h"
+
+#include <new>
+
+ZEPStringArray::~ZEPStringArray() {
+  if (!_entries) return;
+  for (long i = 0; i < _count; ++i) delete _entries[i];
+  delete[] _entries;
+}
+
+bool ZEPStringArray::Allocate(long count) {
+  if (count < 0) return false;
+  _entries = new (std::nothrow) ZEPUnicodeString*[count];
+  if (!_entries) return false;
+  _count = count;
+  for (long i = 0; i < count; ++i) _entries[i] = nullptr;
+  return true;
+}
+
+bool ZEPStringArray::AllocateFilled(long count, const char* text) {
+  if (!Allocate(count)) return false;
+  for (long i = 0; i < count; ++i) _entries[i] = new (std::nothrow) ZEPUnicodeString(text);
+  return true;
+}
+
+bool ZEPStringArray::AllocateCopies(const ZEPListValZEPUnicodeString& list) {
+  if (!Allocate(list.Size())) return false;
+  for (long i = 0; i < _count; ++i)
+    _entries[i] = new (std::nothrow) ZEPUnicodeString(list[static_cast<int>(i) + 1]);
+  return true;
+}
+
+void ZEPStringArray::Set(long index, ZEPUnicodeString* value) {
+  delete _entries[index];
+  _entries[index] = value;
+}

@@ -1,0 +1,75 @@
+// ZEPSettingStorage: where a settings repository's layers are kept on disk.
+//
+// The layered repository (ZEPLayeredSettingRepository.h) reads and writes its
+// layers only through this interface, so tests can put a storage of their own
+// in its place (to make a write fail as an unwritable directory or a full
+// disk would, which running as root does not allow for real).
+//
+// A repository `name` in a `directory` is one file. ZEPMakeSQLiteSettingStorage
+// answers the storage of the stand-in: one SQLite database per repository,
+// "<directory>/<name>.zepsettings":
+//
+//   PRAGMA application_id = 0x5A455053 ("ZEPS"), PRAGMA user_version = 1
+//   setting(key TEXT PRIMARY KEY, kind INTEGER, locked INTEGER)
+//     kind 0: no value (the key is only locked), 1: integers, 2: strings
+//   setting_value(key TEXT, position INTEGER, value ANY, PRIMARY KEY(key, position))
+//     one row per value of a key, positions 0, 1, ... in order
+//
+// Durability: rollback journal (journal_mode=DELETE) with synchronous=FULL.
+// A write lands whole or not at all, also when the process is killed or the
+// machine stops at any moment; the file stays readable by any SQLite reader
+// without a shared-memory file, so it may sit in a read-only directory (an
+// administrator's level) and needs no write access to be read there. Every
+// operation opens its own connection and closes it before returning, so no
+// connection ever outlives a fork().
+//
+// Every operation is safe to call from several threads and several processes
+// at once.
+#ifndef ZEPSettingStorage_h
+#define ZEPSettingStorage_h
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZEPResultCodes.h"
+#include "ZEPSettingLayerContent.h"
+#include "ZEPVN4COREExport.h"
+
+class ZEP_VN4CORE_API ZEPSettingStorage {
+ public:
+  virtual ~ZEPSettingStorage();
+
+  // Reads the file of repository `name` in `directory` into *content.
+  // S_OK: read. S_FALSE: there is no such file; *content is empty.
+  // ZEP_E_REPOSITORY_CORRUPT: the file is not a repository of ours (another
+  // kind of file, a directory, a foreign database) or it is damaged.
+  // ZEP_E_REPOSITORY_SCHEMA: a repository of a schema version this build
+  // does not know. ZEP_E_REPOSITORY_BUSY: another process kept it locked too
+  // long. On failure *content is empty. The file is never changed.
+  virtual HRESULT Read(const std::string& directory, const std::string& name,
+                       ZEPSettingLayerContent* content) = 0;
+
+  // In one transaction taken as a writer: reads the file again (creating the
+  // directory, owner-only, and the file, owner read/write only, when they do
+  // not exist), applies `changes` to what it holds (or, when `replaceAll`,
+  // makes the file hold exactly the entries of `changes`), writes and
+  // commits. *contentAfter (when not null) receives what the file holds after
+  // the commit. Fails with the codes of Read for a file it would not read
+  // (then it writes nothing), ZEP_E_REPOSITORY_WRITE when the directory or the
+  // file cannot be written, ZEP_E_REPOSITORY_BUSY when the write lock cannot
+  // be had in time. On failure the file keeps what it held and *contentAfter
+  // is left as it was.
+  virtual HRESULT Write(const std::string& directory, const std::string& name,
+                        const std::vector<ZEPSettingChange>& changes, bool replaceAll,
+                        ZEPSettingLayerContent* contentAfter) = 0;
+};
+
+// The SQLite storage described above.
+ZEP_VN4CORE_API std::shared_ptr<ZEPSettingStorage> ZEPMakeSQLiteSettingStorage();
+
+// The path of repository `name`'s file in `directory` for that storage.
+ZEP_VN4CORE_API std::string ZEPSQLiteSettingFilePath(const std::string& directory,
+                                                     const std::string& name);
+
+#endif

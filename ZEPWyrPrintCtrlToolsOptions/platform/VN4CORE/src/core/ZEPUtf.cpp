@@ -1,0 +1,143 @@
+#include "ZEPUtf.h"
+
+namespace zeputf {
+
+namespace {
+
+bool InRange(unsigned char byte, unsigned char low, unsigned char high) {
+  return byte >= low && byte <= high;
+}
+
+}  // namespace
+
+// Well-formed sequences (the Unicode standard's table of well-formed UTF-8
+// byte sequences): the lead byte fixes the length and the range of the second
+// byte; every later byte is 80..BF. A sequence that breaks off is replaced as
+// one subpart up to, and not including, the byte that broke it, so the
+// terminator is never consumed.
+char32_t DecodeUtf8(const char* text, std::size_t& length) {
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+  const unsigned char lead = bytes[0];
+  length = 1;
+  if (lead < 0x80) return lead;
+
+  std::size_t expected = 0;
+  unsigned char secondLow = 0x80;
+  unsigned char secondHigh = 0xBF;
+  char32_t codePoint = 0;
+  if (InRange(lead, 0xC2, 0xDF)) {
+    expected = 2;
+    codePoint = lead & 0x1F;
+  } else if (InRange(lead, 0xE0, 0xEF)) {
+    expected = 3;
+    codePoint = lead & 0x0F;
+    if (lead == 0xE0) secondLow = 0xA0;   // no overlong forms
+    if (lead == 0xED) secondHigh = 0x9F;  // no surrogates
+  } else if (InRange(lead, 0xF0, 0xF4)) {
+    expected = 4;
+    codePoint = lead & 0x07;
+    if (lead == 0xF0) secondLow = 0x90;   // no overlong forms
+    if (lead == 0xF4) secondHigh = 0x8F;  // nothing above U+10FFFF
+  } else {
+    // A stray continuation byte, C0, C1 or F5..FF.
+    return kReplacement;
+  }
+
+  for (std::size_t i = 1; i < expected; ++i) {
+    const unsigned char byte = bytes[i];
+    const bool fits = i == 1 ? InRange(byte, secondLow, secondHigh) : InRange(byte, 0x80, 0xBF);
+    if (!fits) {
+      length = i;
+      return kReplacement;
+    }
+    codePoint = (codePoint << 6) | (byte & 0x3F);
+  }
+  length = expected;
+  return codePoint;
+}
+
+void AppendUtf8(std::string& out, char32_t codePoint) {
+  if (codePoint < 0x80) {
+    out.push_back(static_cast<char>(codePoint));
+  } else if (codePoint < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
+    out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+  } else if (codePoint < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+  }
+}
+
+std::string SanitizeUtf8(const char* text) {
+  std::string out;
+  if (text == nullptr) return out;
+  std::size_t i = 0;
+  while (text[i] != 0) {
+    std::size_t length = 0;
+    const char32_t codePoint = DecodeUtf8(text + i, length);
+    if (codePoint == kReplacement) {
+      AppendUtf8(out, codePoint);
+    } else {
+      out.append(text + i, length);
+    }
+    i += length;
+  }
+  return out;
+}
+
+std::size_t Utf16Length(const char* text) {
+  std::size_t units = 0;
+  std::size_t i = 0;
+  while (text[i] != 0) {
+    std::size_t length = 0;
+    units += DecodeUtf8(text + i, length) >= 0x10000 ? 2 : 1;
+    i += length;
+  }
+  return units;
+}
+
+BSTR NewBSTRFromUtf8(const char* text) {
+  if (text == nullptr) text = "";
+  BSTR str = ZEPAllocStringZeroed(Utf16Length(text));
+  if (str == nullptr) return nullptr;
+  char16_t* unit = str;
+  std::size_t i = 0;
+  while (text[i] != 0) {
+    std::size_t length = 0;
+    const char32_t codePoint = DecodeUtf8(text + i, length);
+    if (codePoint >= 0x10000) {
+      const char32_t offset = codePoint - 0x10000;
+      *unit++ = static_cast<char16_t>(0xD800 + (offset >> 10));
+      *unit++ = static_cast<char16_t>(0xDC00 + (offset & 0x3FF));
+    } else {
+      *unit++ = static_cast<char16_t>(codePoint);
+    }
+    i += length;
+  }
+  return str;
+}
+
+std::string Utf8FromUtf16(const char16_t* units, std::size_t length) {
+  std::string out;
+  for (std::size_t i = 0; i < length; ++i) {
+    const char32_t unit = units[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < length && units[i + 1] >= 0xDC00 &&
+        units[i + 1] <= 0xDFFF) {
+      AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+      ++i;
+    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+      AppendUtf8(out, kReplacement);
+    } else {
+      AppendUtf8(out, unit);
+    }
+  }
+  return out;
+}
+
+}  // namespace zeputf

@@ -1,0 +1,443 @@
+#include "settings/ZEPLayeredSettingRepositoryImpl.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "ZEPLayeredSettingRepository.h"
+#include "ZEPSysParamMap.h"
+#include "ZEPSysSettingController.h"
+#include "settings/ZEPRepositoryName.h"
+#include "settings/ZEPSettingLayerMerge.h"
+
+namespace {
+
+const char* NonEmptyEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] != '\0' ? value : nullptr;
+}
+
+std::vector<std::string> SplitDirectories(const char* list) {
+  std::vector<std::string> directories;
+  if (list == nullptr) {
+    return directories;
+  }
+  std::string current;
+  for (const char* p = list;; ++p) {
+    if (*p == ':' || *p == '\0') {
+      // Empty entries ("a::b", a trailing ':') name no directory.
+      if (!current.empty()) {
+        directories.push_back(current);
+      }
+      current.clear();
+      if (*p == '\0') {
+        break;
+      }
+    } else {
+      current.push_back(*p);
+    }
+  }
+  return directories;
+}
+
+}  // namespace
+
+std::shared_ptr<ZEPSettingRepository> ZEPMakeLayeredSettingRepository(
+    const char* repositoryName, std::shared_ptr<ZEPSettingStorage> storage) {
+  if (!storage) {
+    storage = ZEPMakeSQLiteSettingStorage();
+  }
+  return std::make_shared<ZEPLayeredSettingRepositoryImpl>(repositoryName, std::move(storage));
+}
+
+ZEPLayeredSettingRepositoryImpl::ZEPLayeredSettingRepositoryImpl(
+    const char* repositoryName, std::shared_ptr<ZEPSettingStorage> storage)
+    : _name(repositoryName != nullptr ? repositoryName : ""),
+      _plainName(ZEPIsPlainRepositoryName(repositoryName)),
+      _storage(std::move(storage)) {
+  Load();
+}
+
+ZEPLayeredSettingRepositoryImpl::~ZEPLayeredSettingRepositoryImpl() {}
+
+void ZEPLayeredSettingRepositoryImpl::Load() {
+  const char* mode = std::getenv("ZEPSettingAdministrationMode");
+  _administrationMode = mode != nullptr && std::strcmp(mode, "1") == 0;
+  _referenceDirectories = SplitDirectories(std::getenv("ZEPReferenceSettingPath"));
+  // In administration mode the own layer is level 0, which exists even when
+  // no reference directory is named (it then cannot be saved).
+  _referenceLevels.assign(std::max<std::size_t>(_referenceDirectories.size(),
+                                                _administrationMode ? 1 : 0),
+                          ZEPSettingLayerContent());
+  if (_administrationMode) {
+    _ownRank = 0;
+    if (!_referenceDirectories.empty()) {
+      _ownDirectory = _referenceDirectories.front();
+    }
+  } else {
+    _ownRank = _referenceDirectories.size();
+    if (const char* user = NonEmptyEnvironment("ZEPUserSettingPath")) {
+      _ownDirectory = user;
+    }
+  }
+
+  if (!_plainName) {
+    _ownLoadResult = ZEP_E_BAD_REPOSITORY_NAME;
+    _loadResult = ZEP_E_BAD_REPOSITORY_NAME;
+    return;
+  }
+
+  HRESULT firstLevelFailure = S_OK;
+  for (std::size_t level = 0; level < _referenceDirectories.size(); ++level) {
+    if (level == _ownRank) {
+      continue;  // read below as the own file
+    }
+    const HRESULT hr = _storage->Read(_referenceDirectories[level], _name, &_referenceLevels[level]);
+    if (ZEP_FAILED(hr)) {
+      _referenceLevels[level].clear();
+      if (ZEP_SUCCEEDED(firstLevelFailure)) {
+        firstLevelFailure = hr;
+      }
+    }
+  }
+  if (_ownDirectory) {
+    const HRESULT hr = _storage->Read(*_ownDirectory, _name, &_ownFileContent);
+    if (ZEP_FAILED(hr)) {
+      _ownFileContent.clear();
+      _ownLoadResult = hr;
+    }
+  }
+  ZEPNormalizeSettingLayer(_ownFileContent);
+  _working = _ownFileContent;
+  _rollbackPoint = _ownFileContent;
+  _loadResult = ZEP_FAILED(_ownLoadResult) ? _ownLoadResult : firstLevelFailure;
+}
+
+HRESULT ZEPLayeredSettingRepositoryImpl::GetLoadResult() const {
+  std::lock_guard<std::mutex> guard(_mutex);
+  return _loadResult;
+}
+
+std::size_t ZEPLayeredSettingRepositoryImpl::LayerCount() const {
+  // The user's layer takes part only in user mode.
+  return _administrationMode ? _referenceLevels.size() : _referenceLevels.size() + 1;
+}
+
+const ZEPSettingEntry* ZEPLayeredSettingRepositoryImpl::EntryAt(std::size_t rank,
+                                                                const std::string& key) const {
+  const ZEPSettingLayerContent* layer = nullptr;
+  if (rank == _ownRank) {
+    layer = &_working;
+  } else if (rank < _referenceLevels.size()) {
+    layer = &_referenceLevels[rank];
+  } else {
+    return nullptr;
+  }
+  auto it = layer->find(key);
+  return it != layer->end() ? &it->second : nullptr;
+}
+
+ZEPLayeredSettingRepositoryImpl::Resolution ZEPLayeredSettingRepositoryImpl::Resolve(
+    const std::string& key) const {
+  Resolution resolution;
+  const std::size_t layers = LayerCount();
+  for (std::size_t rank = 0; rank < layers; ++rank) {
+    const ZEPSettingEntry* entry = EntryAt(rank, key);
+    if (entry != nullptr && entry->locked) {
+      resolution.lockRank = rank;
+      break;
+    }
+  }
+  auto take = [&](std::size_t rank) {
+    const ZEPSettingEntry* entry = EntryAt(rank, key);
+    if (entry == nullptr || !entry->value) {
+      return false;
+    }
+    resolution.value = &*entry->value;
+    resolution.valueRank = rank;
+    return true;
+  };
+  // A lock above the own layer shuts the own value out: the locking level's
+  // value holds. Otherwise the own value comes first.
+  const bool lockedAboveOwn = resolution.lockRank && *resolution.lockRank < _ownRank;
+  if (lockedAboveOwn ? take(*resolution.lockRank) : take(_ownRank)) {
+    return resolution;
+  }
+  for (std::size_t rank = 0; rank < layers; ++rank) {
+    if (rank != _ownRank && take(rank)) {
+      break;
+    }
+  }
+  return resolution;
+}
+
+bool ZEPLayeredSettingRepositoryImpl::IsLockedAboveOwn(const std::string& key) const {
+  for (std::size_t rank = 0; rank < _ownRank; ++rank) {
+    const ZEPSettingEntry* entry = EntryAt(rank, key);
+    if (entry != nullptr && entry->locked) {
+      return true;
+    }
+  }
+  return false;
+}
+
+int ZEPLayeredSettingRepositoryImpl::LevelOfRank(std::size_t rank) const {
+  return rank < _referenceLevels.size() ? static_cast<int>(rank) : ZEPSettingLevelUser;
+}
+
+long ZEPLayeredSettingRepositoryImpl::ReadIntegers(const ZEPSysSettingController*, const char* key,
+                                                   int* values, long count) {
+  if (key == nullptr || values == nullptr || count <= 0) {
+    return 0;
+  }
+  std::lock_guard<std::mutex> guard(_mutex);
+  const ZEPSettingValue* stored = Resolve(key).value;
+  if (stored == nullptr || stored->kind != ZEPSettingValue::Kind::Integers) {
+    return 0;
+  }
+  const long filled = std::min<long>(count, static_cast<long>(stored->integers.size()));
+  std::copy_n(stored->integers.begin(), filled, values);
+  return filled;
+}
+
+long ZEPLayeredSettingRepositoryImpl::ReadStrings(const ZEPSysSettingController*, const char* key,
+                                                  ZEPUnicodeString** values, long count) {
+  if (key == nullptr || values == nullptr || count <= 0) {
+    return 0;
+  }
+  std::lock_guard<std::mutex> guard(_mutex);
+  const ZEPSettingValue* stored = Resolve(key).value;
+  if (stored == nullptr || stored->kind != ZEPSettingValue::Kind::Strings) {
+    return 0;
+  }
+  const long available = std::min<long>(count, static_cast<long>(stored->strings.size()));
+  long filled = 0;
+  for (long i = 0; i < available; ++i) {
+    if (values[i] != nullptr) {  // a null entry is left alone and not counted
+      *values[i] = stored->strings[i].c_str();
+      ++filled;
+    }
+  }
+  return filled;
+}
+
+long ZEPLayeredSettingRepositoryImpl::ReadString(const ZEPSysSettingController*, const char* key,
+                                                 ZEPUnicodeString* value) {
+  if (key == nullptr || value == nullptr) {
+    return 0;
+  }
+  std::lock_guard<std::mutex> guard(_mutex);
+  const ZEPSettingValue* stored = Resolve(key).value;
+  if (stored == nullptr || stored->kind != ZEPSettingValue::Kind::Strings ||
+      stored->strings.empty()) {
+    return 0;
+  }
+  *value = stored->strings.front().c_str();
+  return 1;
+}
+
+long ZEPLayeredSettingRepositoryImpl::StoreValue(const char* key, ZEPSettingValue value) {
+  std::lock_guard<std::mutex> guard(_mutex);
+  if (IsLockedAboveOwn(key)) {
+    return 0;
+  }
+  _working[key].value = std::move(value);
+  return 1;
+}
+
+long ZEPLayeredSettingRepositoryImpl::WriteIntegers(const ZEPSysSettingController*, const char* key,
+                                                    const int* values, long count) {
+  if (key == nullptr || count < 0 || (count > 0 && values == nullptr)) {
+    return 0;
+  }
+  return StoreValue(key, ZEPSettingValue::OfIntegers(std::vector<int>(values, values + count)));
+}
+
+long ZEPLayeredSettingRepositoryImpl::WriteStrings(const ZEPSysSettingController*, const char* key,
+                                                   ZEPUnicodeString* const* values, long count) {
+  if (key == nullptr || count < 0 || (count > 0 && values == nullptr)) {
+    return 0;
+  }
+  std::vector<std::string> strings;
+  strings.reserve(static_cast<std::size_t>(count));
+  for (long i = 0; i < count; ++i) {
+    if (values[i] == nullptr) {
+      return 0;  // never keep a value with holes in it
+    }
+    strings.emplace_back(values[i]->ConvertToChar());
+  }
+  return StoreValue(key, ZEPSettingValue::OfStrings(std::move(strings)));
+}
+
+long ZEPLayeredSettingRepositoryImpl::WriteString(const ZEPSysSettingController*, const char* key,
+                                                  const ZEPUnicodeString* value) {
+  if (key == nullptr || value == nullptr) {
+    return 0;
+  }
+  return StoreValue(key, ZEPSettingValue::OfStrings({value->ConvertToChar()}));
+}
+
+long ZEPLayeredSettingRepositoryImpl::Lock(const ZEPSysSettingController*, const char* key) {
+  if (key == nullptr) {
+    return E_INVALIDARG;
+  }
+  std::lock_guard<std::mutex> guard(_mutex);
+  if (IsLockedAboveOwn(key)) {
+    return E_ACCESSDENIED;
+  }
+  _working[key].locked = true;
+  return S_OK;
+}
+
+long ZEPLayeredSettingRepositoryImpl::Unlock(const ZEPSysSettingController*, const char* key) {
+  if (key == nullptr) {
+    return E_INVALIDARG;
+  }
+  std::lock_guard<std::mutex> guard(_mutex);
+  if (IsLockedAboveOwn(key)) {
+    return E_ACCESSDENIED;
+  }
+  auto it = _working.find(key);
+  if (it != _working.end()) {
+    it->second.locked = false;
+    if (it->second.IsEmpty()) {
+      _working.erase(it);
+    }
+  }
+  return S_OK;
+}
+
+long ZEPLayeredSettingRepositoryImpl::GetInfo(const ZEPSysSettingController*, const char* key,
+                                              ZEPSettingInfo* info, int) {
+  if (key == nullptr) {
+    return E_INVALIDARG;
+  }
+  std::lock_guard<std::mutex> guard(_mutex);
+  const Resolution resolution = Resolve(key);
+  ZEPSettingOrigin origin = ZEPSettingOriginDefault;
+  if (resolution.valueRank) {
+    origin = LevelOfRank(*resolution.valueRank) == ZEPSettingLevelUser ? ZEPSettingOriginUser
+                                                                       : ZEPSettingOriginAdmin;
+  }
+  if (info != nullptr) {
+    const ZEPSettingEntry* own = EntryAt(_ownRank, key);
+    info->Origin = origin;
+    info->OriginLevel =
+        resolution.valueRank ? LevelOfRank(*resolution.valueRank) : ZEPSettingLevelNone;
+    info->Locked = resolution.lockRank ? 1 : 0;
+    info->LockLevel = resolution.lockRank ? LevelOfRank(*resolution.lockRank) : ZEPSettingLevelNone;
+    info->UserModified = own != nullptr && own->value ? 1 : 0;
+  }
+  switch (origin) {
+    case ZEPSettingOriginUser:
+      return S_OK;
+    case ZEPSettingOriginAdmin:
+      return ZEP_S_ADMIN_VALUE;
+    case ZEPSettingOriginDefault:
+      break;
+  }
+  return ZEP_S_DEFAULT_VALUE;
+}
+
+HRESULT ZEPLayeredSettingRepositoryImpl::Commit(const ZEPSysSettingController*, int save) {
+  std::lock_guard<std::mutex> guard(_mutex);
+  _rollbackPoint = _working;
+  return save != 0 ? SaveOwnFile() : S_OK;
+}
+
+HRESULT ZEPLayeredSettingRepositoryImpl::Rollback(const ZEPSysSettingController*) {
+  std::lock_guard<std::mutex> guard(_mutex);
+  _working = _rollbackPoint;
+  return S_OK;
+}
+
+void ZEPLayeredSettingRepositoryImpl::DropOwnValue(const std::string& key) {
+  auto it = _working.find(key);
+  if (it == _working.end()) {
+    return;
+  }
+  it->second.value.reset();
+  if (it->second.IsEmpty()) {
+    _working.erase(it);
+  }
+}
+
+HRESULT ZEPLayeredSettingRepositoryImpl::ResetToAdminValues(const ZEPSysSettingController* caller,
+                                                            char** names, int count) {
+  if (count < 0) {
+    return E_INVALIDARG;
+  }
+  std::lock_guard<std::mutex> guard(_mutex);
+  if (count == 0 || names == nullptr) {
+    std::vector<std::string> keys;
+    for (const auto& item : _working) keys.push_back(item.first);
+    for (const std::string& key : keys) DropOwnValue(key);
+    return S_OK;
+  }
+  const ZEPSysParamMap* maps = caller != nullptr ? caller->GetParamMapList() : nullptr;
+  for (int i = 0; i < count; ++i) {
+    if (names[i] == nullptr) {
+      continue;
+    }
+    // A setting name stands for all its keys.
+    if (const ZEPSysParamMap* map = ZEPSysParamMap::Find(maps, names[i])) {
+      for (char** key = map->GetKeys(); key != nullptr && *key != nullptr; ++key) {
+        DropOwnValue(*key);
+      }
+    }
+    DropOwnValue(names[i]);
+  }
+  return S_OK;
+}
+
+HRESULT ZEPLayeredSettingRepositoryImpl::SaveRepository(const ZEPSysSettingController*,
+                                                        const char* repositoryName) {
+  std::lock_guard<std::mutex> guard(_mutex);
+  if (repositoryName == nullptr || repositoryName[0] == '\0' || _name == repositoryName) {
+    return SaveOwnFile();
+  }
+  if (!ZEPIsPlainRepositoryName(repositoryName)) {
+    return ZEP_E_BAD_REPOSITORY_NAME;
+  }
+  return SaveAs(repositoryName);
+}
+
+HRESULT ZEPLayeredSettingRepositoryImpl::SaveOwnFile() {
+  if (!_plainName) {
+    return ZEP_E_BAD_REPOSITORY_NAME;
+  }
+  if (!_ownDirectory) {
+    return ZEP_E_NO_SETTINGS_DIRECTORY;
+  }
+  // A file that could not be read is never written over.
+  if (ZEP_FAILED(_ownLoadResult)) {
+    return _ownLoadResult;
+  }
+  const std::vector<ZEPSettingChange> changes = ZEPDiffSettingLayers(_ownFileContent, _working);
+  if (changes.empty()) {
+    return S_OK;
+  }
+  ZEPSettingLayerContent after;
+  const HRESULT hr = _storage->Write(*_ownDirectory, _name, changes, false, &after);
+  if (ZEP_FAILED(hr)) {
+    return hr;  // the working set and the rollback point keep everything
+  }
+  ZEPNormalizeSettingLayer(after);
+  ZEPRebaseSettingLayer(_working, _ownFileContent, after);
+  ZEPRebaseSettingLayer(_rollbackPoint, _ownFileContent, after);
+  _ownFileContent = std::move(after);
+  return S_OK;
+}
+
+HRESULT ZEPLayeredSettingRepositoryImpl::SaveAs(const std::string& repositoryName) {
+  if (!_ownDirectory) {
+    return ZEP_E_NO_SETTINGS_DIRECTORY;
+  }
+  std::vector<ZEPSettingChange> entries;
+  entries.reserve(_working.size());
+  for (const auto& [key, entry] : _working) {
+    entries.push_back({key, entry});
+  }
+  return _storage->Write(*_ownDirectory, repositoryName, entries, true, nullptr);
+}

@@ -1,0 +1,92 @@
+// The layered settings repository (behaviour told in
+// ZEPLayeredSettingRepository.h): a working set in memory with its rollback
+// point, the content of the own file as last read or saved, and the
+// read-only reference levels.
+#ifndef ZEPLayeredSettingRepositoryImpl_h
+#define ZEPLayeredSettingRepositoryImpl_h
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ZEPSettingLayerContent.h"
+#include "ZEPSettingRepository.h"
+#include "ZEPSettingStorage.h"
+
+class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
+ public:
+  ZEPLayeredSettingRepositoryImpl(const char* repositoryName,
+                                  std::shared_ptr<ZEPSettingStorage> storage);
+  ~ZEPLayeredSettingRepositoryImpl() override;
+
+  HRESULT GetLoadResult() const;
+
+  long ReadIntegers(const ZEPSysSettingController* caller, const char* key, int* values,
+                    long count) override;
+  long ReadStrings(const ZEPSysSettingController* caller, const char* key,
+                   ZEPUnicodeString** values, long count) override;
+  long ReadString(const ZEPSysSettingController* caller, const char* key,
+                  ZEPUnicodeString* value) override;
+  long WriteIntegers(const ZEPSysSettingController* caller, const char* key, const int* values,
+                     long count) override;
+  long WriteStrings(const ZEPSysSettingController* caller, const char* key,
+                    ZEPUnicodeString* const* values, long count) override;
+  long WriteString(const ZEPSysSettingController* caller, const char* key,
+                   const ZEPUnicodeString* value) override;
+  long Lock(const ZEPSysSettingController* caller, const char* key) override;
+  long Unlock(const ZEPSysSettingController* caller, const char* key) override;
+  long GetInfo(const ZEPSysSettingController* caller, const char* key, ZEPSettingInfo* info,
+               int flags) override;
+  HRESULT Commit(const ZEPSysSettingController* caller, int save) override;
+  HRESULT Rollback(const ZEPSysSettingController* caller) override;
+  HRESULT ResetToAdminValues(const ZEPSysSettingController* caller, char** names,
+                             int count) override;
+  HRESULT SaveRepository(const ZEPSysSettingController* caller,
+                         const char* repositoryName) override;
+
+ private:
+  // Where a key's visible value comes from, and who locks it. Ranks order the
+  // layers by authority: reference level i has rank i, the user's layer rank
+  // _referenceLevels.size().
+  struct Resolution {
+    const ZEPSettingValue* value = nullptr;
+    std::optional<std::size_t> valueRank;
+    std::optional<std::size_t> lockRank;
+  };
+
+  void Load();
+  std::size_t LayerCount() const;
+  const ZEPSettingEntry* EntryAt(std::size_t rank, const std::string& key) const;
+  Resolution Resolve(const std::string& key) const;
+  // True when a layer more authoritative than the own one locks the key.
+  bool IsLockedAboveOwn(const std::string& key) const;
+  int LevelOfRank(std::size_t rank) const;
+  long StoreValue(const char* key, ZEPSettingValue value);
+  void DropOwnValue(const std::string& key);
+  HRESULT SaveOwnFile();
+  HRESULT SaveAs(const std::string& repositoryName);
+
+  mutable std::mutex _mutex;
+  const std::string _name;
+  const bool _plainName;
+  const std::shared_ptr<ZEPSettingStorage> _storage;
+
+  bool _administrationMode = false;
+  std::vector<std::string> _referenceDirectories;
+  // Read-only levels; in administration mode slot 0 stays empty, the working
+  // set standing for level 0.
+  std::vector<ZEPSettingLayerContent> _referenceLevels;
+  std::optional<std::string> _ownDirectory;
+  std::size_t _ownRank = 0;
+
+  ZEPSettingLayerContent _working;
+  ZEPSettingLayerContent _rollbackPoint;
+  ZEPSettingLayerContent _ownFileContent;  // the own file as last read or saved
+
+  HRESULT _ownLoadResult = S_OK;
+  HRESULT _loadResult = S_OK;
+};
+
+#endif

@@ -1,0 +1,3 @@
+#include "ZEPSettingRepository.h"
+
+ZEPSettingRepository::~ZEPSettingRepository() {}

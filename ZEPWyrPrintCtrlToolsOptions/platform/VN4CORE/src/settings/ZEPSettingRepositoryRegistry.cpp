@@ -1,0 +1,71 @@
+// The process-wide registry of repositories by name.
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "ZEPLayeredSettingRepository.h"
+#include "ZEPSettingRepository.h"
+#include "settings/ZEPLayeredSettingRepositoryImpl.h"
+
+namespace zeptesting {
+// Declared in the testing header only, so that production code does not see
+// it; exported from here because the registry lives in this library.
+ZEP_VN4CORE_API std::shared_ptr<ZEPSettingRepository> InstallRepository(
+    const char* name, std::shared_ptr<ZEPSettingRepository> repository);
+}  // namespace zeptesting
+
+namespace {
+
+struct Registry {
+  std::mutex mutex;
+  std::map<std::string, std::shared_ptr<ZEPSettingRepository>> repositories;
+};
+
+// Never destroyed: controllers with static storage may still release their
+// repository while the process exits.
+Registry& TheRegistry() {
+  static Registry* registry = new Registry;
+  return *registry;
+}
+
+std::string KeyOf(const char* name) { return name != nullptr ? name : ""; }
+
+}  // namespace
+
+std::shared_ptr<ZEPSettingRepository> ZEPAcquireSettingRepository(const char* repositoryName) {
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> guard(registry.mutex);
+  std::shared_ptr<ZEPSettingRepository>& slot = registry.repositories[KeyOf(repositoryName)];
+  if (!slot) {
+    // Loaded under the registry's lock, so that two threads asking at once
+    // for a new name get one working set.
+    slot = ZEPMakeLayeredSettingRepository(repositoryName, ZEPMakeSQLiteSettingStorage());
+  }
+  return slot;
+}
+
+HRESULT ZEPSettingRepositoryLoadResult(const char* repositoryName) {
+  std::shared_ptr<ZEPSettingRepository> repository = ZEPAcquireSettingRepository(repositoryName);
+  auto* layered = dynamic_cast<ZEPLayeredSettingRepositoryImpl*>(repository.get());
+  return layered != nullptr ? layered->GetLoadResult() : S_OK;
+}
+
+std::shared_ptr<ZEPSettingRepository> zeptesting::InstallRepository(
+    const char* name, std::shared_ptr<ZEPSettingRepository> repository) {
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> guard(registry.mutex);
+  const std::string key = KeyOf(name);
+  std::shared_ptr<ZEPSettingRepository> replaced;
+  auto it = registry.repositories.find(key);
+  if (it != registry.repositories.end()) {
+    replaced = std::move(it->second);
+    registry.repositories.erase(it);
+  }
+  // A null repository uninstalls: the next acquisition makes a real one.
+  if (repository) {
+    registry.repositories.emplace(key, std::move(repository));
+  }
+  return replaced;
+}

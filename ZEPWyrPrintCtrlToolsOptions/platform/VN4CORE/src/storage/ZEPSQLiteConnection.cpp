@@ -1,0 +1,87 @@
+#include "storage/ZEPSQLiteConnection.h"
+
+namespace {
+
+// How long a reader or a writer waits for another process's lock.
+constexpr int kBusyTimeoutMilliseconds = 5000;
+
+// Ample for settings, small enough that a hostile file cannot make one value
+// or one statement huge.
+constexpr int kMaxValueBytes = 16 * 1024 * 1024;
+
+void LowerLimits(sqlite3* db) {
+  sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+  sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, 64 * 1024);
+  sqlite3_limit(db, SQLITE_LIMIT_COLUMN, 64);
+  sqlite3_limit(db, SQLITE_LIMIT_EXPR_DEPTH, 32);
+  sqlite3_limit(db, SQLITE_LIMIT_COMPOUND_SELECT, 4);
+  sqlite3_limit(db, SQLITE_LIMIT_VDBE_OP, 25000);
+  sqlite3_limit(db, SQLITE_LIMIT_FUNCTION_ARG, 8);
+  sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+  sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 64);
+  sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, 16);
+  sqlite3_limit(db, SQLITE_LIMIT_TRIGGER_DEPTH, 1);
+}
+
+}  // namespace
+
+ZEPSQLiteConnection::~ZEPSQLiteConnection() { Close(); }
+
+void ZEPSQLiteConnection::Close() {
+  // sqlite3_open_v2 hands out a handle even when it fails: closed here too.
+  if (_db != nullptr) {
+    sqlite3_close_v2(_db);
+    _db = nullptr;
+  }
+}
+
+int ZEPSQLiteConnection::Open(const std::string& path, bool writable) {
+  Close();
+  const int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) |
+                    SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE;
+  int rc = sqlite3_open_v2(path.c_str(), &_db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    return rc;
+  }
+  sqlite3_extended_result_codes(_db, 1);
+  sqlite3_db_config(_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_db_config(_db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+  sqlite3_db_config(_db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+  sqlite3_db_config(_db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+  LowerLimits(_db);
+  sqlite3_busy_timeout(_db, kBusyTimeoutMilliseconds);
+  rc = Execute("PRAGMA cell_size_check=ON");
+  if (rc != SQLITE_OK) {
+    return rc;
+  }
+  // Rollback journal with a full sync at commit: see ZEPSettingStorage.h.
+  return writable ? Execute("PRAGMA synchronous=FULL") : SQLITE_OK;
+}
+
+int ZEPSQLiteConnection::Execute(const char* sql) {
+  return sqlite3_exec(_db, sql, nullptr, nullptr, nullptr);
+}
+
+int ZEPSQLiteConnection::Prepare(const char* sql, ZEPSQLiteStatement* statement) {
+  sqlite3_stmt* prepared = nullptr;
+  const int rc = sqlite3_prepare_v2(_db, sql, -1, &prepared, nullptr);
+  statement->Reset(prepared);
+  return rc;
+}
+
+ZEPSQLiteStatement::~ZEPSQLiteStatement() { Reset(nullptr); }
+
+void ZEPSQLiteStatement::Reset(sqlite3_stmt* statement) {
+  if (_statement != nullptr) {
+    sqlite3_finalize(_statement);
+  }
+  _statement = statement;
+}
+
+int ZEPSQLiteStatement::Step() { return sqlite3_step(_statement); }
+
+void ZEPSQLiteStatement::Rewind() {
+  sqlite3_reset(_statement);
+  sqlite3_clear_bindings(_statement);
+}

@@ -1,0 +1,288 @@
+#include "storage/ZEPSQLiteSettingSchema.h"
+
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace {
+
+constexpr int kApplicationId = 0x5A455053;  // "ZEPS"
+constexpr int kSchemaVersion = 1;
+
+enum StoredKind : int { kKindNone = 0, kKindIntegers = 1, kKindStrings = 2 };
+
+bool IsBusy(int sqliteCode) {
+  const int primary = sqliteCode & 0xFF;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+int ReadPragmaInteger(ZEPSQLiteConnection& connection, const char* sql, int* value) {
+  ZEPSQLiteStatement statement;
+  int rc = connection.Prepare(sql, &statement);
+  if (rc != SQLITE_OK) {
+    return rc;
+  }
+  rc = statement.Step();
+  if (rc != SQLITE_ROW) {
+    return rc == SQLITE_DONE ? SQLITE_CORRUPT : rc;
+  }
+  *value = sqlite3_column_int(statement.Handle(), 0);
+  return SQLITE_OK;
+}
+
+// A text column as a string; false when the column is not text or holds a
+// NUL, which no value written by us can.
+bool ColumnText(sqlite3_stmt* statement, int column, std::string* text) {
+  if (sqlite3_column_type(statement, column) != SQLITE_TEXT) {
+    return false;
+  }
+  const unsigned char* bytes = sqlite3_column_text(statement, column);
+  const int length = sqlite3_column_bytes(statement, column);
+  if (bytes == nullptr && length != 0) {
+    return false;
+  }
+  text->assign(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+  return std::memchr(text->data(), '\0', text->size()) == nullptr;
+}
+
+HRESULT ReadSettings(ZEPSQLiteConnection& connection, ZEPSettingLayerContent* content) {
+  ZEPSQLiteStatement statement;
+  int rc = connection.Prepare("SELECT key, kind, locked FROM setting", &statement);
+  if (rc != SQLITE_OK) {
+    return ZEPSettingReadFailure(rc);
+  }
+  while ((rc = statement.Step()) == SQLITE_ROW) {
+    sqlite3_stmt* row = statement.Handle();
+    std::string key;
+    if (!ColumnText(row, 0, &key) || sqlite3_column_type(row, 1) != SQLITE_INTEGER ||
+        sqlite3_column_type(row, 2) != SQLITE_INTEGER) {
+      return ZEP_E_REPOSITORY_CORRUPT;
+    }
+    const sqlite3_int64 kind = sqlite3_column_int64(row, 1);
+    const sqlite3_int64 locked = sqlite3_column_int64(row, 2);
+    if ((kind != kKindNone && kind != kKindIntegers && kind != kKindStrings) ||
+        (locked != 0 && locked != 1)) {
+      return ZEP_E_REPOSITORY_CORRUPT;
+    }
+    ZEPSettingEntry entry;
+    entry.locked = locked == 1;
+    if (kind == kKindIntegers) {
+      entry.value = ZEPSettingValue::OfIntegers({});
+    } else if (kind == kKindStrings) {
+      entry.value = ZEPSettingValue::OfStrings({});
+    }
+    (*content)[key] = std::move(entry);
+  }
+  return rc == SQLITE_DONE ? S_OK : ZEPSettingReadFailure(rc);
+}
+
+HRESULT ReadValues(ZEPSQLiteConnection& connection, ZEPSettingLayerContent* content) {
+  ZEPSQLiteStatement statement;
+  int rc = connection.Prepare(
+      "SELECT key, position, value FROM setting_value ORDER BY key, position", &statement);
+  if (rc != SQLITE_OK) {
+    return ZEPSettingReadFailure(rc);
+  }
+  std::string key;
+  ZEPSettingValue* value = nullptr;
+  while ((rc = statement.Step()) == SQLITE_ROW) {
+    sqlite3_stmt* row = statement.Handle();
+    std::string rowKey;
+    if (!ColumnText(row, 0, &rowKey) || sqlite3_column_type(row, 1) != SQLITE_INTEGER) {
+      return ZEP_E_REPOSITORY_CORRUPT;
+    }
+    if (value == nullptr || rowKey != key) {
+      auto it = content->find(rowKey);
+      if (it == content->end() || !it->second.value) {
+        return ZEP_E_REPOSITORY_CORRUPT;  // a value without its key, or for a key with none
+      }
+      key = rowKey;
+      value = &*it->second.value;
+    }
+    // Positions run 0, 1, ... without a gap, so the values are whole.
+    const std::size_t expected =
+        value->kind == ZEPSettingValue::Kind::Integers ? value->integers.size() : value->strings.size();
+    if (sqlite3_column_int64(row, 1) != static_cast<sqlite3_int64>(expected)) {
+      return ZEP_E_REPOSITORY_CORRUPT;
+    }
+    if (value->kind == ZEPSettingValue::Kind::Integers) {
+      if (sqlite3_column_type(row, 2) != SQLITE_INTEGER) {
+        return ZEP_E_REPOSITORY_CORRUPT;
+      }
+      const sqlite3_int64 number = sqlite3_column_int64(row, 2);
+      if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max()) {
+        return ZEP_E_REPOSITORY_CORRUPT;
+      }
+      value->integers.push_back(static_cast<int>(number));
+    } else {
+      std::string text;
+      if (!ColumnText(row, 2, &text)) {
+        return ZEP_E_REPOSITORY_CORRUPT;
+      }
+      value->strings.push_back(std::move(text));
+    }
+  }
+  return rc == SQLITE_DONE ? S_OK : ZEPSettingReadFailure(rc);
+}
+
+int BindText(sqlite3_stmt* statement, int index, const std::string& text) {
+  return sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
+                           SQLITE_STATIC);
+}
+
+int RunOnce(ZEPSQLiteStatement& statement) {
+  const int rc = statement.Step();
+  statement.Rewind();
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+}  // namespace
+
+HRESULT ZEPSettingReadFailure(int sqliteCode) {
+  if (IsBusy(sqliteCode)) {
+    return ZEP_E_REPOSITORY_BUSY;
+  }
+  if ((sqliteCode & 0xFF) == SQLITE_NOMEM) {
+    return E_OUTOFMEMORY;
+  }
+  return ZEP_E_REPOSITORY_CORRUPT;
+}
+
+HRESULT ZEPSettingWriteFailure(int sqliteCode) {
+  const int primary = sqliteCode & 0xFF;
+  if (IsBusy(sqliteCode)) {
+    return ZEP_E_REPOSITORY_BUSY;
+  }
+  if (primary == SQLITE_NOMEM) {
+    return E_OUTOFMEMORY;
+  }
+  if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
+    return ZEP_E_REPOSITORY_CORRUPT;
+  }
+  return ZEP_E_REPOSITORY_WRITE;
+}
+
+HRESULT ZEPReadSettingFile(ZEPSQLiteConnection& connection, ZEPSettingLayerContent* content,
+                           bool* isNew) {
+  content->clear();
+  *isNew = false;
+  int applicationId = 0;
+  int version = 0;
+  int rc = ReadPragmaInteger(connection, "PRAGMA application_id", &applicationId);
+  if (rc == SQLITE_OK) {
+    rc = ReadPragmaInteger(connection, "PRAGMA user_version", &version);
+  }
+  if (rc != SQLITE_OK) {
+    return ZEPSettingReadFailure(rc);
+  }
+  if (applicationId == 0 && version == 0) {
+    // Unmarked: ours only when nothing at all is in it yet.
+    int objects = 0;
+    rc = ReadPragmaInteger(connection, "SELECT count(*) FROM sqlite_schema", &objects);
+    if (rc != SQLITE_OK) {
+      return ZEPSettingReadFailure(rc);
+    }
+    if (objects != 0) {
+      return ZEP_E_REPOSITORY_CORRUPT;
+    }
+    *isNew = true;
+    return S_OK;
+  }
+  if (applicationId != kApplicationId) {
+    return ZEP_E_REPOSITORY_CORRUPT;
+  }
+  if (version != kSchemaVersion) {
+    return version > kSchemaVersion ? ZEP_E_REPOSITORY_SCHEMA : ZEP_E_REPOSITORY_CORRUPT;
+  }
+  HRESULT hr = ReadSettings(connection, content);
+  if (ZEP_SUCCEEDED(hr)) {
+    hr = ReadValues(connection, content);
+  }
+  if (ZEP_FAILED(hr)) {
+    content->clear();
+    return hr;
+  }
+  ZEPNormalizeSettingLayer(*content);
+  return S_OK;
+}
+
+int ZEPCreateSettingSchema(ZEPSQLiteConnection& connection) {
+  static const char kSchema[] =
+      "CREATE TABLE setting("
+      "  key TEXT NOT NULL PRIMARY KEY,"
+      "  kind INTEGER NOT NULL CHECK (kind IN (0, 1, 2)),"
+      "  locked INTEGER NOT NULL CHECK (locked IN (0, 1))"
+      ") STRICT, WITHOUT ROWID;"
+      "CREATE TABLE setting_value("
+      "  key TEXT NOT NULL,"
+      "  position INTEGER NOT NULL CHECK (position >= 0),"
+      "  value ANY NOT NULL,"
+      "  PRIMARY KEY (key, position)"
+      ") STRICT, WITHOUT ROWID;"
+      "PRAGMA application_id = 1514491987;"  // kApplicationId
+      "PRAGMA user_version = 1;";            // kSchemaVersion
+  return connection.Execute(kSchema);
+}
+
+int ZEPWriteSettingChanges(ZEPSQLiteConnection& connection,
+                           const std::vector<ZEPSettingChange>& changes, bool replaceAll) {
+  int rc = SQLITE_OK;
+  if (replaceAll) {
+    rc = connection.Execute("DELETE FROM setting_value; DELETE FROM setting;");
+    if (rc != SQLITE_OK) {
+      return rc;
+    }
+  }
+  ZEPSQLiteStatement deleteValues, deleteSetting, insertSetting, insertValue;
+  if ((rc = connection.Prepare("DELETE FROM setting_value WHERE key = ?1", &deleteValues)) !=
+          SQLITE_OK ||
+      (rc = connection.Prepare("DELETE FROM setting WHERE key = ?1", &deleteSetting)) != SQLITE_OK ||
+      (rc = connection.Prepare("INSERT INTO setting(key, kind, locked) VALUES (?1, ?2, ?3)",
+                               &insertSetting)) != SQLITE_OK ||
+      (rc = connection.Prepare("INSERT INTO setting_value(key, position, value) VALUES (?1, ?2, ?3)",
+                               &insertValue)) != SQLITE_OK) {
+    return rc;
+  }
+  for (const ZEPSettingChange& change : changes) {
+    if (!replaceAll) {
+      BindText(deleteValues.Handle(), 1, change.key);
+      BindText(deleteSetting.Handle(), 1, change.key);
+      if ((rc = RunOnce(deleteValues)) != SQLITE_OK || (rc = RunOnce(deleteSetting)) != SQLITE_OK) {
+        return rc;
+      }
+    }
+    if (!change.entry || change.entry->IsEmpty()) {
+      continue;
+    }
+    const ZEPSettingEntry& entry = *change.entry;
+    int kind = kKindNone;
+    if (entry.value) {
+      kind = entry.value->kind == ZEPSettingValue::Kind::Integers ? kKindIntegers : kKindStrings;
+    }
+    BindText(insertSetting.Handle(), 1, change.key);
+    sqlite3_bind_int(insertSetting.Handle(), 2, kind);
+    sqlite3_bind_int(insertSetting.Handle(), 3, entry.locked ? 1 : 0);
+    if ((rc = RunOnce(insertSetting)) != SQLITE_OK) {
+      return rc;
+    }
+    if (!entry.value) {
+      continue;
+    }
+    const ZEPSettingValue& value = *entry.value;
+    const std::size_t size =
+        value.kind == ZEPSettingValue::Kind::Integers ? value.integers.size() : value.strings.size();
+    for (std::size_t position = 0; position < size; ++position) {
+      BindText(insertValue.Handle(), 1, change.key);
+      sqlite3_bind_int64(insertValue.Handle(), 2, static_cast<sqlite3_int64>(position));
+      if (value.kind == ZEPSettingValue::Kind::Integers) {
+        sqlite3_bind_int(insertValue.Handle(), 3, value.integers[position]);
+      } else {
+        BindText(insertValue.Handle(), 3, value.strings[position]);
+      }
+      if ((rc = RunOnce(insertValue)) != SQLITE_OK) {
+        return rc;
+      }
+    }
+  }
+  return SQLITE_OK;
+}

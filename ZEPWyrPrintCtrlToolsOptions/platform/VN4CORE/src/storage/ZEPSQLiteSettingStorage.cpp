@@ -1,0 +1,124 @@
+// The SQLite storage of repository files (format and durability told in
+// ZEPSettingStorage.h).
+#include <memory>
+
+#include "ZEPSettingStorage.h"
+#include "storage/ZEPSQLiteConnection.h"
+#include "storage/ZEPSQLiteSettingSchema.h"
+#include "storage/ZEPSettingFileSystem.h"
+#include "settings/ZEPSettingLayerMerge.h"
+
+namespace {
+
+bool IsPermissionFailure(int sqliteCode) {
+  const int primary = sqliteCode & 0xFF;
+  return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM;
+}
+
+class ZEPSQLiteSettingStorage final : public ZEPSettingStorage {
+ public:
+  HRESULT Read(const std::string& directory, const std::string& name,
+               ZEPSettingLayerContent* content) override;
+  HRESULT Write(const std::string& directory, const std::string& name,
+                const std::vector<ZEPSettingChange>& changes, bool replaceAll,
+                ZEPSettingLayerContent* contentAfter) override;
+};
+
+HRESULT ZEPSQLiteSettingStorage::Read(const std::string& directory, const std::string& name,
+                                      ZEPSettingLayerContent* content) {
+  content->clear();
+  const std::string path = ZEPSQLiteSettingFilePath(directory, name);
+  switch (ZEPProbeSettingFile(path)) {
+    case ZEPSettingFileState::Missing:
+      return S_FALSE;
+    case ZEPSettingFileState::NotAFile:
+    case ZEPSettingFileState::Unknown:
+      return ZEP_E_REPOSITORY_CORRUPT;
+    case ZEPSettingFileState::Regular:
+      break;
+  }
+  // Read-write when allowed, so that a save interrupted by a crash (a hot
+  // journal) is rolled back here; a read-only connection could not read the
+  // file then. Read-only for files we may not write (an administrator's).
+  ZEPSQLiteConnection connection;
+  int rc = connection.Open(path, true);
+  if (rc != SQLITE_OK && IsPermissionFailure(rc)) {
+    connection.Close();
+    rc = connection.Open(path, false);
+  }
+  if (rc != SQLITE_OK) {
+    return ZEPSettingReadFailure(rc);
+  }
+  rc = connection.Execute("BEGIN");
+  if (rc != SQLITE_OK) {
+    return ZEPSettingReadFailure(rc);
+  }
+  bool isNew = false;
+  const HRESULT hr = ZEPReadSettingFile(connection, content, &isNew);
+  connection.Execute("COMMIT");
+  return hr;
+}
+
+HRESULT ZEPSQLiteSettingStorage::Write(const std::string& directory, const std::string& name,
+                                       const std::vector<ZEPSettingChange>& changes,
+                                       bool replaceAll, ZEPSettingLayerContent* contentAfter) {
+  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
+    return ZEP_E_BAD_REPOSITORY_NAME;
+  }
+  HRESULT hr = ZEPEnsureSettingDirectory(directory);
+  if (ZEP_FAILED(hr)) {
+    return hr;
+  }
+  const std::string path = ZEPSQLiteSettingFilePath(directory, name);
+  hr = ZEPEnsureSettingFile(path);
+  if (ZEP_FAILED(hr)) {
+    return hr;
+  }
+  ZEPSQLiteConnection connection;
+  int rc = connection.Open(path, true);
+  if (rc != SQLITE_OK) {
+    return ZEPSettingWriteFailure(rc);
+  }
+  // Taken as a writer from the start: a read transaction upgraded later
+  // could fail at once with SQLITE_BUSY, whatever the busy timeout.
+  rc = connection.Execute("BEGIN IMMEDIATE");
+  if (rc != SQLITE_OK) {
+    return ZEPSettingWriteFailure(rc);
+  }
+  ZEPSettingLayerContent content;
+  bool isNew = false;
+  hr = ZEPReadSettingFile(connection, &content, &isNew);
+  if (ZEP_SUCCEEDED(hr)) {
+    rc = isNew ? ZEPCreateSettingSchema(connection) : SQLITE_OK;
+    if (rc == SQLITE_OK) {
+      rc = ZEPWriteSettingChanges(connection, changes, replaceAll);
+    }
+    if (rc == SQLITE_OK) {
+      rc = connection.Execute("COMMIT");
+    }
+    if (rc != SQLITE_OK) {
+      hr = ZEPSettingWriteFailure(rc);
+    }
+  }
+  if (ZEP_FAILED(hr)) {
+    // Nothing reaches the file; a failed COMMIT leaves the transaction open.
+    if (!sqlite3_get_autocommit(connection.Handle())) {
+      connection.Execute("ROLLBACK");
+    }
+    return hr;
+  }
+  if (contentAfter != nullptr) {
+    if (replaceAll) {
+      content.clear();
+    }
+    ZEPApplySettingChanges(content, changes);
+    *contentAfter = std::move(content);
+  }
+  return S_OK;
+}
+
+}  // namespace
+
+std::shared_ptr<ZEPSettingStorage> ZEPMakeSQLiteSettingStorage() {
+  return std::make_shared<ZEPSQLiteSettingStorage>();
+}

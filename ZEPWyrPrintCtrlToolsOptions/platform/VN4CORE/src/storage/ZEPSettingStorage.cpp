@@ -1,0 +1,13 @@
+#include "ZEPSettingStorage.h"
+
+ZEPSettingStorage::~ZEPSettingStorage() {}
+
+std::string ZEPSQLiteSettingFilePath(const std::string& directory, const std::string& name) {
+  std::string path = directory;
+  if (!path.empty() && path.back() != '/') {
+    path.push_back('/');
+  }
+  // The suffix keeps the file apart from a directory of the same name (the
+  // "Printers" directory that holds the driver configuration, for one).
+  return path + name + ".zepsettings";
+}

@@ -1,0 +1,179 @@
+#include "SettingsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <ftw.h>
+#include <iterator>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ZEPSettingStorage.h"
+
+namespace settingstest {
+
+namespace {
+
+std::vector<std::unique_ptr<ZEPUnicodeString>> MakeStrings(const std::vector<std::string>& values) {
+  std::vector<std::unique_ptr<ZEPUnicodeString>> strings;
+  for (const std::string& value : values) {
+    strings.push_back(std::make_unique<ZEPUnicodeString>(value.c_str()));
+  }
+  return strings;
+}
+
+std::vector<ZEPUnicodeString*> Pointers(const std::vector<std::unique_ptr<ZEPUnicodeString>>& owned) {
+  std::vector<ZEPUnicodeString*> pointers;
+  for (const auto& string : owned) pointers.push_back(string.get());
+  return pointers;
+}
+
+}  // namespace
+
+long WriteIntegers(TestController& controller, const char* key, std::vector<int> values) {
+  return controller.WriteAttr(key, values.data(), static_cast<long>(values.size()));
+}
+
+long WriteStrings(TestController& controller, const char* key,
+                  const std::vector<std::string>& values) {
+  auto owned = MakeStrings(values);
+  auto pointers = Pointers(owned);
+  return controller.WriteAttr(key, pointers.data(), static_cast<long>(pointers.size()));
+}
+
+std::optional<std::vector<int>> ReadIntegers(TestController& controller, const char* key,
+                                             long count) {
+  std::vector<int> values(static_cast<std::size_t>(count), -12345);
+  if (controller.ReadAttr(key, values.data(), count) != count) return std::nullopt;
+  return values;
+}
+
+std::optional<std::vector<std::string>> ReadStrings(TestController& controller, const char* key,
+                                                    long count) {
+  auto owned = MakeStrings(std::vector<std::string>(static_cast<std::size_t>(count)));
+  auto pointers = Pointers(owned);
+  if (controller.ReadAttr(key, pointers.data(), count) != count) return std::nullopt;
+  std::vector<std::string> values;
+  for (const auto& string : owned) values.emplace_back(string->ConvertToChar());
+  return values;
+}
+
+std::optional<std::string> ReadString(TestController& controller, const char* key) {
+  ZEPUnicodeString value("");
+  if (controller.ReadAttr(key, &value) != 1) return std::nullopt;
+  return std::string(value.ConvertToChar());
+}
+
+long WriteIntegers(ZEPSettingRepository& repository, const char* key, std::vector<int> values) {
+  return repository.WriteIntegers(nullptr, key, values.data(), static_cast<long>(values.size()));
+}
+
+long WriteStrings(ZEPSettingRepository& repository, const char* key,
+                  const std::vector<std::string>& values) {
+  auto owned = MakeStrings(values);
+  auto pointers = Pointers(owned);
+  return repository.WriteStrings(nullptr, key, pointers.data(), static_cast<long>(pointers.size()));
+}
+
+std::optional<std::vector<int>> ReadIntegers(ZEPSettingRepository& repository, const char* key,
+                                             long count) {
+  std::vector<int> values(static_cast<std::size_t>(count), -12345);
+  if (repository.ReadIntegers(nullptr, key, values.data(), count) != count) return std::nullopt;
+  return values;
+}
+
+std::optional<std::vector<std::string>> ReadStrings(ZEPSettingRepository& repository,
+                                                    const char* key, long count) {
+  auto owned = MakeStrings(std::vector<std::string>(static_cast<std::size_t>(count)));
+  auto pointers = Pointers(owned);
+  if (repository.ReadStrings(nullptr, key, pointers.data(), count) != count) return std::nullopt;
+  std::vector<std::string> values;
+  for (const auto& string : owned) values.emplace_back(string->ConvertToChar());
+  return values;
+}
+
+TemporaryDirectory::TemporaryDirectory() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") +
+                        "/zep-settings-test-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (mkdtemp(buffer.data()) == nullptr) {
+    ADD_FAILURE() << "mkdtemp failed";
+    return;
+  }
+  _path = buffer.data();
+}
+
+TemporaryDirectory::~TemporaryDirectory() {
+  if (_path.empty()) return;
+  nftw(
+      _path.c_str(),
+      [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); }, 16,
+      FTW_DEPTH | FTW_PHYS);
+}
+
+ScopedEnvironment::ScopedEnvironment(const char* name, std::optional<std::string> value)
+    : _name(name) {
+  if (const char* previous = std::getenv(name)) _previous = previous;
+  if (value) {
+    setenv(name, value->c_str(), 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+  if (_previous) {
+    setenv(_name.c_str(), _previous->c_str(), 1);
+  } else {
+    unsetenv(_name.c_str());
+  }
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+unsigned FileMode(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return ~0u;
+  return static_cast<unsigned>(status.st_mode & 07777);
+}
+
+ZEPSettingEntry IntegerEntry(std::vector<int> values, bool locked) {
+  ZEPSettingEntry entry;
+  entry.value = ZEPSettingValue::OfIntegers(std::move(values));
+  entry.locked = locked;
+  return entry;
+}
+
+ZEPSettingEntry StringEntry(std::vector<std::string> values, bool locked) {
+  ZEPSettingEntry entry;
+  entry.value = ZEPSettingValue::OfStrings(std::move(values));
+  entry.locked = locked;
+  return entry;
+}
+
+ZEPSettingEntry LockOnlyEntry() {
+  ZEPSettingEntry entry;
+  entry.locked = true;
+  return entry;
+}
+
+void WriteRepositoryFile(const std::string& directory, const std::string& name,
+                         const ZEPSettingLayerContent& content) {
+  std::vector<ZEPSettingChange> changes;
+  for (const auto& [key, entry] : content) changes.push_back({key, entry});
+  ASSERT_EQ(S_OK, ZEPMakeSQLiteSettingStorage()->Write(directory, name, changes, true, nullptr));
+}
+
+}  // namespace settingstest

@@ -1,0 +1,128 @@
+// The work behind each operation of ZEPOLPrintersSettingAtt, on one
+// printer settings controller.
+//
+// An object lives for one forwarded call. Each operation asks the controller
+// for its native interface ZEPIPrtPrintersSettingAtt (or
+// ZEPISysSettingController) anew, converts between automation values and the
+// framework's strings and lists, and hands out its out values only once
+// everything has succeeded: on failure they are null or 0. Operations may
+// throw std::bad_alloc from list and string copies; the adaptor turns that
+// into E_OUTOFMEMORY.
+#ifndef ZEPPrtPrintersSettingAutomationOperations_h
+#define ZEPPrtPrintersSettingAutomationOperations_h
+
+#include <cstdint>
+
+#include "ZEPAutomationTypes.h"
+#include "ZEPBaseUnknown.h"
+#include "ZEPIPrtPrintersSettingAtt.h"
+#include "ZEPListValZEPUnicodeString.h"
+#include "ZEPSettingInfo.h"
+#include "ZEPSysSettingController.h"
+#include "ZEPUnicodeString.h"
+
+class ZEPPrtPrintersSettingAutomationOperations {
+ public:
+  explicit ZEPPrtPrintersSettingAutomationOperations(ZEPBaseUnknown* controller);
+
+  // Repository.
+  HRESULT Commit(std::int32_t save);
+  HRESULT Rollback();
+  HRESULT ResetToAdminValues(SAFEARRAY* names);
+  HRESULT SaveRepository(BSTR repositoryName);
+  HRESULT get_RepositoryName(BSTR* name);
+  HRESULT get_SettingNames(SAFEARRAY** names);
+  HRESULT GetSettingKeys(BSTR settingName, SAFEARRAY** keys);
+  HRESULT ResetSetting(BSTR settingName);
+  HRESULT SetSettingLock(BSTR settingName, ZEPBoolean lock);
+  HRESULT GetSettingInfo(BSTR settingName, BSTR* origin, BSTR* lockLevel, ZEPBoolean* locked);
+
+  // Items by position.
+  HRESULT get_PrinterDirectoryCount(std::int32_t* count);
+  HRESULT GetPrinterDirectoryAt(std::int32_t index, BSTR* directory);
+  HRESULT GetPrinterDirectoryStateAt(std::int32_t index, std::int32_t* state);
+  HRESULT FindPrinterDirectory(BSTR directory, std::int32_t* index);
+  HRESULT get_PrinterGroupCount(std::int32_t* count);
+  HRESULT GetPrinterGroupNameAt(std::int32_t index, BSTR* name);
+  HRESULT GetPrinterGroupPrintersAt(std::int32_t index, BSTR* printers);
+  HRESULT FindPrinterGroup(BSTR name, std::int32_t* index);
+
+  // Protection state vocabulary.
+  HRESULT GetProtectionStateName(std::int32_t state, BSTR* name);
+  HRESULT GetProtectionStateValue(BSTR name, std::int32_t* state);
+
+  // Printer directories.
+  HRESULT get_PrinterDirectories(SAFEARRAY** directories);
+  HRESULT GetPrinterDirectoryState(BSTR& directory, std::int32_t* state);
+  HRESULT get_PrinterDirectoryStates(SAFEARRAY** states);
+  HRESULT SetPrinterDirectories(SAFEARRAY* directories, SAFEARRAY* states);
+  HRESULT AddPrinterDirectory(BSTR directory, std::int32_t state);
+  HRESULT RemovePrinterDirectory(BSTR directory);
+  HRESULT SetPrinterDirectoriesLock(ZEPBoolean lock);
+  HRESULT GetPrinterDirectoriesInfo(BSTR* origin, BSTR* lockLevel, ZEPBoolean* locked);
+
+  // New printer directory and driver configuration path.
+  HRESULT get_NewPrinterDirectory(BSTR* directory);
+  HRESULT put_NewPrinterDirectory(BSTR directory);
+  HRESULT SetNewPrinterDirectoryLock(ZEPBoolean lock);
+  HRESULT GetNewPrinterDirectoryInfo(BSTR* origin, BSTR* lockLevel, ZEPBoolean* locked);
+  HRESULT get_DriverConfigurationPath(BSTR* path);
+  HRESULT put_DriverConfigurationPath(BSTR path);
+  HRESULT SetDriverConfigurationPathLock(ZEPBoolean lock);
+  HRESULT GetDriverConfigurationPathInfo(BSTR* origin, BSTR* lockLevel, ZEPBoolean* locked);
+
+  // Printer groups.
+  HRESULT get_PrinterGroups(SAFEARRAY** names);
+  HRESULT GetPrinterGroupPrinterCount(BSTR& groupName, std::int32_t* count);
+  HRESULT get_PrinterGroupPrinters(SAFEARRAY** printersByGroup);
+  HRESULT SetPrinterGroups(SAFEARRAY* names, SAFEARRAY* printersByGroup);
+  HRESULT SetPrinterGroup(BSTR name, BSTR printers);
+  HRESULT RemovePrinterGroup(BSTR name);
+  HRESULT SetPrinterGroupsLock(ZEPBoolean lock);
+  HRESULT GetPrinterGroupsInfo(BSTR* origin, BSTR* lockLevel, ZEPBoolean* locked);
+
+ private:
+  typedef HRESULT (ZEPIPrtPrintersSettingAtt::*ListGetter)(ZEPListValZEPUnicodeString&,
+                                                          ZEPListValZEPUnicodeString&);
+  typedef HRESULT (ZEPIPrtPrintersSettingAtt::*PathGetter)(ZEPUnicodeString&);
+  typedef HRESULT (ZEPIPrtPrintersSettingAtt::*PathSetter)(const ZEPUnicodeString&);
+  typedef HRESULT (ZEPIPrtPrintersSettingAtt::*LockOperation)(unsigned char);
+  typedef HRESULT (ZEPIPrtPrintersSettingAtt::*InfoOperation)(ZEPSettingInfo*);
+
+  // Reads a list setting through the native interface.
+  HRESULT ReadLists(ListGetter getter, ZEPListValZEPUnicodeString& first,
+                    ZEPListValZEPUnicodeString& second);
+  // One of a list setting's lists as a safe array.
+  HRESULT ListAsArray(ListGetter getter, bool second, SAFEARRAY** out);
+  // The size of a list setting.
+  HRESULT ListCount(ListGetter getter, std::int32_t* count);
+  // Entry `index` (from 1) of one of a list setting's lists.
+  HRESULT ListEntry(ListGetter getter, bool second, std::int32_t index, BSTR* out);
+  // The position (from 1) of `text` in a list setting's first list, 0 if absent.
+  HRESULT FindInList(ListGetter getter, BSTR text, std::int32_t* index);
+
+  HRESULT GetPath(PathGetter getter, BSTR* out);
+  HRESULT SetPath(PathSetter setter, BSTR value);
+  HRESULT SetLock(LockOperation operation, ZEPBoolean lock);
+  // Calls an information operation and describes the record it fills.
+  HRESULT DescribeSetting(InfoOperation operation, BSTR* origin, BSTR* lockLevel,
+                          ZEPBoolean* locked);
+
+  // Writes a whole list setting through the native interface.
+  HRESULT WriteDirectories(const ZEPListValZEPUnicodeString& directories,
+                           const ZEPListValZEPUnicodeString& states);
+  HRESULT WriteGroups(const ZEPListValZEPUnicodeString& names,
+                      const ZEPListValZEPUnicodeString& printers);
+
+  // True when no layer of the repository holds the groups at all: the
+  // native getter then fails, but adding a first group starts from none.
+  bool HoldsNoGroups();
+
+  // The controller as the framework's setting controller (repository name,
+  // parameter maps), or null when it is not one.
+  ZEPSysSettingController* SettingController() const;
+
+  ZEPBaseUnknown* _controller;
+};
+
+#endif

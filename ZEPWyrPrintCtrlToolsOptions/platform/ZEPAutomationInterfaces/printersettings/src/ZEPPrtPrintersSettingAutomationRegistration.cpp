@@ -1,0 +1,43 @@
+// Load-time registration: once this library is loaded, the controller class
+// answers IID_ZEPOLPrintersSettingAtt through the dictionary.
+#include <new>
+#include <optional>
+
+#include "TIEZEPOLPrintersSettingAttZEPPrtPrintersSettingCtrl.h"
+#include "ZEPDictionary.h"
+#include "ZEPPrtPrintersSettingAutomation.h"
+#include "ZEPPrtPrintersSettingCtrl.h"
+#include "ZEPTie.h"
+
+extern "C" IUnknown* CreateTIEZEPOLPrintersSettingAttZEPPrtPrintersSettingCtrl(
+    ZEPBaseUnknown* implementation, ZEPBaseUnknown* secondObject) {
+  IUnknown* existing = Tie_Link(implementation, secondObject, IID_ZEPOLPrintersSettingAtt);
+  if (existing != nullptr) {
+    return existing;
+  }
+  // Without its record an adaptor could not be bound.
+  if (TIEZEPOLPrintersSettingAttZEPPrtPrintersSettingCtrl::MetaObject() == nullptr) {
+    return nullptr;
+  }
+  return new (std::nothrow)
+      TIEZEPOLPrintersSettingAttZEPPrtPrintersSettingCtrl(implementation, secondObject);
+}
+
+namespace {
+
+// Process-wide and never undone: the dictionary keeps its entries. Nothing is
+// registered when the adaptor's record cannot be built, so no entry ever
+// lacks its interface record.
+std::optional<ZEPFillDictionary> MakeRegistration() {
+  ZEPMetaClass* adaptorMeta = TIEZEPOLPrintersSettingAttZEPPrtPrintersSettingCtrl::MetaObject();
+  if (adaptorMeta == nullptr) {
+    return std::nullopt;
+  }
+  return std::optional<ZEPFillDictionary>(
+      std::in_place, ZEPPrtPrintersSettingCtrl::MetaObject(), adaptorMeta,
+      &CreateTIEZEPOLPrintersSettingAttZEPPrtPrintersSettingCtrl, nullptr, 1);
+}
+
+const std::optional<ZEPFillDictionary> registration = MakeRegistration();
+
+}  // namespace

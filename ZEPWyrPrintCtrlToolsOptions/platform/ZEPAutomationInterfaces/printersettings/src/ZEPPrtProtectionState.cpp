@@ -1,0 +1,33 @@
+#include "ZEPPrtProtectionState.h"
+
+namespace {
+
+const char kProtect[] = "Protect";
+const char kFree[] = "Free";
+
+}  // namespace
+
+bool ZEPPrtStateWord(std::int32_t state, ZEPUnicodeString& word) {
+  switch (state) {
+    case ZEPPrtStateProtect:
+      word = kProtect;
+      return true;
+    case ZEPPrtStateFree:
+      word = kFree;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool ZEPPrtStateNumber(const ZEPUnicodeString& word, std::int32_t& state) {
+  if (word.Compare(ZEPUnicodeString(kProtect)) > 0) {
+    state = ZEPPrtStateProtect;
+    return true;
+  }
+  if (word.Compare(ZEPUnicodeString(kFree)) > 0) {
+    state = ZEPPrtStateFree;
+    return true;
+  }
+  return false;
+}

@@ -1,0 +1,88 @@
+#include "ComponentLoader.h"
+
+#include <dlfcn.h>
+
+#include "ResultCodeText.h"
+#include "ZEPDictionary.h"
+#include "ZEPIPrtPrintersSettingAtt.h"
+#include "ZEPISysSettingController.h"
+#include "ZEPLayeredSettingRepository.h"
+
+namespace zepprtadmin {
+namespace {
+
+// The controller's first request fails when its initialisation cannot read
+// the settings, as on an empty repository; the instance is kept and the next
+// request is answered by it. So a failed request is tried once more.
+HRESULT RequestInterface(const IID& iid, void** ppv) {
+  *ppv = nullptr;
+  HRESULT result = ZEPCreateComponentInterface(kControllerClass, iid, ppv);
+  if (ZEP_FAILED(result)) {
+    *ppv = nullptr;
+    result = ZEPCreateComponentInterface(kControllerClass, iid, ppv);
+  }
+  if (ZEP_SUCCEEDED(result) && *ppv == nullptr) result = E_POINTER;
+  return result;
+}
+
+}  // namespace
+
+LoadedComponent::~LoadedComponent() { ReleaseAll(); }
+
+void LoadedComponent::ReleaseAll() {
+  if (_settings != nullptr) _settings->Release();
+  if (_controller != nullptr) _controller->Release();
+  _settings = nullptr;
+  _controller = nullptr;
+}
+
+bool LoadedComponent::Load(const std::string& libraryPath, std::string& error) {
+  ReleaseAll();
+  const std::string library = libraryPath.empty() ? kComponentLibrary : libraryPath;
+  void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* reason = ::dlerror();
+    error = "cannot load the printer settings component: " +
+            std::string(reason != nullptr ? reason : library);
+    return false;
+  }
+  ::dlerror();
+  const auto* settingsIid =
+      static_cast<const IID*>(::dlsym(handle, "IID_ZEPIPrtPrintersSettingAtt"));
+  if (settingsIid == nullptr) {
+    error = library + " is not the printer settings component: it exports no "
+            "IID_ZEPIPrtPrintersSettingAtt";
+    return false;
+  }
+
+  void* settings = nullptr;
+  HRESULT result = RequestInterface(*settingsIid, &settings);
+  if (ZEP_FAILED(result)) {
+    error = "cannot reach the printer settings: " + DescribeResultCode(result);
+    return false;
+  }
+  _settings = static_cast<ZEPIPrtPrintersSettingAtt*>(settings);
+
+  void* controller = nullptr;
+  result = RequestInterface(IID_ZEPISysSettingController, &controller);
+  if (ZEP_FAILED(result)) {
+    ReleaseAll();
+    error = "cannot reach the printer settings controller: " + DescribeResultCode(result);
+    return false;
+  }
+  _controller = static_cast<ZEPISysSettingController*>(controller);
+
+  // A repository file that could not be read leaves an empty layer: what the
+  // controller answers then is not what is stored, so nothing is shown or
+  // changed over it.
+  result = ZEPSettingRepositoryLoadResult(kRepositoryName);
+  if (ZEP_FAILED(result)) {
+    ReleaseAll();
+    error = std::string("cannot read the settings repository \"") + kRepositoryName +
+            "\": " + DescribeResultCode(result);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace zepprtadmin

@@ -1,0 +1,55 @@
+// Loading the printer settings component the way the framework does.
+//
+// The library is opened by its plain name (found through the executable's
+// run path) or by a given path; the interface identifier, which the
+// component exports, is looked up in it; both interfaces are then asked of
+// the controller class by name through the dictionary, which the library
+// filled when it was loaded. The tool never links the component.
+//
+// The library stays loaded until the process ends: the component keeps its
+// single controller for the whole process.
+#ifndef ZEPPRTADMIN_COMPONENT_LOADER_H
+#define ZEPPRTADMIN_COMPONENT_LOADER_H
+
+#include <string>
+
+#include "ZEPResultCodes.h"
+
+class ZEPIPrtPrintersSettingAtt;
+class ZEPISysSettingController;
+
+namespace zepprtadmin {
+
+inline constexpr const char* kComponentLibrary = "libZEPWyrPrintCtrlToolsOptions.so";
+inline constexpr const char* kControllerClass = "ZEPPrtPrintersSettingCtrl";
+// The repository the controller keeps the printer settings in.
+inline constexpr const char* kRepositoryName = "Printers";
+
+// The two interfaces on the controller; each holds one reference, given
+// back when the object is destroyed.
+class LoadedComponent {
+ public:
+  LoadedComponent() = default;
+  LoadedComponent(const LoadedComponent&) = delete;
+  LoadedComponent& operator=(const LoadedComponent&) = delete;
+  ~LoadedComponent();
+
+  // Loads the library (`libraryPath`, or kComponentLibrary when empty) and
+  // obtains both interfaces. On failure returns false with a one-line reason
+  // in `error` (the result code included when the component gave one) and
+  // holds no interface.
+  bool Load(const std::string& libraryPath, std::string& error);
+
+  ZEPIPrtPrintersSettingAtt* Settings() const { return _settings; }
+  ZEPISysSettingController* Controller() const { return _controller; }
+
+ private:
+  void ReleaseAll();
+
+  ZEPIPrtPrintersSettingAtt* _settings = nullptr;
+  ZEPISysSettingController* _controller = nullptr;
+};
+
+}  // namespace zepprtadmin
+
+#endif

@@ -1,0 +1,127 @@
+#include "ComponentPrinterSettings.h"
+
+#include "ZEPIPrtPrintersSettingAtt.h"
+#include "ZEPISysSettingController.h"
+#include "ZEPListValZEPUnicodeString.h"
+#include "ZEPSettingInfo.h"
+#include "ZEPUnicodeString.h"
+
+namespace zepprtadmin {
+namespace {
+
+std::vector<std::string> ToStrings(const ZEPListValZEPUnicodeString& list) {
+  std::vector<std::string> strings;
+  for (int i = 1; i <= list.Size(); ++i) strings.emplace_back(list[i].ConvertToChar());
+  return strings;
+}
+
+}  // namespace
+
+HRESULT ComponentPrinterSettings::GetDirectories(std::vector<PrinterDirectory>& directories) {
+  ZEPListValZEPUnicodeString paths;
+  ZEPListValZEPUnicodeString states;
+  const HRESULT result = _settings->GetPrinterDirectories(paths, states);
+  directories.clear();
+  const auto pathTexts = ToStrings(paths);
+  const auto stateTexts = ToStrings(states);
+  for (std::size_t i = 0; i < pathTexts.size(); ++i) {
+    directories.push_back({pathTexts[i], i < stateTexts.size() ? stateTexts[i] : std::string()});
+  }
+  return result;
+}
+
+HRESULT ComponentPrinterSettings::SetDirectories(const std::vector<PrinterDirectory>& directories) {
+  ZEPListValZEPUnicodeString paths;
+  ZEPListValZEPUnicodeString states;
+  for (const auto& directory : directories) {
+    paths.Append(ZEPUnicodeString(directory.path.c_str()));
+    states.Append(ZEPUnicodeString(directory.state.c_str()));
+  }
+  return _settings->SetPrinterDirectories(paths, states);
+}
+
+HRESULT ComponentPrinterSettings::GetPath(SettingId setting, std::string& value) {
+  ZEPUnicodeString text;
+  const HRESULT result = setting == SettingId::NewPrinterDirectory
+                             ? _settings->GetNewPrinterDirectory(text)
+                             : _settings->GetDriverConfigurationPath(text);
+  value = text.ConvertToChar();
+  return result;
+}
+
+HRESULT ComponentPrinterSettings::SetPath(SettingId setting, const std::string& value) {
+  const ZEPUnicodeString text(value.c_str());
+  return setting == SettingId::NewPrinterDirectory ? _settings->SetNewPrinterDirectory(text)
+                                                   : _settings->SetDriverConfigurationPath(text);
+}
+
+HRESULT ComponentPrinterSettings::GetGroups(std::vector<PrinterGroup>& groups) {
+  ZEPListValZEPUnicodeString names;
+  ZEPListValZEPUnicodeString printers;
+  const HRESULT result = _settings->GetPrinterGroups(names, printers);
+  groups.clear();
+  const auto nameTexts = ToStrings(names);
+  const auto printerTexts = ToStrings(printers);
+  for (std::size_t i = 0; i < nameTexts.size(); ++i) {
+    groups.push_back({nameTexts[i], i < printerTexts.size() ? printerTexts[i] : std::string()});
+  }
+  return result;
+}
+
+HRESULT ComponentPrinterSettings::SetGroups(const std::vector<PrinterGroup>& groups) {
+  ZEPListValZEPUnicodeString names;
+  ZEPListValZEPUnicodeString printers;
+  for (const auto& group : groups) {
+    names.Append(ZEPUnicodeString(group.name.c_str()));
+    printers.Append(ZEPUnicodeString(group.printers.c_str()));
+  }
+  return _settings->SetPrinterGroups(names, printers);
+}
+
+HRESULT ComponentPrinterSettings::SetLock(SettingId setting, bool lock) {
+  const unsigned char flag = lock ? 1 : 0;
+  switch (setting) {
+    case SettingId::PrinterDirectories: return _settings->SetPrinterDirectoriesLock(flag);
+    case SettingId::NewPrinterDirectory: return _settings->SetNewPrinterDirectoryLock(flag);
+    case SettingId::DriverConfigurationPath: return _settings->SetDriverConfigurationPathLock(flag);
+    case SettingId::PrinterGroups: return _settings->SetPrinterGroupsLock(flag);
+  }
+  return E_INVALIDARG;
+}
+
+HRESULT ComponentPrinterSettings::GetInfo(SettingId setting, SettingState& state) {
+  ZEPSettingInfo info;
+  HRESULT result = E_INVALIDARG;
+  switch (setting) {
+    case SettingId::PrinterDirectories: result = _settings->GetPrinterDirectoriesInfo(&info); break;
+    case SettingId::NewPrinterDirectory: result = _settings->GetNewPrinterDirectoryInfo(&info); break;
+    case SettingId::DriverConfigurationPath:
+      result = _settings->GetDriverConfigurationPathInfo(&info);
+      break;
+    case SettingId::PrinterGroups: result = _settings->GetPrinterGroupsInfo(&info); break;
+  }
+  if (ZEP_SUCCEEDED(result)) {
+    state.origin = info.Origin;
+    state.originLevel = info.OriginLevel;
+    state.locked = info.Locked != 0;
+    state.lockLevel = info.LockLevel;
+    state.userModified = info.UserModified != 0;
+  }
+  return result;
+}
+
+HRESULT ComponentPrinterSettings::ResetToAdminValues(const std::vector<SettingId>& settings) {
+  if (settings.empty()) return _controller->ResetToAdminValues(nullptr, 0);
+  // The interface takes modifiable strings; hand it copies.
+  std::vector<std::string> names;
+  for (const auto setting : settings) names.emplace_back(SettingName(setting));
+  std::vector<char*> pointers;
+  for (auto& name : names) pointers.push_back(name.data());
+  return _controller->ResetToAdminValues(pointers.data(), static_cast<int>(pointers.size()));
+}
+
+HRESULT ComponentPrinterSettings::Rollback() { return _controller->Rollback(); }
+
+HRESULT ComponentPrinterSettings::Save() { return _controller->Commit(1); }
+
+}  // namespace zepprtadmin

@@ -1,0 +1,40 @@
+// PrinterSettingsAccess over the component's interfaces.
+#ifndef ZEPPRTADMIN_COMPONENT_PRINTER_SETTINGS_H
+#define ZEPPRTADMIN_COMPONENT_PRINTER_SETTINGS_H
+
+#include "PrinterSettings.h"
+
+class ZEPIPrtPrintersSettingAtt;
+class ZEPISysSettingController;
+
+namespace zepprtadmin {
+
+// Forwards every operation to the interfaces, converting between the
+// component's strings and lists and std::string. The interfaces are borrowed:
+// the caller keeps them alive while this object is used.
+class ComponentPrinterSettings : public PrinterSettingsAccess {
+ public:
+  ComponentPrinterSettings(ZEPIPrtPrintersSettingAtt* settings,
+                           ZEPISysSettingController* controller)
+      : _settings(settings), _controller(controller) {}
+
+  HRESULT GetDirectories(std::vector<PrinterDirectory>& directories) override;
+  HRESULT SetDirectories(const std::vector<PrinterDirectory>& directories) override;
+  HRESULT GetPath(SettingId setting, std::string& value) override;
+  HRESULT SetPath(SettingId setting, const std::string& value) override;
+  HRESULT GetGroups(std::vector<PrinterGroup>& groups) override;
+  HRESULT SetGroups(const std::vector<PrinterGroup>& groups) override;
+  HRESULT SetLock(SettingId setting, bool lock) override;
+  HRESULT GetInfo(SettingId setting, SettingState& state) override;
+  HRESULT ResetToAdminValues(const std::vector<SettingId>& settings) override;
+  HRESULT Rollback() override;
+  HRESULT Save() override;
+
+ private:
+  ZEPIPrtPrintersSettingAtt* _settings;
+  ZEPISysSettingController* _controller;
+};
+
+}  // namespace zepprtadmin
+
+#endif

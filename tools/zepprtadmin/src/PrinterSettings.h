@@ -1,0 +1,67 @@
+// The printer settings as the tool sees them, and the access to them.
+//
+// PrinterSettingsAccess is what the commands work on: the component behind
+// it (ComponentPrinterSettings) in the tool, a fake in the tests. Text is
+// UTF-8 in std::string throughout. Every operation returns the component's
+// result code unchanged; out-arguments hold whatever the component left in
+// them, also on failure.
+#ifndef ZEPPRTADMIN_PRINTER_SETTINGS_H
+#define ZEPPRTADMIN_PRINTER_SETTINGS_H
+
+#include <string>
+#include <vector>
+
+#include "SettingNames.h"
+#include "ZEPResultCodes.h"
+
+namespace zepprtadmin {
+
+inline constexpr const char* kStateProtect = "Protect";
+inline constexpr const char* kStateFree = "Free";
+
+struct PrinterDirectory {
+  std::string path;
+  std::string state;  // kStateProtect or kStateFree
+  bool operator==(const PrinterDirectory&) const = default;
+};
+
+struct PrinterGroup {
+  std::string name;
+  std::string printers;  // opaque: the component never splits it
+  bool operator==(const PrinterGroup&) const = default;
+};
+
+// The administration state of a setting, copied out of ZEPSettingInfo.
+struct SettingState {
+  int origin = 0;       // ZEPSettingOrigin
+  int originLevel = 0;  // administration level, ZEPSettingLevelUser or ZEPSettingLevelNone
+  bool locked = false;
+  int lockLevel = 0;
+  bool userModified = false;
+};
+
+class PrinterSettingsAccess {
+ public:
+  virtual ~PrinterSettingsAccess() = default;
+
+  virtual HRESULT GetDirectories(std::vector<PrinterDirectory>& directories) = 0;
+  virtual HRESULT SetDirectories(const std::vector<PrinterDirectory>& directories) = 0;
+  // `setting` is NewPrinterDirectory or DriverConfigurationPath. The getter
+  // hands the component's default out when nothing usable is stored.
+  virtual HRESULT GetPath(SettingId setting, std::string& value) = 0;
+  virtual HRESULT SetPath(SettingId setting, const std::string& value) = 0;
+  virtual HRESULT GetGroups(std::vector<PrinterGroup>& groups) = 0;
+  virtual HRESULT SetGroups(const std::vector<PrinterGroup>& groups) = 0;
+  virtual HRESULT SetLock(SettingId setting, bool lock) = 0;
+  virtual HRESULT GetInfo(SettingId setting, SettingState& state) = 0;
+  // Drops the user's values of the settings; an empty list means every key.
+  virtual HRESULT ResetToAdminValues(const std::vector<SettingId>& settings) = 0;
+  // Returns the working set to the last commit, undoing a half-done change.
+  virtual HRESULT Rollback() = 0;
+  // Commits and saves the working set.
+  virtual HRESULT Save() = 0;
+};
+
+}  // namespace zepprtadmin
+
+#endif

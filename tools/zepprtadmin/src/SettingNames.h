@@ -1,0 +1,33 @@
+// The four printer settings and the names users give them.
+#ifndef ZEPPRTADMIN_SETTING_NAMES_H
+#define ZEPPRTADMIN_SETTING_NAMES_H
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace zepprtadmin {
+
+enum class SettingId { PrinterDirectories, NewPrinterDirectory, DriverConfigurationPath, PrinterGroups };
+
+inline constexpr std::array<SettingId, 4> kAllSettings = {
+    SettingId::PrinterDirectories, SettingId::NewPrinterDirectory,
+    SettingId::DriverConfigurationPath, SettingId::PrinterGroups};
+
+// The component's name of the setting ("PrinterDirectories"), which is also
+// the name ResetToAdminValues understands and the export format uses.
+const char* SettingName(SettingId setting);
+
+// The setting named by `name`: its component name or its short alias
+// ("directories", "new-directory", "driver-config", "groups"), ASCII case
+// ignored. Nothing for any other text.
+std::optional<SettingId> FindSetting(std::string_view name);
+
+// "Protect" or "Free" when `state` is one of these words, ASCII case ignored;
+// nothing otherwise. The component reads "Lock" and "UnLock" too but refuses
+// to write them, so they are not accepted here.
+std::optional<std::string_view> CanonicalDirectoryState(std::string_view state);
+
+}  // namespace zepprtadmin
+
+#endif

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+
+namespace zepprtadmin {
+namespace {
+
+ParseResult Parse(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "zepprtadmin");
+  return ParseCommandLine(arguments);
+}
+
+TEST(CommandLine, ParsesEveryCommand) {
+  const auto show = Parse({"show"});
+  ASSERT_TRUE(show.ok) << show.error;
+  EXPECT_EQ(show.request.command, CommandKind::Show);
+  EXPECT_TRUE(show.request.settings.empty());
+  EXPECT_TRUE(show.request.componentPath.empty());
+
+  const auto info = Parse({"info", "groups", "PrinterDirectories", "GROUPS"});
+  ASSERT_TRUE(info.ok) << info.error;
+  EXPECT_EQ(info.request.command, CommandKind::Info);
+  EXPECT_EQ(info.request.settings,
+            (std::vector<SettingId>{SettingId::PrinterGroups, SettingId::PrinterDirectories}));
+
+  const auto directories =
+      Parse({"set-directories", "/srv/a:protect", "C:/x:y:Free", ":Free", "/only-colon:FREE"});
+  ASSERT_TRUE(directories.ok) << directories.error;
+  EXPECT_EQ(directories.request.command, CommandKind::SetDirectories);
+  EXPECT_EQ(directories.request.directories,
+            (std::vector<PrinterDirectory>{{"/srv/a", "Protect"},
+                                           {"C:/x:y", "Free"},
+                                           {"", "Free"},
+                                           {"/only-colon", "Free"}}));
+
+  const auto noDirectories = Parse({"set-directories", "--none"});
+  ASSERT_TRUE(noDirectories.ok) << noDirectories.error;
+  EXPECT_TRUE(noDirectories.request.directories.empty());
+
+  const auto groups = Parse({"set-groups", "office=lp1,lp2", "a=b=c", "empty=", "=anonymous"});
+  ASSERT_TRUE(groups.ok) << groups.error;
+  EXPECT_EQ(groups.request.groups,
+            (std::vector<PrinterGroup>{
+                {"office", "lp1,lp2"}, {"a", "b=c"}, {"empty", ""}, {"", "anonymous"}}));
+
+  const auto noGroups = Parse({"set-groups", "--none"});
+  ASSERT_TRUE(noGroups.ok);
+  EXPECT_TRUE(noGroups.request.groups.empty());
+
+  const auto path = Parse({"set-new-directory", "-starts-with-dash"});
+  ASSERT_TRUE(path.ok) << path.error;
+  EXPECT_EQ(path.request.command, CommandKind::SetNewDirectory);
+  EXPECT_EQ(path.request.value, "-starts-with-dash");
+
+  const auto emptyPath = Parse({"set-driver-config", ""});
+  ASSERT_TRUE(emptyPath.ok);
+  EXPECT_EQ(emptyPath.request.command, CommandKind::SetDriverConfig);
+  EXPECT_EQ(emptyPath.request.value, "");
+
+  const auto lock = Parse({"lock", "new-directory", "driver-config"});
+  ASSERT_TRUE(lock.ok);
+  EXPECT_EQ(lock.request.command, CommandKind::Lock);
+  EXPECT_EQ(lock.request.settings, (std::vector<SettingId>{SettingId::NewPrinterDirectory,
+                                                           SettingId::DriverConfigurationPath}));
+
+  const auto unlock = Parse({"unlock", "PrinterGroups"});
+  ASSERT_TRUE(unlock.ok);
+  EXPECT_EQ(unlock.request.command, CommandKind::Unlock);
+
+  const auto resetAll = Parse({"reset"});
+  ASSERT_TRUE(resetAll.ok);
+  EXPECT_EQ(resetAll.request.command, CommandKind::Reset);
+  EXPECT_TRUE(resetAll.request.settings.empty());
+
+  const auto exportStdout = Parse({"export"});
+  ASSERT_TRUE(exportStdout.ok);
+  EXPECT_EQ(exportStdout.request.command, CommandKind::Export);
+  EXPECT_EQ(exportStdout.request.file, "");
+
+  const auto importFile = Parse({"import", "saved.txt"});
+  ASSERT_TRUE(importFile.ok);
+  EXPECT_EQ(importFile.request.command, CommandKind::Import);
+  EXPECT_EQ(importFile.request.file, "saved.txt");
+}
+
+TEST(CommandLine, TakesTheComponentOptionBeforeTheCommand) {
+  for (const auto& arguments : {std::vector<std::string>{"--component", "/x/lib.so", "show"},
+                                std::vector<std::string>{"--component=/x/lib.so", "show"}}) {
+    const auto parsed = Parse(arguments);
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_EQ(parsed.request.componentPath, "/x/lib.so");
+    EXPECT_EQ(parsed.request.command, CommandKind::Show);
+  }
+  for (const auto& help : {"help", "--help", "-h"}) {
+    const auto parsed = Parse({help});
+    ASSERT_TRUE(parsed.ok) << help;
+    EXPECT_EQ(parsed.request.command, CommandKind::Help);
+  }
+}
+
+TEST(CommandLine, RefusesBadUsageWithAReason) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* message;  // a part of the error
+  } cases[] = {
+      {{}, "no command"},
+      {{"--component"}, "needs a library path"},
+      {{"--component="}, "needs a library path"},
+      {{"--component", "/x.so"}, "no command"},
+      {{"--verbose", "show"}, "unknown option \"--verbose\""},
+      {{"shwo"}, "unknown command \"shwo\""},
+      {{"help", "show"}, "takes no argument"},
+      {{"show", "printers"}, "unknown setting \"printers\""},
+      {{"info", "groups", "nope"}, "unknown setting \"nope\""},
+      {{"lock"}, "at least one setting"},
+      {{"unlock", "x"}, "unknown setting"},
+      {{"reset", "Version"}, "unknown setting \"Version\""},
+      {{"set-directories"}, "--none"},
+      {{"set-directories", "/srv/a"}, "not DIRECTORY:STATE"},
+      {{"set-directories", "/srv/a:Lock"}, "neither Protect nor Free"},
+      {{"set-directories", "/srv/a:UnLock"}, "neither Protect nor Free"},
+      {{"set-directories", "/srv/a:"}, "neither Protect nor Free"},
+      {{"set-directories", "--none", "/srv/a:Free"}, "not DIRECTORY:STATE"},
+      {{"set-groups"}, "--none"},
+      {{"set-groups", "office"}, "not NAME=PRINTERS"},
+      {{"set-new-directory"}, "takes one path, 0 given"},
+      {{"set-new-directory", "a", "b"}, "takes one path, 2 given"},
+      {{"set-driver-config"}, "takes one path"},
+      {{"export", "a", "b"}, "at most one file"},
+      {{"import"}, "takes one file"},
+      {{"import", ""}, "needs a file name"},
+      {{"set-new-directory", "\xC3\x28"}, "not valid UTF-8"},
+  };
+  for (const auto& c : cases) {
+    std::string label;
+    for (const auto& argument : c.arguments) label += "[" + argument + "]";
+    SCOPED_TRACE(label);
+    const auto parsed = Parse(c.arguments);
+    EXPECT_FALSE(parsed.ok);
+    EXPECT_NE(parsed.error.find(c.message), std::string::npos) << parsed.error;
+  }
+}
+
+}  // namespace
+}  // namespace zepprtadmin

@@ -1,0 +1,332 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+#include "Commands.h"
+#include "FakePrinterSettings.h"
+#include "SettingsTextFormat.h"
+#include "ZEPSettingInfo.h"
+
+namespace zepprtadmin {
+namespace {
+
+using testing::FakePrinterSettings;
+using Calls = std::vector<std::string>;
+
+class CommandsTest : public ::testing::Test {
+ protected:
+  int Run(std::vector<std::string> arguments, const std::string& input = "") {
+    arguments.insert(arguments.begin(), "zepprtadmin");
+    const ParseResult parsed = ParseCommandLine(arguments);
+    EXPECT_TRUE(parsed.ok) << parsed.error;
+    settings.Start();
+    out.str("");
+    err.str("");
+    std::istringstream in(input);
+    return RunCommand(parsed.request, settings, {in, out, err});
+  }
+
+  void StoreEverything() {
+    settings.values.directories =
+        std::vector<PrinterDirectory>{{"/srv/a", "Protect"}, {"/srv/b\n", "Free"}};
+    settings.values.newDirectory = "/srv/new";
+    settings.values.driverConfig = "";
+    settings.values.groups = std::vector<PrinterGroup>{{"office", "lp1,lp2"}, {"\"q\"", ""}};
+  }
+
+  FakePrinterSettings settings;
+  std::ostringstream out;
+  std::ostringstream err;
+};
+
+TEST_F(CommandsTest, ShowTellsUnsetSettingsFromStoredOnes) {
+  EXPECT_EQ(Run({"show"}), kExitSuccess);
+  EXPECT_EQ(out.str(),
+            "PrinterDirectories: not set\n"
+            "NewPrinterDirectory: not set (default \"${Default}\")\n"
+            "DriverConfigurationPath: not set (no default)\n"
+            "PrinterGroups: not set\n");
+  EXPECT_EQ(err.str(), "");
+
+  StoreEverything();
+  EXPECT_EQ(Run({"show"}), kExitSuccess);
+  EXPECT_EQ(out.str(),
+            "PrinterDirectories:\n"
+            "  \"/srv/a\" Protect\n"
+            "  \"/srv/b\\n\" Free\n"
+            "NewPrinterDirectory: \"/srv/new\"\n"
+            "DriverConfigurationPath: \"\"\n"
+            "PrinterGroups:\n"
+            "  \"office\" = \"lp1,lp2\"\n"
+            "  \"\\\"q\\\"\" = \"\"\n");
+  EXPECT_EQ(settings.Changes(), Calls{});
+
+  settings.values.groups = std::vector<PrinterGroup>{};
+  EXPECT_EQ(Run({"show", "groups", "new-directory"}), kExitSuccess);
+  EXPECT_EQ(out.str(), "PrinterGroups: empty\nNewPrinterDirectory: \"/srv/new\"\n");
+}
+
+TEST_F(CommandsTest, ShowReportsAStoredValueThatCannotBeRead) {
+  StoreEverything();
+  settings.getFailures[SettingId::PrinterDirectories] = E_FAIL;
+  EXPECT_EQ(Run({"show"}), kExitFailure);
+  EXPECT_EQ(err.str(),
+            "zepprtadmin: cannot read PrinterDirectories: 0x80004005 E_FAIL: unspecified failure\n");
+  // The other settings are still shown.
+  EXPECT_NE(out.str().find("NewPrinterDirectory: \"/srv/new\""), std::string::npos);
+  EXPECT_EQ(out.str().find("PrinterDirectories"), std::string::npos);
+
+  // Not set, but the information record cannot be had either: a failure too.
+  settings.values.groups.reset();
+  settings.getFailures.clear();
+  settings.infoFailures[SettingId::PrinterGroups] = E_OUTOFMEMORY;
+  EXPECT_EQ(Run({"show", "groups"}), kExitFailure);
+  EXPECT_NE(err.str().find("cannot read PrinterGroups: 0x80004005 E_FAIL"), std::string::npos);
+}
+
+TEST_F(CommandsTest, InfoDescribesOriginLockAndUserChange) {
+  settings.values.groups = std::vector<PrinterGroup>{};
+  SettingState admin;
+  admin.origin = ZEPSettingOriginAdmin;
+  admin.originLevel = 1;
+  admin.locked = true;
+  admin.lockLevel = 0;
+  settings.states[SettingId::NewPrinterDirectory] = admin;
+  SettingState userLocked;
+  userLocked.origin = ZEPSettingOriginUser;
+  userLocked.originLevel = ZEPSettingLevelUser;
+  userLocked.locked = true;
+  userLocked.lockLevel = ZEPSettingLevelUser;
+  userLocked.userModified = true;
+  settings.states[SettingId::DriverConfigurationPath] = userLocked;
+  EXPECT_EQ(Run({"info"}), kExitSuccess);
+  EXPECT_EQ(out.str(),
+            "PrinterDirectories:\n"
+            "  origin: default (nothing stored)\n"
+            "  locked: no\n"
+            "  changed by the user: no\n"
+            "NewPrinterDirectory:\n"
+            "  origin: administration level 1\n"
+            "  locked: yes, at administration level 0\n"
+            "  changed by the user: no\n"
+            "DriverConfigurationPath:\n"
+            "  origin: user\n"
+            "  locked: yes, at the user level\n"
+            "  changed by the user: yes\n"
+            "PrinterGroups:\n"
+            "  origin: user\n"
+            "  locked: no\n"
+            "  changed by the user: yes\n");
+
+  settings.infoFailures[SettingId::PrinterGroups] = ZEP_E_REPOSITORY_CORRUPT;
+  EXPECT_EQ(Run({"info", "groups"}), kExitFailure);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_NE(err.str().find("cannot describe PrinterGroups: 0x800A0001 ZEP_E_REPOSITORY_CORRUPT"),
+            std::string::npos)
+      << err.str();
+}
+
+TEST_F(CommandsTest, EachChangeIsMadeThenSavedOnce) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Calls changes;
+  } cases[] = {
+      {{"set-directories", "/a:Protect"}, {"set PrinterDirectories", "save"}},
+      {{"set-new-directory", "/n"}, {"set NewPrinterDirectory", "save"}},
+      {{"set-driver-config", "/d"}, {"set DriverConfigurationPath", "save"}},
+      {{"set-groups", "g=p"}, {"set PrinterGroups", "save"}},
+      {{"lock", "groups", "directories"},
+       {"lock PrinterGroups", "lock PrinterDirectories", "save"}},
+      {{"unlock", "new-directory"}, {"unlock NewPrinterDirectory", "save"}},
+      {{"reset", "groups", "driver-config"},
+       {"reset PrinterGroups DriverConfigurationPath", "save"}},
+      {{"reset"}, {"reset all", "save"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    settings.calls.clear();
+    EXPECT_EQ(Run(c.arguments), kExitSuccess);
+    EXPECT_EQ(settings.Changes(), c.changes);
+    EXPECT_EQ(err.str(), "");
+  }
+}
+
+TEST_F(CommandsTest, SetCommandsStoreTheGivenValues) {
+  EXPECT_EQ(Run({"set-directories", "/a:Protect", "/b:free"}), kExitSuccess);
+  EXPECT_EQ(settings.values.directories,
+            (std::vector<PrinterDirectory>{{"/a", "Protect"}, {"/b", "Free"}}));
+  EXPECT_EQ(Run({"set-groups", "--none"}), kExitSuccess);
+  EXPECT_EQ(settings.values.groups, std::vector<PrinterGroup>{});
+  EXPECT_EQ(Run({"set-driver-config", ""}), kExitSuccess);
+  EXPECT_EQ(settings.values.driverConfig, std::optional<std::string>(""));
+}
+
+TEST_F(CommandsTest, AFailedChangeIsRolledBackAndNotSaved) {
+  settings.values.newDirectory = "/before";
+  settings.setFailures[SettingId::NewPrinterDirectory] = E_FAIL;
+  EXPECT_EQ(Run({"set-new-directory", "/after"}), kExitFailure);
+  EXPECT_EQ(settings.Changes(), (Calls{"set NewPrinterDirectory", "rollback"}));
+  EXPECT_EQ(err.str(),
+            "zepprtadmin: cannot set NewPrinterDirectory: 0x80004005 E_FAIL: unspecified failure\n"
+            "zepprtadmin: nothing was saved\n");
+
+  // A lock refused by the repository: its own code, and the rest not tried.
+  settings.calls.clear();
+  settings.lockFailures[SettingId::PrinterGroups] = E_ACCESSDENIED;
+  EXPECT_EQ(Run({"lock", "groups", "directories"}), kExitFailure);
+  EXPECT_EQ(settings.Changes(), (Calls{"lock PrinterGroups", "rollback"}));
+  EXPECT_NE(err.str().find("cannot lock PrinterGroups: 0x80070005 E_ACCESSDENIED"),
+            std::string::npos)
+      << err.str();
+}
+
+TEST_F(CommandsTest, ARefusalOnAnAdministratorLockSaysSo) {
+  SettingState locked;
+  locked.origin = ZEPSettingOriginAdmin;
+  locked.originLevel = 0;
+  locked.locked = true;
+  locked.lockLevel = 0;
+  settings.states[SettingId::PrinterGroups] = locked;
+  settings.setFailures[SettingId::PrinterGroups] = E_FAIL;
+  EXPECT_EQ(Run({"set-groups", "g=p"}), kExitFailure);
+  EXPECT_EQ(err.str(),
+            "zepprtadmin: cannot set PrinterGroups: 0x80004005 E_FAIL: unspecified failure\n"
+            "zepprtadmin: PrinterGroups is locked at administration level 0\n"
+            "zepprtadmin: nothing was saved\n");
+}
+
+TEST_F(CommandsTest, AFailedSaveIsReported) {
+  settings.saveResult = ZEP_E_REPOSITORY_WRITE;
+  EXPECT_EQ(Run({"set-new-directory", "/n"}), kExitFailure);
+  EXPECT_NE(err.str().find("cannot save the printer settings: 0x800A0003 ZEP_E_REPOSITORY_WRITE"),
+            std::string::npos)
+      << err.str();
+}
+
+TEST_F(CommandsTest, ExportWritesStoredSettingsAndLeavesUnsetOnesOut) {
+  settings.values.newDirectory = "/srv/new";
+  settings.values.groups = std::vector<PrinterGroup>{{"g", "p"}};
+  EXPECT_EQ(Run({"export"}), kExitSuccess);
+  EXPECT_EQ(out.str(),
+            "zepprtadmin-settings 1\n"
+            "NewPrinterDirectory \"/srv/new\"\n"
+            "PrinterGroups\n"
+            "group \"g\" \"p\"\n");
+  EXPECT_EQ(settings.Changes(), Calls{});
+}
+
+class CommandsFileTest : public CommandsTest {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zepprtadmin-commands-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    directory = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(directory); }
+
+  std::string File(const std::string& name, const std::string& content) {
+    const auto path = directory / name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path.string();
+  }
+
+  std::filesystem::path directory;
+};
+
+TEST_F(CommandsFileTest, ExportToAFileReplacesItWhole) {
+  StoreEverything();
+  const std::string path = File("settings.txt", "old content that is much longer than the new\n");
+  EXPECT_EQ(Run({"export", path}), kExitSuccess);
+  std::ifstream in(path, std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  SettingsDocument expected;
+  expected.directories = settings.values.directories;
+  expected.newPrinterDirectory = settings.values.newDirectory;
+  expected.driverConfigurationPath = settings.values.driverConfig;
+  expected.groups = settings.values.groups;
+  EXPECT_EQ(written, WriteSettingsDocument(expected));
+  // Only the file itself: no temporary left beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST_F(CommandsFileTest, ExportOfAnUnreadableSettingWritesNothing) {
+  StoreEverything();
+  settings.getFailures[SettingId::PrinterGroups] = E_FAIL;
+  const std::string path = (directory / "settings.txt").string();
+  EXPECT_EQ(Run({"export", path}), kExitFailure);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_NE(err.str().find("cannot read PrinterGroups"), std::string::npos);
+  EXPECT_NE(err.str().find("nothing was exported"), std::string::npos);
+
+  EXPECT_EQ(Run({"export", (directory / "missing" / "x.txt").string()}), kExitFailure);
+}
+
+TEST_F(CommandsFileTest, ImportAppliesEverySettingThenSavesOnce) {
+  SettingsDocument document;
+  document.directories = std::vector<PrinterDirectory>{{"/a", "Protect"}};
+  document.newPrinterDirectory = "/n";
+  document.driverConfigurationPath = "/d";
+  document.groups = std::vector<PrinterGroup>{{"g", "p\tq"}};
+  const std::string path = File("in.txt", WriteSettingsDocument(document));
+  EXPECT_EQ(Run({"import", path}), kExitSuccess);
+  EXPECT_EQ(settings.Changes(),
+            (Calls{"set PrinterDirectories", "set NewPrinterDirectory",
+                   "set DriverConfigurationPath", "set PrinterGroups", "save"}));
+  EXPECT_EQ(settings.values.groups, document.groups);
+  EXPECT_EQ(settings.values.directories, document.directories);
+
+  // From standard input, a part of the settings: the rest is left alone.
+  settings.calls.clear();
+  EXPECT_EQ(Run({"import", "-"}, "zepprtadmin-settings 1\nNewPrinterDirectory \"/m\"\n"),
+            kExitSuccess);
+  EXPECT_EQ(settings.Changes(), (Calls{"set NewPrinterDirectory", "save"}));
+  EXPECT_EQ(settings.values.newDirectory, std::optional<std::string>("/m"));
+  EXPECT_EQ(settings.values.driverConfig, std::optional<std::string>("/d"));
+
+  // Nothing in the file: nothing to change or save.
+  settings.calls.clear();
+  EXPECT_EQ(Run({"import", "-"}, "zepprtadmin-settings 1\n"), kExitSuccess);
+  EXPECT_EQ(settings.Changes(), Calls{});
+}
+
+TEST_F(CommandsFileTest, ImportOfABadFileChangesNothing) {
+  const std::string path = File("bad.txt",
+                                "zepprtadmin-settings 1\n"
+                                "NewPrinterDirectory \"/n\"\n"
+                                "PrinterGroups\n"
+                                "group \"g\"\n");
+  EXPECT_EQ(Run({"import", path}), kExitFailure);
+  EXPECT_EQ(settings.calls, Calls{});
+  EXPECT_EQ(err.str(), path + ":4: group takes 2 fields, not 1\n"
+                              "zepprtadmin: nothing was imported\n");
+
+  EXPECT_EQ(Run({"import", (directory / "absent.txt").string()}), kExitFailure);
+  EXPECT_NE(err.str().find("cannot open"), std::string::npos);
+  EXPECT_EQ(Run({"import", directory.string()}), kExitFailure);
+  EXPECT_EQ(settings.calls, Calls{});
+}
+
+TEST_F(CommandsFileTest, ImportStoppedByAFailureRollsEverythingBack) {
+  settings.values.newDirectory = "/before";
+  settings.setFailures[SettingId::DriverConfigurationPath] = E_FAIL;
+  const std::string path = File("in.txt",
+                                "zepprtadmin-settings 1\n"
+                                "NewPrinterDirectory \"/after\"\n"
+                                "DriverConfigurationPath \"/d\"\n"
+                                "PrinterGroups\n");
+  EXPECT_EQ(Run({"import", path}), kExitFailure);
+  EXPECT_EQ(settings.Changes(),
+            (Calls{"set NewPrinterDirectory", "set DriverConfigurationPath", "rollback"}));
+  EXPECT_EQ(settings.values.newDirectory, std::optional<std::string>("/before"));
+}
+
+}  // namespace
+}  // namespace zepprtadmin

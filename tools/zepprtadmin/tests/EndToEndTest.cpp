@@ -1,0 +1,324 @@
+// Runs the built zepprtadmin, which loads the real component, in a fresh
+// settings directory per test, and checks its output, exit status and what it
+// left in the repository.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct ToolRun {
+  int status = -1;  // exit status, or -1 when the tool did not exit normally
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zepprtadmin-e2e-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root = pattern;
+    settingsDirectory = root / "settings";
+    environment["ZEPUserSettingPath"] = settingsDirectory.string();
+  }
+  void TearDown() override { std::filesystem::remove_all(root); }
+
+  // Runs the tool with `arguments`, `input` on its standard input and the
+  // test's environment: the process's own without any ZEP variable, plus
+  // `environment` (an empty value removes the variable).
+  ToolRun Run(const std::vector<std::string>& arguments, const std::string& input = "") {
+    ToolRun run;
+    const auto inPath = root / "stdin";
+    const auto outPath = root / "stdout";
+    const auto errPath = root / "stderr";
+    std::ofstream(inPath, std::ios::binary) << input;
+
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      if (std::string(*entry).rfind("ZEP", 0) != 0) variables.emplace_back(*entry);
+    }
+    for (const auto& [name, value] : environment) {
+      if (!value.empty()) variables.push_back(name + "=" + value);
+    }
+    std::vector<char*> envp;
+    for (auto& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    std::vector<std::string> argvStrings = {ZEPPRTADMIN_EXECUTABLE};
+    argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& argument : argvStrings) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t pid = 0;
+    const int spawned =
+        posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+      ADD_FAILURE() << "cannot start " << argv[0];
+      return run;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+    }
+    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    run.out = ReadFile(outPath);
+    run.err = ReadFile(errPath);
+    return run;
+  }
+
+  // Runs the tool and expects it to succeed silently on stderr.
+  std::string Succeed(const std::vector<std::string>& arguments, const std::string& input = "") {
+    const ToolRun run = Run(arguments, input);
+    EXPECT_EQ(run.status, 0) << arguments.at(0) << ": " << run.err;
+    EXPECT_EQ(run.err, "") << arguments.at(0);
+    return run.out;
+  }
+
+  std::filesystem::path root;
+  std::filesystem::path settingsDirectory;
+  std::map<std::string, std::string> environment;
+};
+
+TEST_F(EndToEnd, AFreshRepositoryShowsNothingSetWithoutAWord) {
+  EXPECT_EQ(Succeed({"show"}),
+            "PrinterDirectories: not set\n"
+            "NewPrinterDirectory: not set (default \"${ZEPUserSettingPath}\")\n"
+            "DriverConfigurationPath: not set (default \"${ZEPUserSettingPath}/Printers/"
+            "Drivers.cfg\")\n"
+            "PrinterGroups: not set\n");
+  // Reading saves nothing.
+  EXPECT_FALSE(std::filesystem::exists(settingsDirectory));
+  EXPECT_EQ(Succeed({"export"}), "zepprtadmin-settings 1\n");
+}
+
+TEST_F(EndToEnd, EveryChangeIsSavedAndSeenByTheNextRun) {
+  Succeed({"set-directories", "/srv/printers:Protect", "/home/me/printers:free"});
+  Succeed({"set-new-directory", "/srv/printers/new"});
+  Succeed({"set-driver-config", "/etc/printers/Drivers.cfg"});
+  Succeed({"set-groups", "office=lp1,lp2", "lab=", "eq=a=b"});
+  EXPECT_TRUE(std::filesystem::exists(settingsDirectory / "Printers.zepsettings"));
+  EXPECT_EQ(Succeed({"show"}),
+            "PrinterDirectories:\n"
+            "  \"/srv/printers\" Protect\n"
+            "  \"/home/me/printers\" Free\n"
+            "NewPrinterDirectory: \"/srv/printers/new\"\n"
+            "DriverConfigurationPath: \"/etc/printers/Drivers.cfg\"\n"
+            "PrinterGroups:\n"
+            "  \"office\" = \"lp1,lp2\"\n"
+            "  \"lab\" = \"\"\n"
+            "  \"eq\" = \"a=b\"\n");
+  EXPECT_EQ(Succeed({"show", "new-directory"}),
+            "NewPrinterDirectory: \"/srv/printers/new\"\n");
+}
+
+TEST_F(EndToEnd, EmptyListsReadBackAsDefaultsOrNothing) {
+  Succeed({"set-directories", "--none"});
+  Succeed({"set-groups", "--none"});
+  EXPECT_EQ(Succeed({"show", "directories", "groups"}),
+            "PrinterDirectories:\n"
+            "  \"${ZEPReferenceSettingPath}\" Free\n"
+            "  \"${ZEPUserSettingPath}\" Free\n"
+            "PrinterGroups: empty\n");
+}
+
+TEST_F(EndToEnd, ExportAndImportRoundTripAnyText) {
+  const std::string tricky = "a \"quoted\" \\ back\tslash\nnew line \x01 caf\xC3\xA9 \xF0\x9F\x96\xA8";
+  Succeed({"set-directories", tricky + ":Protect", "C:\\x:y:Free", ":Free"});
+  Succeed({"set-new-directory", ""});
+  Succeed({"set-driver-config", tricky});
+  Succeed({"set-groups", tricky + "=" + tricky, "=", "# not a comment=#"});
+  const std::string shown = Succeed({"show"});
+  const auto exported = root / "export.txt";
+  Succeed({"export", exported.string()});
+  const std::string text = ReadFile(exported);
+  EXPECT_EQ(Succeed({"export"}), text);
+
+  // Into another user's repository.
+  environment["ZEPUserSettingPath"] = (root / "other").string();
+  Succeed({"import", exported.string()});
+  EXPECT_EQ(Succeed({"show"}), shown);
+  EXPECT_EQ(Succeed({"export"}), text);
+  // Standard input works as well, and importing the same again changes nothing.
+  Succeed({"import", "-"}, text);
+  EXPECT_EQ(Succeed({"export"}), text);
+}
+
+TEST_F(EndToEnd, ABadImportFileChangesNothing) {
+  Succeed({"set-new-directory", "/kept"});
+  Succeed({"set-groups", "g=p"});
+  const std::string before = Succeed({"export"});
+  const std::string bytesBefore = ReadFile(settingsDirectory / "Printers.zepsettings");
+  const auto bad = root / "bad.txt";
+  std::ofstream(bad) << "zepprtadmin-settings 1\n"
+                        "NewPrinterDirectory \"/replaced\"\n"
+                        "PrinterGroups\n"
+                        "group \"g2\" \"p2\"\n"
+                        "PrinterDirectories\n"
+                        "directory \"/d\" Lock\n";
+  const ToolRun run = Run({"import", bad.string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, bad.string() + ":6: state \"Lock\" is neither Protect nor Free\n"
+                                    "zepprtadmin: nothing was imported\n");
+  EXPECT_EQ(Succeed({"export"}), before);
+  EXPECT_EQ(ReadFile(settingsDirectory / "Printers.zepsettings"), bytesBefore);
+}
+
+TEST_F(EndToEnd, UsageErrorsExitWithTwoAndTouchNothing) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"frobnicate"},
+      {"--bogus", "show"},
+      {"show", "printers"},
+      {"set-directories", "/srv/a:Lock"},
+      {"set-directories", "/srv/a"},
+      {"set-groups", "office"},
+      {"set-new-directory"},
+      {"set-new-directory", "a", "b"},
+      {"lock"},
+      {"import"},
+      {"set-new-directory", "\xFF"},
+  };
+  for (const auto& arguments : cases) {
+    std::string label;
+    for (const auto& argument : arguments) label += "[" + argument + "]";
+    SCOPED_TRACE(label);
+    const ToolRun run = Run(arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("zepprtadmin: "), std::string::npos);
+    EXPECT_NE(run.err.find("Try 'zepprtadmin help'."), std::string::npos);
+  }
+  EXPECT_FALSE(std::filesystem::exists(settingsDirectory));
+  const std::string help = Succeed({"help"});
+  EXPECT_EQ(help.rfind("usage: zepprtadmin", 0), 0u);
+}
+
+TEST_F(EndToEnd, LockShowsInInfoAndUnlockClearsIt) {
+  Succeed({"set-groups", "g=p"});
+  EXPECT_EQ(Succeed({"info", "groups"}),
+            "PrinterGroups:\n"
+            "  origin: user\n"
+            "  locked: no\n"
+            "  changed by the user: yes\n");
+  Succeed({"lock", "groups", "new-directory"});
+  EXPECT_EQ(Succeed({"info", "groups", "new-directory"}),
+            "PrinterGroups:\n"
+            "  origin: user\n"
+            "  locked: yes, at the user level\n"
+            "  changed by the user: yes\n"
+            "NewPrinterDirectory:\n"
+            "  origin: default (nothing stored)\n"
+            "  locked: yes, at the user level\n"
+            "  changed by the user: no\n");
+  Succeed({"unlock", "groups"});
+  EXPECT_NE(Succeed({"info", "groups"}).find("locked: no"), std::string::npos);
+}
+
+TEST_F(EndToEnd, ResetDropsTheUsersValues) {
+  Succeed({"set-new-directory", "/mine"});
+  Succeed({"set-driver-config", "/mine.cfg"});
+  Succeed({"set-groups", "g=p"});
+  Succeed({"reset", "new-directory", "groups"});
+  EXPECT_EQ(Succeed({"show"}),
+            "PrinterDirectories: not set\n"
+            "NewPrinterDirectory: not set (default \"${ZEPUserSettingPath}\")\n"
+            "DriverConfigurationPath: \"/mine.cfg\"\n"
+            "PrinterGroups: not set\n");
+  Succeed({"reset"});
+  EXPECT_NE(Succeed({"show", "driver-config"}).find("not set"), std::string::npos);
+}
+
+TEST_F(EndToEnd, AnAdministratorsLockWinsOverTheUser) {
+  const auto adminDirectory = root / "admin";
+  std::filesystem::create_directory(adminDirectory);
+  environment["ZEPReferenceSettingPath"] = adminDirectory.string();
+  environment["ZEPSettingAdministrationMode"] = "1";
+  Succeed({"set-new-directory", "/srv/admin"});
+  Succeed({"lock", "new-directory"});
+
+  environment["ZEPSettingAdministrationMode"] = "";
+  EXPECT_EQ(Succeed({"show", "new-directory"}), "NewPrinterDirectory: \"/srv/admin\"\n");
+  const ToolRun refused = Run({"set-new-directory", "/mine"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            "zepprtadmin: cannot set NewPrinterDirectory: 0x80004005 E_FAIL: unspecified failure\n"
+            "zepprtadmin: NewPrinterDirectory is locked at administration level 0\n"
+            "zepprtadmin: nothing was saved\n");
+  const ToolRun unlock = Run({"unlock", "new-directory"});
+  EXPECT_EQ(unlock.status, 1);
+  EXPECT_NE(unlock.err.find("0x80070005 E_ACCESSDENIED"), std::string::npos) << unlock.err;
+  EXPECT_EQ(Succeed({"info", "new-directory"}),
+            "NewPrinterDirectory:\n"
+            "  origin: administration level 0\n"
+            "  locked: yes, at administration level 0\n"
+            "  changed by the user: no\n");
+  EXPECT_EQ(Succeed({"show", "new-directory"}), "NewPrinterDirectory: \"/srv/admin\"\n");
+}
+
+TEST_F(EndToEnd, RepositoryProblemsAreReportedWithTheirCode) {
+  // No settings directory: the save fails and says why.
+  environment["ZEPUserSettingPath"] = "";
+  ToolRun run = Run({"set-new-directory", "/n"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("0x800A0004 ZEP_E_NO_SETTINGS_DIRECTORY"), std::string::npos) << run.err;
+
+  // A file that is not a repository is neither shown as empty nor overwritten.
+  environment["ZEPUserSettingPath"] = settingsDirectory.string();
+  std::filesystem::create_directory(settingsDirectory);
+  const auto file = settingsDirectory / "Printers.zepsettings";
+  std::ofstream(file, std::ios::binary) << "this is not a settings file";
+  for (const auto& arguments :
+       {std::vector<std::string>{"show"}, std::vector<std::string>{"set-new-directory", "/n"}}) {
+    run = Run(arguments);
+    EXPECT_EQ(run.status, 1) << arguments[0];
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("cannot read the settings repository \"Printers\": 0x800A0001 "
+                           "ZEP_E_REPOSITORY_CORRUPT"),
+              std::string::npos)
+        << run.err;
+  }
+  EXPECT_EQ(ReadFile(file), "this is not a settings file");
+}
+
+TEST_F(EndToEnd, TheComponentCanBeNamedByPath) {
+  EXPECT_NE(Succeed({"--component", ZEPPRTADMIN_COMPONENT, "show", "groups"}).find("not set"),
+            std::string::npos);
+  const ToolRun missing = Run({"--component", (root / "absent.so").string(), "show"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("zepprtadmin: cannot load the printer settings component"),
+            std::string::npos)
+      << missing.err;
+  // A library that is not the component.
+  const ToolRun wrong = Run({"--component", "libVN4CORE.so", "show"});
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_NE(wrong.err.find("is not the printer settings component"), std::string::npos)
+      << wrong.err;
+}
+
+}  // namespace

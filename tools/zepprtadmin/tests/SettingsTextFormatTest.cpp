@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SettingsTextFormat.h"
+#include "Utf8.h"
+
+namespace zepprtadmin {
+namespace {
+
+TEST(StorableText, AcceptsWellFormedUtf8AndRefusesTheRest) {
+  struct Case {
+    const char* label;
+    std::string text;
+    bool storable;
+  } cases[] = {
+      {"empty", "", true},
+      {"ascii with controls", "a\tb\nc\x01\x7f", true},
+      {"two-byte", "\xC3\xA9t\xC3\xA9", true},
+      {"three-byte", "\xE2\x82\xAC", true},
+      {"four-byte", "\xF0\x9F\x96\xA8", true},
+      {"highest code point", "\xF4\x8F\xBF\xBF", true},
+      {"NUL", std::string("a\0b", 3), false},
+      {"stray continuation", "\x80", false},
+      {"truncated at end", "ab\xE2\x82", false},
+      {"overlong two-byte", "\xC0\xAF", false},
+      {"overlong three-byte", "\xE0\x80\xAF", false},
+      {"surrogate", "\xED\xA0\x80", false},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", false},
+      {"bad continuation", "\xC3\x28", false},
+      {"invalid lead", "\xFF", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(IsStorableText(c.text), c.storable);
+  }
+}
+
+TEST(QuoteText, EscapesWhatWouldBreakALine) {
+  struct Case {
+    std::string text;
+    std::string quoted;
+  } cases[] = {
+      {"", "\"\""},
+      {"/srv/printers dir", "\"/srv/printers dir\""},
+      {"a\"b\\c", "\"a\\\"b\\\\c\""},
+      {"l1\nl2\r\t", "\"l1\\nl2\\r\\t\""},
+      {"\x01\x1F\x7F", "\"\\x01\\x1F\\x7F\""},
+      {"caf\xC3\xA9 \xF0\x9F\x96\xA8", "\"caf\xC3\xA9 \xF0\x9F\x96\xA8\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.quoted);
+    EXPECT_EQ(QuoteText(c.text), c.quoted);
+  }
+}
+
+SettingsDocument FullDocument() {
+  SettingsDocument document;
+  document.directories = std::vector<PrinterDirectory>{
+      {"/srv/a b", "Protect"}, {"C:\\printers\n\"x\"", "Free"}, {"", "Free"}};
+  document.newPrinterDirectory = "${ZEPUserSettingPath}/new \xC3\xA9";
+  document.driverConfigurationPath = "";
+  document.groups = std::vector<PrinterGroup>{
+      {"office", "lp1,lp2;lp3"}, {"", ""}, {"tab\tname", "\x01\x7F\\x41 # not a comment"}};
+  return document;
+}
+
+void ExpectSameDocument(const SettingsDocument& a, const SettingsDocument& b) {
+  EXPECT_EQ(a.directories, b.directories);
+  EXPECT_EQ(a.newPrinterDirectory, b.newPrinterDirectory);
+  EXPECT_EQ(a.driverConfigurationPath, b.driverConfigurationPath);
+  EXPECT_EQ(a.groups, b.groups);
+}
+
+TEST(SettingsDocument, WritesTheDocumentedLayout) {
+  SettingsDocument document;
+  document.directories = std::vector<PrinterDirectory>{{"/srv/a", "Protect"}};
+  document.groups = std::vector<PrinterGroup>{};
+  document.driverConfigurationPath = "/etc/d.cfg";
+  EXPECT_EQ(WriteSettingsDocument(document),
+            "zepprtadmin-settings 1\n"
+            "PrinterDirectories\n"
+            "directory \"/srv/a\" Protect\n"
+            "DriverConfigurationPath \"/etc/d.cfg\"\n"
+            "PrinterGroups\n");
+}
+
+TEST(SettingsDocument, RoundTripsAnyStorableText) {
+  const SettingsDocument original = FullDocument();
+  SettingsDocument read;
+  std::vector<FormatError> errors;
+  ASSERT_TRUE(ParseSettingsDocument(WriteSettingsDocument(original), read, errors));
+  EXPECT_TRUE(errors.empty());
+  ExpectSameDocument(read, original);
+}
+
+TEST(SettingsDocument, AbsentSettingsStayAbsentAndEmptyListsStayEmpty) {
+  SettingsDocument original;
+  original.groups = std::vector<PrinterGroup>{};
+  SettingsDocument read;
+  std::vector<FormatError> errors;
+  ASSERT_TRUE(ParseSettingsDocument(WriteSettingsDocument(original), read, errors));
+  EXPECT_FALSE(read.directories);
+  EXPECT_FALSE(read.newPrinterDirectory);
+  EXPECT_FALSE(read.driverConfigurationPath);
+  ASSERT_TRUE(read.groups);
+  EXPECT_TRUE(read.groups->empty());
+
+  ASSERT_TRUE(ParseSettingsDocument("zepprtadmin-settings 1\n", read, errors));
+  EXPECT_TRUE(read.Empty());
+}
+
+TEST(SettingsDocument, ReadsWhatAPersonMightWrite) {
+  const std::string text =
+      "# exported for the office\r\n"
+      "\n"
+      "   zepprtadmin-settings   1\r\n"
+      "PrinterDirectories\n"
+      "\tdirectory  \"/srv/a\"\tprotect\n"
+      "  # a comment inside a list\n"
+      "directory \"/srv/b\" FREE\n"
+      "NewPrinterDirectory \"\\x41\\x7f\"";  // no final line feed
+  SettingsDocument read;
+  std::vector<FormatError> errors;
+  ASSERT_TRUE(ParseSettingsDocument(text, read, errors)) << errors.at(0).message;
+  ASSERT_TRUE(read.directories);
+  EXPECT_EQ(*read.directories,
+            (std::vector<PrinterDirectory>{{"/srv/a", "Protect"}, {"/srv/b", "Free"}}));
+  EXPECT_EQ(read.newPrinterDirectory, std::optional<std::string>("A\x7F"));
+}
+
+TEST(SettingsDocument, RefusesEveryBadLineAndKeepsTheTarget) {
+  const std::string header = "zepprtadmin-settings 1\n";
+  struct Case {
+    const char* label;
+    std::string text;
+    int line;
+    const char* message;  // a part of the message
+  } cases[] = {
+      {"empty file", "", 1, "no format header"},
+      {"only comments", "# nothing\n\n", 1, "no format header"},
+      {"missing header", "NewPrinterDirectory \"x\"\n", 1, "format header"},
+      {"future version", "zepprtadmin-settings 2\n", 1, "version 2 is not supported"},
+      {"second header", header + "zepprtadmin-settings 1\n", 2, "second format header"},
+      {"unknown keyword", header + "Printers \"x\"\n", 2, "unknown keyword"},
+      {"bare value", header + "NewPrinterDirectory x\n", 2, "must be quoted"},
+      {"missing value", header + "NewPrinterDirectory\n", 2, "takes 1 field"},
+      {"extra value", header + "DriverConfigurationPath \"a\" \"b\"\n", 2, "takes 1 field"},
+      {"given twice", header + "NewPrinterDirectory \"a\"\nNewPrinterDirectory \"b\"\n", 3,
+       "given twice (first on line 2)"},
+      {"list given twice", header + "PrinterGroups\nPrinterGroups\n", 3, "given twice"},
+      {"list header with a value", header + "PrinterGroups \"x\"\n", 2, "takes 0 fields"},
+      {"directory outside list", header + "directory \"/a\" Free\n", 2, "outside"},
+      {"directory in group list", header + "PrinterGroups\ndirectory \"/a\" Free\n", 3,
+       "outside"},
+      {"directory after list closed",
+       header + "PrinterDirectories\nNewPrinterDirectory \"n\"\ndirectory \"/a\" Free\n", 4,
+       "outside"},
+      {"group outside list", header + "group \"g\" \"p\"\n", 2, "outside"},
+      {"unknown state", header + "PrinterDirectories\ndirectory \"/a\" Lock\n", 3,
+       "neither Protect nor Free"},
+      {"quoted state", header + "PrinterDirectories\ndirectory \"/a\" \"Free\"\n", 3,
+       "bare word"},
+      {"group with one field", header + "PrinterGroups\ngroup \"g\"\n", 3, "takes 2 fields"},
+      {"unterminated", header + "NewPrinterDirectory \"abc\n", 2, "unterminated"},
+      {"backslash at end", header + "NewPrinterDirectory \"abc\\\n", 2, "unterminated"},
+      {"unknown escape", header + "NewPrinterDirectory \"a\\qb\"\n", 2, "unknown escape"},
+      {"short hex escape", header + "NewPrinterDirectory \"\\x4\"\n", 2, "two hex digits"},
+      {"NUL escape", header + "NewPrinterDirectory \"\\x00\"\n", 2, "U+0001 to U+007F"},
+      {"high hex escape", header + "NewPrinterDirectory \"\\xC3\\xA9\"\n", 2, "U+0001 to U+007F"},
+      {"raw tab in quotes", header + "NewPrinterDirectory \"a\tb\"\n", 2, "raw control"},
+      {"raw NUL byte", header + std::string("NewPrinterDirectory \"a\0b\"\n", 26), 2,
+       "not valid UTF-8"},
+      {"invalid UTF-8", header + "NewPrinterDirectory \"\xC3\x28\"\n", 2, "not valid UTF-8"},
+      {"text after quote", header + "NewPrinterDirectory \"a\"b\n", 2, "after a closing quote"},
+      {"quote in word", header + "New\"PrinterDirectory\"\n", 2, "quote inside a word"},
+      {"quoted keyword", header + "\"NewPrinterDirectory\" \"a\"\n", 2, "starts with a keyword"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    SettingsDocument document;
+    document.newPrinterDirectory = "untouched";
+    std::vector<FormatError> errors;
+    EXPECT_FALSE(ParseSettingsDocument(c.text, document, errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].line, c.line);
+    EXPECT_NE(errors[0].message.find(c.message), std::string::npos) << errors[0].message;
+    EXPECT_EQ(document.newPrinterDirectory, std::optional<std::string>("untouched"));
+    EXPECT_FALSE(document.groups);
+  }
+}
+
+TEST(SettingsDocument, ReportsEveryBadLineOfAFile) {
+  const std::string text =
+      "zepprtadmin-settings 1\n"
+      "NewPrinterDirectory \"good\"\n"
+      "NewPrinterDirectory bad\n"
+      "PrinterGroups\n"
+      "group \"g\" \"p\"\n"
+      "group \"g\"\n";
+  SettingsDocument document;
+  std::vector<FormatError> errors;
+  EXPECT_FALSE(ParseSettingsDocument(text, document, errors));
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0].line, 3);
+  EXPECT_EQ(errors[1].line, 6);
+  EXPECT_TRUE(document.Empty());
+}
+
+}  // namespace
+}  // namespace zepprtadmin
