@@ -119,8 +119,10 @@ long WalkSettings(ZEPOLPrintersSettingAtt* automation) {
                &ZEPOLPrintersSettingAtt::GetPrinterGroupPrinterCount, true) < 0) {
     return E_FAIL;
   }
-  // The last information code is the result, a positive one included.
-  return CallInformation(automation, &ZEPOLPrintersSettingAtt::GetPrinterGroupsInfo);
+  // The last information code is the result, a positive one included; a
+  // failure is reported as the walk's own.
+  const long result = CallInformation(automation, &ZEPOLPrintersSettingAtt::GetPrinterGroupsInfo);
+  return result < 0 ? E_FAIL : result;
 }
 
 }  // namespace

@@ -139,6 +139,7 @@ HRESULT RecordingAutomation::HandOutArray(
   if (array == nullptr) {
     return E_OUTOFMEMORY;
   }
+  AutomationFreeLog::Instance().TrackArray(array);
   for (std::size_t i = 0; i < elements->size(); ++i) {
     const ScriptedElement& element = (*elements)[i];
     if (!element.text) {
@@ -149,7 +150,6 @@ HRESULT RecordingAutomation::HandOutArray(
       return E_OUTOFMEMORY;
     }
   }
-  AutomationFreeLog::Instance().TrackArray(array);
   *out = array;
   return result;
 }
@@ -176,11 +176,12 @@ HRESULT RecordingAutomation::Query(int position, BSTR& item, std::int32_t* value
   *value = answer;
   if (_replaceQueried) {
     BSTR replacement = nullptr;
-    if (ZEPUnicodeString("replaced").ConvertToBSTR(&replacement) >= 0) {
-      ZEPFreeString(item);
-      item = replacement;
-      AutomationFreeLog::Instance().TrackString(item);
+    if (ZEPUnicodeString("replaced").ConvertToBSTR(&replacement) < 0) {
+      return E_OUTOFMEMORY;
     }
+    ZEPFreeString(item);
+    item = replacement;
+    AutomationFreeLog::Instance().TrackString(item);
   }
   return result;
 }
@@ -195,9 +196,10 @@ HRESULT RecordingAutomation::Describe(int position, BSTR* origin, BSTR* lockLeve
   if (result < 0 && !_stringsOnFailure) {
     return result;
   }
-  if (ZEPUnicodeString("administration level 1").ConvertToBSTR(lockLevel) >= 0) {
-    AutomationFreeLog::Instance().TrackString(*lockLevel);
+  if (ZEPUnicodeString("administration level 1").ConvertToBSTR(lockLevel) < 0) {
+    return E_OUTOFMEMORY;
   }
+  AutomationFreeLog::Instance().TrackString(*lockLevel);
   *locked = 1;
   return result;
 }

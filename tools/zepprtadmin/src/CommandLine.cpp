@@ -94,11 +94,6 @@ bool ParseGroups(const std::vector<std::string>& values, std::vector<PrinterGrou
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
   Request request;
   std::size_t index = 1;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    if (!IsStorableText(arguments[i])) {
-      return Failure("argument " + std::to_string(i) + " is not valid UTF-8 text");
-    }
-  }
   for (; index < arguments.size(); ++index) {
     const std::string& option = arguments[index];
     if (option == "--component") {
@@ -132,6 +127,19 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
   request.command = entry->kind;
   const std::vector<std::string> values(arguments.begin() + static_cast<long>(index) + 1,
                                         arguments.end());
+
+  // Values go into the settings, whose strings hold UTF-8 only (they would
+  // replace anything else silently); file and library paths need not be.
+  const bool storesValues = request.command == CommandKind::SetDirectories ||
+                            request.command == CommandKind::SetGroups ||
+                            request.command == CommandKind::SetNewDirectory ||
+                            request.command == CommandKind::SetDriverConfig;
+  for (std::size_t i = 0; storesValues && i < values.size(); ++i) {
+    if (!IsStorableText(values[i])) {
+      return Failure("value " + std::to_string(i + 1) + " of " + name +
+                     " is not valid UTF-8 text");
+    }
+  }
 
   std::string error;
   auto exactly = [&](std::size_t count, const char* what) {

@@ -64,14 +64,15 @@ void ReportFailure(std::ostream& err, const std::string& what, HRESULT code) {
 void ReportAdministratorLock(PrinterSettingsAccess& settings, SettingId setting,
                              std::ostream& err) {
   SettingState state;
-  if (ZEP_FAILED(settings.GetInfo(setting, state)) || !state.locked) return;
+  // A lock at the user's own level refuses nothing to the user: no note then.
+  if (ZEP_FAILED(settings.GetInfo(setting, state)) || !state.locked || state.lockLevel < 0) return;
   err << kPrefix << SettingName(setting) << " is locked " << DescribeLockLevel(state.lockLevel)
       << '\n';
 }
 
 struct Change {
-  std::string what;                 // "set PrinterGroups"
-  std::optional<SettingId> setting; // for the lock note on failure
+  std::string what;                  // "set PrinterGroups"
+  std::optional<SettingId> setting;  // for the lock note on failure
   std::function<HRESULT()> apply;
 };
 
@@ -147,8 +148,8 @@ int Show(const Request& request, PrinterSettingsAccess& settings, CommandStreams
       out << ' ' << QuoteText(value.path) << '\n';
       continue;
     }
-    const bool empty = setting == SettingId::PrinterDirectories ? value.directories.empty()
-                                                                : value.groups.empty();
+    const bool empty =
+        setting == SettingId::PrinterDirectories ? value.directories.empty() : value.groups.empty();
     out << (empty ? " empty\n" : "\n");
     for (const auto& directory : value.directories) {
       out << "  " << QuoteText(directory.path) << ' ' << directory.state << '\n';
@@ -251,7 +252,8 @@ int Import(const Request& request, PrinterSettingsAccess& settings, CommandStrea
   }
   if (document.Empty()) return kExitSuccess;
   std::vector<Change> changes;
-  if (document.directories) changes.push_back(SetDirectoriesChange(settings, *document.directories));
+  if (document.directories)
+    changes.push_back(SetDirectoriesChange(settings, *document.directories));
   if (document.newPrinterDirectory) {
     changes.push_back(
         SetPathChange(settings, SettingId::NewPrinterDirectory, *document.newPrinterDirectory));
@@ -279,12 +281,11 @@ int Reset(const Request& request, PrinterSettingsAccess& settings, std::ostream&
   if (request.settings.empty()) what += " every printer setting";
   std::optional<SettingId> single;
   if (request.settings.size() == 1) single = request.settings[0];
-  return ApplyAndSave(settings,
-                      {{what, single,
-                        [&settings, &request] {
-                          return settings.ResetToAdminValues(request.settings);
-                        }}},
-                      err);
+  return ApplyAndSave(
+      settings,
+      {{what, single,
+        [&settings, &request] { return settings.ResetToAdminValues(request.settings); }}},
+      err);
 }
 
 }  // namespace
@@ -302,9 +303,9 @@ int RunCommand(const Request& request, PrinterSettingsAccess& settings, CommandS
       return ApplyAndSave(settings, {SetDirectoriesChange(settings, request.directories)},
                           streams.err);
     case CommandKind::SetNewDirectory:
-      return ApplyAndSave(
-          settings, {SetPathChange(settings, SettingId::NewPrinterDirectory, request.value)},
-          streams.err);
+      return ApplyAndSave(settings,
+                          {SetPathChange(settings, SettingId::NewPrinterDirectory, request.value)},
+                          streams.err);
     case CommandKind::SetDriverConfig:
       return ApplyAndSave(
           settings, {SetPathChange(settings, SettingId::DriverConfigurationPath, request.value)},

@@ -50,7 +50,8 @@ bool LoadedComponent::Load(const std::string& libraryPath, std::string& error) {
   const auto* settingsIid =
       static_cast<const IID*>(::dlsym(handle, "IID_ZEPIPrtPrintersSettingAtt"));
   if (settingsIid == nullptr) {
-    error = library + " is not the printer settings component: it exports no "
+    error = library +
+            " is not the printer settings component: it exports no "
             "IID_ZEPIPrtPrintersSettingAtt";
     return false;
   }

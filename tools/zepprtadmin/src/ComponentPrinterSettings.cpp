@@ -81,10 +81,14 @@ HRESULT ComponentPrinterSettings::SetGroups(const std::vector<PrinterGroup>& gro
 HRESULT ComponentPrinterSettings::SetLock(SettingId setting, bool lock) {
   const unsigned char flag = lock ? 1 : 0;
   switch (setting) {
-    case SettingId::PrinterDirectories: return _settings->SetPrinterDirectoriesLock(flag);
-    case SettingId::NewPrinterDirectory: return _settings->SetNewPrinterDirectoryLock(flag);
-    case SettingId::DriverConfigurationPath: return _settings->SetDriverConfigurationPathLock(flag);
-    case SettingId::PrinterGroups: return _settings->SetPrinterGroupsLock(flag);
+    case SettingId::PrinterDirectories:
+      return _settings->SetPrinterDirectoriesLock(flag);
+    case SettingId::NewPrinterDirectory:
+      return _settings->SetNewPrinterDirectoryLock(flag);
+    case SettingId::DriverConfigurationPath:
+      return _settings->SetDriverConfigurationPathLock(flag);
+    case SettingId::PrinterGroups:
+      return _settings->SetPrinterGroupsLock(flag);
   }
   return E_INVALIDARG;
 }
@@ -93,12 +97,18 @@ HRESULT ComponentPrinterSettings::GetInfo(SettingId setting, SettingState& state
   ZEPSettingInfo info;
   HRESULT result = E_INVALIDARG;
   switch (setting) {
-    case SettingId::PrinterDirectories: result = _settings->GetPrinterDirectoriesInfo(&info); break;
-    case SettingId::NewPrinterDirectory: result = _settings->GetNewPrinterDirectoryInfo(&info); break;
+    case SettingId::PrinterDirectories:
+      result = _settings->GetPrinterDirectoriesInfo(&info);
+      break;
+    case SettingId::NewPrinterDirectory:
+      result = _settings->GetNewPrinterDirectoryInfo(&info);
+      break;
     case SettingId::DriverConfigurationPath:
       result = _settings->GetDriverConfigurationPathInfo(&info);
       break;
-    case SettingId::PrinterGroups: result = _settings->GetPrinterGroupsInfo(&info); break;
+    case SettingId::PrinterGroups:
+      result = _settings->GetPrinterGroupsInfo(&info);
+      break;
   }
   if (ZEP_SUCCEEDED(result)) {
     state.origin = info.Origin;

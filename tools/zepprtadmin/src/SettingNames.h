@@ -8,7 +8,12 @@
 
 namespace zepprtadmin {
 
-enum class SettingId { PrinterDirectories, NewPrinterDirectory, DriverConfigurationPath, PrinterGroups };
+enum class SettingId {
+  PrinterDirectories,
+  NewPrinterDirectory,
+  DriverConfigurationPath,
+  PrinterGroups
+};
 
 inline constexpr std::array<SettingId, 4> kAllSettings = {
     SettingId::PrinterDirectories, SettingId::NewPrinterDirectory,

@@ -61,11 +61,21 @@ bool Tokenize(std::string_view line, std::vector<Token>& tokens, std::string& er
       if (i == line.size()) break;
       const char escape = line[i++];
       switch (escape) {
-        case '\\': text += '\\'; break;
-        case '"': text += '"'; break;
-        case 'n': text += '\n'; break;
-        case 'r': text += '\r'; break;
-        case 't': text += '\t'; break;
+        case '\\':
+          text += '\\';
+          break;
+        case '"':
+          text += '"';
+          break;
+        case 'n':
+          text += '\n';
+          break;
+        case 'r':
+          text += '\r';
+          break;
+        case 't':
+          text += '\t';
+          break;
         case 'x': {
           const int high = i < line.size() ? HexValue(line[i]) : -1;
           const int low = i + 1 < line.size() ? HexValue(line[i + 1]) : -1;
@@ -197,8 +207,8 @@ class DocumentParser {
 
   bool Arity(const std::vector<Token>& tokens, std::size_t fields) {
     if (tokens.size() == fields + 1) return true;
-    Fail(tokens[0].text + " takes " + std::to_string(fields) + " field" +
-         (fields == 1 ? "" : "s") + ", not " + std::to_string(tokens.size() - 1));
+    Fail(tokens[0].text + " takes " + std::to_string(fields) + " field" + (fields == 1 ? "" : "s") +
+         ", not " + std::to_string(tokens.size() - 1));
     return false;
   }
 
@@ -229,11 +239,21 @@ std::string QuoteText(std::string_view text) {
   std::string quoted = "\"";
   for (const char c : text) {
     switch (c) {
-      case '\\': quoted += "\\\\"; break;
-      case '"': quoted += "\\\""; break;
-      case '\n': quoted += "\\n"; break;
-      case '\r': quoted += "\\r"; break;
-      case '\t': quoted += "\\t"; break;
+      case '\\':
+        quoted += "\\\\";
+        break;
+      case '"':
+        quoted += "\\\"";
+        break;
+      case '\n':
+        quoted += "\\n";
+        break;
+      case '\r':
+        quoted += "\\r";
+        break;
+      case '\t':
+        quoted += "\\t";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
           char escape[8];

@@ -30,7 +30,8 @@ int Run(int argc, char** argv) {
     return zepprtadmin::kExitFailure;
   }
   zepprtadmin::ComponentPrinterSettings settings(component.Settings(), component.Controller());
-  const int status = zepprtadmin::RunCommand(parsed.request, settings, {std::cin, std::cout, std::cerr});
+  const int status =
+      zepprtadmin::RunCommand(parsed.request, settings, {std::cin, std::cout, std::cerr});
   std::cout.flush();
   if (!std::cout && status == zepprtadmin::kExitSuccess) {
     std::cerr << "zepprtadmin: cannot write to standard output\n";

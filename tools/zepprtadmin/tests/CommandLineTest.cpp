@@ -31,10 +31,8 @@ TEST(CommandLine, ParsesEveryCommand) {
   ASSERT_TRUE(directories.ok) << directories.error;
   EXPECT_EQ(directories.request.command, CommandKind::SetDirectories);
   EXPECT_EQ(directories.request.directories,
-            (std::vector<PrinterDirectory>{{"/srv/a", "Protect"},
-                                           {"C:/x:y", "Free"},
-                                           {"", "Free"},
-                                           {"/only-colon", "Free"}}));
+            (std::vector<PrinterDirectory>{
+                {"/srv/a", "Protect"}, {"C:/x:y", "Free"}, {"", "Free"}, {"/only-colon", "Free"}}));
 
   const auto noDirectories = Parse({"set-directories", "--none"});
   ASSERT_TRUE(noDirectories.ok) << noDirectories.error;
@@ -79,6 +77,11 @@ TEST(CommandLine, ParsesEveryCommand) {
   ASSERT_TRUE(exportStdout.ok);
   EXPECT_EQ(exportStdout.request.command, CommandKind::Export);
   EXPECT_EQ(exportStdout.request.file, "");
+
+  // File names are not settings: any bytes will do.
+  const auto latin1File = Parse({"export", "caf\xE9.txt"});
+  ASSERT_TRUE(latin1File.ok) << latin1File.error;
+  EXPECT_EQ(latin1File.request.file, "caf\xE9.txt");
 
   const auto importFile = Parse({"import", "saved.txt"});
   ASSERT_TRUE(importFile.ok);
@@ -132,7 +135,10 @@ TEST(CommandLine, RefusesBadUsageWithAReason) {
       {{"export", "a", "b"}, "at most one file"},
       {{"import"}, "takes one file"},
       {{"import", ""}, "needs a file name"},
-      {{"set-new-directory", "\xC3\x28"}, "not valid UTF-8"},
+      {{"set-new-directory", "\xC3\x28"}, "value 1 of set-new-directory is not valid UTF-8"},
+      {{"set-directories", "/a:Free", "/\xFF:Free"}, "value 2 of set-directories"},
+      {{"set-groups", "g=\xED\xA0\x80"}, "not valid UTF-8"},
+      {{"set-driver-config", "\xC0\xAF"}, "not valid UTF-8"},
   };
   for (const auto& c : cases) {
     std::string label;

@@ -76,8 +76,9 @@ TEST_F(CommandsTest, ShowReportsAStoredValueThatCannotBeRead) {
   StoreEverything();
   settings.getFailures[SettingId::PrinterDirectories] = E_FAIL;
   EXPECT_EQ(Run({"show"}), kExitFailure);
-  EXPECT_EQ(err.str(),
-            "zepprtadmin: cannot read PrinterDirectories: 0x80004005 E_FAIL: unspecified failure\n");
+  EXPECT_EQ(
+      err.str(),
+      "zepprtadmin: cannot read PrinterDirectories: 0x80004005 E_FAIL: unspecified failure\n");
   // The other settings are still shown.
   EXPECT_NE(out.str().find("NewPrinterDirectory: \"/srv/new\""), std::string::npos);
   EXPECT_EQ(out.str().find("PrinterDirectories"), std::string::npos);
@@ -187,18 +188,32 @@ TEST_F(CommandsTest, AFailedChangeIsRolledBackAndNotSaved) {
 }
 
 TEST_F(CommandsTest, ARefusalOnAnAdministratorLockSaysSo) {
-  SettingState locked;
-  locked.origin = ZEPSettingOriginAdmin;
-  locked.originLevel = 0;
-  locked.locked = true;
-  locked.lockLevel = 0;
-  settings.states[SettingId::PrinterGroups] = locked;
-  settings.setFailures[SettingId::PrinterGroups] = E_FAIL;
-  EXPECT_EQ(Run({"set-groups", "g=p"}), kExitFailure);
-  EXPECT_EQ(err.str(),
-            "zepprtadmin: cannot set PrinterGroups: 0x80004005 E_FAIL: unspecified failure\n"
-            "zepprtadmin: PrinterGroups is locked at administration level 0\n"
-            "zepprtadmin: nothing was saved\n");
+  struct Case {
+    const char* label;
+    int lockLevel;
+    const char* note;
+  } cases[] = {
+      {"administration level", 0,
+       "zepprtadmin: PrinterGroups is locked at administration level 0\n"},
+      {"deeper administration level", 2,
+       "zepprtadmin: PrinterGroups is locked at administration level 2\n"},
+      // The user's own lock refuses nothing to the user: it did not cause this.
+      {"user level", ZEPSettingLevelUser, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    SettingState locked;
+    locked.origin = c.lockLevel >= 0 ? ZEPSettingOriginAdmin : ZEPSettingOriginUser;
+    locked.originLevel = c.lockLevel;
+    locked.locked = true;
+    locked.lockLevel = c.lockLevel;
+    settings.states[SettingId::PrinterGroups] = locked;
+    settings.setFailures[SettingId::PrinterGroups] = E_FAIL;
+    EXPECT_EQ(Run({"set-groups", "g=p"}), kExitFailure);
+    EXPECT_EQ(err.str(),
+              "zepprtadmin: cannot set PrinterGroups: 0x80004005 E_FAIL: unspecified failure\n" +
+                  std::string(c.note) + "zepprtadmin: nothing was saved\n");
+  }
 }
 
 TEST_F(CommandsTest, AFailedSaveIsReported) {
@@ -305,8 +320,9 @@ TEST_F(CommandsFileTest, ImportOfABadFileChangesNothing) {
                                 "group \"g\"\n");
   EXPECT_EQ(Run({"import", path}), kExitFailure);
   EXPECT_EQ(settings.calls, Calls{});
-  EXPECT_EQ(err.str(), path + ":4: group takes 2 fields, not 1\n"
-                              "zepprtadmin: nothing was imported\n");
+  EXPECT_EQ(err.str(), path +
+                           ":4: group takes 2 fields, not 1\n"
+                           "zepprtadmin: nothing was imported\n");
 
   EXPECT_EQ(Run({"import", (directory / "absent.txt").string()}), kExitFailure);
   EXPECT_NE(err.str().find("cannot open"), std::string::npos);

@@ -2,11 +2,10 @@
 // settings directory per test, and checks its output, exit status and what it
 // left in the repository.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -76,8 +75,7 @@ class EndToEnd : public ::testing::Test {
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     pid_t pid = 0;
-    const int spawned =
-        posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
       ADD_FAILURE() << "cannot start " << argv[0];
@@ -133,8 +131,7 @@ TEST_F(EndToEnd, EveryChangeIsSavedAndSeenByTheNextRun) {
             "  \"office\" = \"lp1,lp2\"\n"
             "  \"lab\" = \"\"\n"
             "  \"eq\" = \"a=b\"\n");
-  EXPECT_EQ(Succeed({"show", "new-directory"}),
-            "NewPrinterDirectory: \"/srv/printers/new\"\n");
+  EXPECT_EQ(Succeed({"show", "new-directory"}), "NewPrinterDirectory: \"/srv/printers/new\"\n");
 }
 
 TEST_F(EndToEnd, EmptyListsReadBackAsDefaultsOrNothing) {
@@ -148,7 +145,8 @@ TEST_F(EndToEnd, EmptyListsReadBackAsDefaultsOrNothing) {
 }
 
 TEST_F(EndToEnd, ExportAndImportRoundTripAnyText) {
-  const std::string tricky = "a \"quoted\" \\ back\tslash\nnew line \x01 caf\xC3\xA9 \xF0\x9F\x96\xA8";
+  const std::string tricky =
+      "a \"quoted\" \\ back\tslash\nnew line \x01 caf\xC3\xA9 \xF0\x9F\x96\xA8";
   Succeed({"set-directories", tricky + ":Protect", "C:\\x:y:Free", ":Free"});
   Succeed({"set-new-directory", ""});
   Succeed({"set-driver-config", tricky});
@@ -183,8 +181,9 @@ TEST_F(EndToEnd, ABadImportFileChangesNothing) {
                         "directory \"/d\" Lock\n";
   const ToolRun run = Run({"import", bad.string()});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, bad.string() + ":6: state \"Lock\" is neither Protect nor Free\n"
-                                    "zepprtadmin: nothing was imported\n");
+  EXPECT_EQ(run.err, bad.string() +
+                         ":6: state \"Lock\" is neither Protect nor Free\n"
+                         "zepprtadmin: nothing was imported\n");
   EXPECT_EQ(Succeed({"export"}), before);
   EXPECT_EQ(ReadFile(settingsDirectory / "Printers.zepsettings"), bytesBefore);
 }
@@ -279,6 +278,20 @@ TEST_F(EndToEnd, AnAdministratorsLockWinsOverTheUser) {
             "  locked: yes, at administration level 0\n"
             "  changed by the user: no\n");
   EXPECT_EQ(Succeed({"show", "new-directory"}), "NewPrinterDirectory: \"/srv/admin\"\n");
+
+  // An import stopped by the lock saves none of it, not even what came first.
+  Succeed({"set-driver-config", "/before.cfg"});
+  const ToolRun import = Run({"import", "-"},
+                             "zepprtadmin-settings 1\n"
+                             "DriverConfigurationPath \"/after.cfg\"\n"
+                             "NewPrinterDirectory \"/mine\"\n"
+                             "PrinterGroups\n"
+                             "group \"g\" \"p\"\n");
+  EXPECT_EQ(import.status, 1);
+  EXPECT_NE(import.err.find("cannot set NewPrinterDirectory"), std::string::npos) << import.err;
+  EXPECT_EQ(Succeed({"show", "driver-config", "groups"}),
+            "DriverConfigurationPath: \"/before.cfg\"\n"
+            "PrinterGroups: not set\n");
 }
 
 TEST_F(EndToEnd, RepositoryProblemsAreReportedWithTheirCode) {

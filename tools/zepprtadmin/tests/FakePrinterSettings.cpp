@@ -14,10 +14,14 @@ std::vector<std::string> FakePrinterSettings::Changes() const {
 
 bool FakePrinterSettings::Stored(SettingId setting) const {
   switch (setting) {
-    case SettingId::PrinterDirectories: return values.directories.has_value();
-    case SettingId::NewPrinterDirectory: return values.newDirectory.has_value();
-    case SettingId::DriverConfigurationPath: return values.driverConfig.has_value();
-    case SettingId::PrinterGroups: return values.groups.has_value();
+    case SettingId::PrinterDirectories:
+      return values.directories.has_value();
+    case SettingId::NewPrinterDirectory:
+      return values.newDirectory.has_value();
+    case SettingId::DriverConfigurationPath:
+      return values.driverConfig.has_value();
+    case SettingId::PrinterGroups:
+      return values.groups.has_value();
   }
   return false;
 }
@@ -44,8 +48,8 @@ HRESULT FakePrinterSettings::SetDirectories(const std::vector<PrinterDirectory>&
 
 HRESULT FakePrinterSettings::GetPath(SettingId setting, std::string& value) {
   calls.push_back(std::string("get ") + SettingName(setting));
-  auto& stored = setting == SettingId::NewPrinterDirectory ? values.newDirectory
-                                                           : values.driverConfig;
+  auto& stored =
+      setting == SettingId::NewPrinterDirectory ? values.newDirectory : values.driverConfig;
   if (getFailures.count(setting)) return getFailures[setting];
   if (!stored) {
     // As the component does: the default, and a failure since nothing was read.

@@ -1,6 +1,7 @@
 #include "ZEPTestingScriptedRepository.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 
 #include "ZEPSettingLayerContent.h"
@@ -85,7 +86,9 @@ long FillLimit(const std::optional<ScriptedAnswer>& answer, long asked, long sto
 
 // Result codes are 32-bit: a script given 0x80004005 as a (positive) long
 // still answers a failure.
-long AsResultCode(long scripted) { return static_cast<HRESULT>(static_cast<std::uint32_t>(scripted)); }
+long AsResultCode(long scripted) {
+  return static_cast<HRESULT>(static_cast<std::uint32_t>(scripted));
+}
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "ZEPTie.h"
 
 #include <atomic>
+#include <deque>
 #include <mutex>
 #include <new>
 #include <unordered_map>
@@ -54,8 +55,12 @@ class TieChainNode : public ZEPBaseUnknown {
   ZEPMetaClass* _adaptorMeta;
 };
 
+// The nodes come from the ordinary allocator, not the nothrow one: the chain
+// value is promised non-null from the first construction on. The deque keeps
+// every node at a fixed address.
 struct ChainNodes {
   std::mutex mutex;
+  std::deque<TieChainNode> nodes;
   std::unordered_map<const ZEPMetaClass*, TieChainNode*> byAdaptorMeta;
 };
 
@@ -69,10 +74,8 @@ ZEPBaseUnknown* ChainNodeFor(ZEPMetaClass* adaptorMeta) {
   std::lock_guard<std::mutex> lock(nodes.mutex);
   auto found = nodes.byAdaptorMeta.find(adaptorMeta);
   if (found != nodes.byAdaptorMeta.end()) return found->second;
-  // Out of memory: no node, so the adaptor calls its implementation directly
-  // until a later construction manages to make one.
-  TieChainNode* node = new TieChainNode(adaptorMeta);
-  if (node != nullptr) nodes.byAdaptorMeta.emplace(adaptorMeta, node);
+  TieChainNode* node = &nodes.nodes.emplace_back(adaptorMeta);
+  nodes.byAdaptorMeta.emplace(adaptorMeta, node);
   return node;
 }
 

@@ -108,21 +108,8 @@ class TestTie : public Interface {
  public:
   using Implementation = typename Traits::Implementation;
 
-  TestTie(ZEPBaseUnknown* implementation, ZEPBaseUnknown* secondObject) {
-    ++liveAdaptors;
-    ZEPMetaClass* meta = Meta();
-    ZEPMetaClass* implementationMeta = Traits::ImplementationMeta();
-    chainValue = Tie_Construct(this, meta, &this->_implementation, 1, implementation,
-                               implementationMeta->GetClassId(),
-                               implementationMeta->GetTypeOfClass(), chainValue,
-                               Traits::kCreateImplementation, secondObject, &this->_secondObject);
-  }
-
-  ~TestTie() override {
-    Meta();
-    Tie_Destruct(this, &this->_implementation, Traits::kKind, this->_referenceCount);
-    --liveAdaptors;
-  }
+  TestTie() { ++liveAdaptors; }
+  ~TestTie() override { --liveAdaptors; }
 
   using ZEPBaseUnknown::QueryInterface;
   HRESULT QueryInterface(const IID& iid, void** ppv) override {
@@ -162,8 +149,9 @@ class TestTie : public Interface {
     return meta;
   }
 
-  // The class's chain value, as the component keeps it.
-  static inline ZEPBaseUnknown* chainValue = nullptr;
+  // The class's chain value. Atomic here so that the concurrency test checks
+  // the tie services and not this variable.
+  static inline std::atomic<ZEPBaseUnknown*> chainValue{nullptr};
 
   // Creation function: answers an existing adaptor of the interface on the
   // object when there is one, else a new adaptor (null without memory).
@@ -177,6 +165,23 @@ class TestTie : public Interface {
   }
 
  protected:
+  // Binds the adaptor. Called from the most derived constructor: from then on
+  // Tie_Link may hand the adaptor to another thread, so its dispatch table
+  // must already be the final one.
+  void Bind(ZEPBaseUnknown* implementation, ZEPBaseUnknown* secondObject) {
+    ZEPMetaClass* meta = Meta();
+    ZEPMetaClass* implementationMeta = Traits::ImplementationMeta();
+    chainValue = Tie_Construct(this, meta, &this->_implementation, 1, implementation,
+                               implementationMeta->GetClassId(),
+                               implementationMeta->GetTypeOfClass(), chainValue.load(),
+                               Traits::kCreateImplementation, secondObject, &this->_secondObject);
+  }
+
+  void Unbind() {
+    Meta();
+    Tie_Destruct(this, &this->_implementation, Traits::kKind, this->_referenceCount);
+  }
+
   // A forwarded call: run inside a call context when the class has a chain
   // value, restore the context whatever the call answered, and never call an
   // unbound adaptor's missing implementation.
@@ -195,7 +200,10 @@ class TestTie : public Interface {
 template <class Traits>
 class TestProbeTie final : public TestTie<TestIProbe, Traits> {
  public:
-  using TestTie<TestIProbe, Traits>::TestTie;
+  TestProbeTie(ZEPBaseUnknown* implementation, ZEPBaseUnknown* secondObject) {
+    this->Bind(implementation, secondObject);
+  }
+  ~TestProbeTie() override { this->Unbind(); }
 
   HRESULT Probe(ZEPBaseUnknown** currentTarget) override {
     return this->Forward([&](TestBase* target) { return target->Probe(currentTarget); });
@@ -214,7 +222,10 @@ class TestProbeTie final : public TestTie<TestIProbe, Traits> {
 template <class Traits>
 class TestCreateInstanceTie final : public TestTie<ZEPICreateInstance, Traits> {
  public:
-  using TestTie<ZEPICreateInstance, Traits>::TestTie;
+  TestCreateInstanceTie(ZEPBaseUnknown* implementation, ZEPBaseUnknown* secondObject) {
+    this->Bind(implementation, secondObject);
+  }
+  ~TestCreateInstanceTie() override { this->Unbind(); }
 
   HRESULT CreateInstance(void** ppv) override {
     return this->Forward([&](TestComponentExt* target) { return target->CreateInstance(ppv); });

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <ftw.h>
 #include <iterator>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,6 +133,9 @@ ScopedEnvironment::~ScopedEnvironment() {
 }
 
 std::string ReadFileBytes(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return "<missing>";
+  if (!S_ISREG(status.st_mode)) return "<not a file>";
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

@@ -78,7 +78,8 @@ class ScopedEnvironment {
   std::optional<std::string> _previous;
 };
 
-// Settings-file helpers.
+// Settings-file helpers. ReadFileBytes answers "<missing>" or "<not a file>"
+// for a path that holds no regular file.
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 unsigned FileMode(const std::string& path);  // permission bits, or ~0u when missing

@@ -1,0 +1,209 @@
+// Administration levels: precedence, locks, refusals, what GetInfo reports,
+// and the administration mode.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "SettingsTestSupport.h"
+#include "ZEPLayeredSettingRepository.h"
+#include "ZEPSettingStorage.h"
+
+using settingstest::IntegerEntry;
+using settingstest::LockOnlyEntry;
+using settingstest::ReadIntegers;
+using settingstest::TemporaryDirectory;
+using settingstest::WriteIntegers;
+using settingstest::WriteRepositoryFile;
+
+namespace {
+
+constexpr int kLevel0 = 100;
+constexpr int kLevel1 = 101;
+constexpr int kUser = 102;
+
+struct LayerEntry {
+  std::optional<int> value;
+  bool locked = false;
+};
+
+struct AdminCase {
+  const char* name;
+  LayerEntry level0, level1, user;
+  std::optional<int> visible;  // the value read
+  long infoResult;
+  ZEPSettingOrigin origin;
+  int originLevel;
+  int lockLevel;  // ZEPSettingLevelNone: not locked
+  int userModified;
+  bool userMayChange;  // writes answer 1, Lock/Unlock 0; else 0 and E_ACCESSDENIED
+};
+
+constexpr int kNone = ZEPSettingLevelNone;
+constexpr int kUserLevel = ZEPSettingLevelUser;
+const LayerEntry kEmpty{};
+
+const AdminCase kCases[] = {
+    {"user value only", kEmpty, kEmpty, {kUser}, kUser, S_OK, ZEPSettingOriginUser, kUserLevel,
+     kNone, 1, true},
+    {"level 1 value only", kEmpty, {kLevel1}, kEmpty, kLevel1, ZEP_S_ADMIN_VALUE,
+     ZEPSettingOriginAdmin, 1, kNone, 0, true},
+    {"most authoritative value without a user value", {kLevel0}, {kLevel1}, kEmpty, kLevel0,
+     ZEP_S_ADMIN_VALUE, ZEPSettingOriginAdmin, 0, kNone, 0, true},
+    {"user value over unlocked levels", {kLevel0}, {kLevel1}, {kUser}, kUser, S_OK,
+     ZEPSettingOriginUser, kUserLevel, kNone, 1, true},
+    {"level 1 lock over the user", kEmpty, {kLevel1, true}, {kUser}, kLevel1, ZEP_S_ADMIN_VALUE,
+     ZEPSettingOriginAdmin, 1, 1, 1, false},
+    {"most authoritative lock wins", {kLevel0, true}, {kLevel1, true}, {kUser}, kLevel0,
+     ZEP_S_ADMIN_VALUE, ZEPSettingOriginAdmin, 0, 0, 1, false},
+    {"the locking level's value over a higher unlocked one", {kLevel0}, {kLevel1, true}, {kUser},
+     kLevel1, ZEP_S_ADMIN_VALUE, ZEPSettingOriginAdmin, 1, 1, 1, false},
+    {"a lock without a value falls back to the levels", {std::nullopt, true}, {kLevel1}, {kUser},
+     kLevel1, ZEP_S_ADMIN_VALUE, ZEPSettingOriginAdmin, 1, 0, 1, false},
+    {"a lock without any level value shows no value", {std::nullopt, true}, kEmpty, {kUser},
+     std::nullopt, ZEP_S_DEFAULT_VALUE, ZEPSettingOriginDefault, kNone, 0, 1, false},
+    {"nothing anywhere", kEmpty, kEmpty, kEmpty, std::nullopt, ZEP_S_DEFAULT_VALUE,
+     ZEPSettingOriginDefault, kNone, kNone, 0, true},
+    {"the user's own lock refuses nothing", kEmpty, {kLevel1}, {std::nullopt, true}, kLevel1,
+     ZEP_S_ADMIN_VALUE, ZEPSettingOriginAdmin, 1, kUserLevel, 0, true},
+};
+
+ZEPSettingLayerContent Layer(const LayerEntry& entry) {
+  ZEPSettingLayerContent layer;
+  if (entry.value) {
+    layer["K"] = IntegerEntry({*entry.value}, entry.locked);
+  } else if (entry.locked) {
+    layer["K"] = LockOnlyEntry();
+  }
+  layer["Other"] = IntegerEntry({1});  // every file holds something else too
+  return layer;
+}
+
+class Administration : public ::testing::Test {
+ protected:
+  std::shared_ptr<ZEPSettingRepository> Load(const char* name = "Printers") {
+    return ZEPMakeLayeredSettingRepository(name, ZEPMakeSQLiteSettingStorage());
+  }
+
+  TemporaryDirectory _temporary;
+  std::string _level0 = _temporary.Sub("level0");
+  std::string _level1 = _temporary.Sub("level1");
+  std::string _user = _temporary.Sub("user");
+  settingstest::ScopedEnvironment _userPath{"ZEPUserSettingPath", _user};
+  // An empty entry and a trailing ':' name no directory.
+  settingstest::ScopedEnvironment _reference{"ZEPReferenceSettingPath",
+                                             _level0 + "::" + _level1 + ":"};
+  settingstest::ScopedEnvironment _mode{"ZEPSettingAdministrationMode", std::nullopt};
+};
+
+TEST_F(Administration, PrecedenceLocksAndInformation) {
+  int index = 0;
+  for (const AdminCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "Case" + std::to_string(index++);
+    WriteRepositoryFile(_level0, name, Layer(c.level0));
+    WriteRepositoryFile(_level1, name, Layer(c.level1));
+    WriteRepositoryFile(_user, name, Layer(c.user));
+    auto repository = Load(name.c_str());
+    EXPECT_EQ(S_OK, ZEPSettingRepositoryLoadResult(name.c_str()));
+
+    if (c.visible) {
+      EXPECT_EQ(std::vector<int>{*c.visible}, ReadIntegers(*repository, "K", 1));
+    } else {
+      EXPECT_EQ(std::nullopt, ReadIntegers(*repository, "K", 1));
+    }
+    ZEPSettingInfo info;
+    EXPECT_EQ(c.infoResult, repository->GetInfo(nullptr, "K", &info, 0));
+    EXPECT_EQ(c.origin, info.Origin);
+    EXPECT_EQ(c.originLevel, info.OriginLevel);
+    EXPECT_EQ(c.lockLevel != kNone ? 1 : 0, info.Locked);
+    EXPECT_EQ(c.lockLevel, info.LockLevel);
+    EXPECT_EQ(c.userModified, info.UserModified);
+
+    const long expectedLock = c.userMayChange ? S_OK : E_ACCESSDENIED;
+    EXPECT_EQ(expectedLock, repository->Lock(nullptr, "K"));
+    EXPECT_EQ(expectedLock, repository->Unlock(nullptr, "K"));
+    EXPECT_EQ(c.userMayChange ? 1 : 0, WriteIntegers(*repository, "K", {7}));
+    if (c.userMayChange) {
+      EXPECT_EQ(std::vector<int>{7}, ReadIntegers(*repository, "K", 1));
+    } else if (c.visible) {
+      EXPECT_EQ(std::vector<int>{*c.visible}, ReadIntegers(*repository, "K", 1));
+    }
+    // A refused write left nothing to save: the user's file is unchanged.
+    const std::string before = settingstest::ReadFileBytes(ZEPSQLiteSettingFilePath(_user, name));
+    EXPECT_EQ(S_OK, repository->SaveRepository(nullptr, nullptr));
+    if (!c.userMayChange) {
+      EXPECT_EQ(before, settingstest::ReadFileBytes(ZEPSQLiteSettingFilePath(_user, name)));
+    }
+  }
+}
+
+TEST_F(Administration, ResetShowsTheAdministratorsValueAgain) {
+  WriteRepositoryFile(_level1, "Printers", {{"K", IntegerEntry({kLevel1})}});
+  auto repository = Load();
+  ASSERT_EQ(1, WriteIntegers(*repository, "K", {kUser}));
+  EXPECT_EQ(std::vector<int>{kUser}, ReadIntegers(*repository, "K", 1));
+  ASSERT_EQ(S_OK, repository->ResetToAdminValues(nullptr, nullptr, 0));
+  EXPECT_EQ(std::vector<int>{kLevel1}, ReadIntegers(*repository, "K", 1));
+  ZEPSettingInfo info;
+  EXPECT_EQ(ZEP_S_ADMIN_VALUE, repository->GetInfo(nullptr, "K", &info, 0));
+  EXPECT_EQ(0, info.UserModified);
+}
+
+TEST_F(Administration, TheAdministrationModeWritesLevelZero) {
+  WriteRepositoryFile(_level1, "Printers", {{"Lower", IntegerEntry({kLevel1}, true)}});
+  {
+    settingstest::ScopedEnvironment mode("ZEPSettingAdministrationMode", "1");
+    auto admin = Load();
+    EXPECT_EQ(std::vector<int>{kLevel1}, ReadIntegers(*admin, "Lower", 1));
+    // A less authoritative level's lock does not bind level 0.
+    EXPECT_EQ(1, WriteIntegers(*admin, "Lower", {kLevel0}));
+    ASSERT_EQ(1, WriteIntegers(*admin, "K", {kLevel0}));
+    ASSERT_EQ(S_OK, admin->Lock(nullptr, "K"));
+    ZEPSettingInfo info;
+    EXPECT_EQ(ZEP_S_ADMIN_VALUE, admin->GetInfo(nullptr, "K", &info, 0));
+    EXPECT_EQ(ZEPSettingOriginAdmin, info.Origin);
+    EXPECT_EQ(0, info.OriginLevel);
+    EXPECT_EQ(0, info.LockLevel);
+    EXPECT_EQ(1, info.UserModified);
+    ASSERT_EQ(S_OK, admin->Commit(nullptr, 1));
+  }
+  EXPECT_EQ(~0u, settingstest::FileMode(ZEPSQLiteSettingFilePath(_user, "Printers")));
+  EXPECT_EQ(0600u, settingstest::FileMode(ZEPSQLiteSettingFilePath(_level0, "Printers")));
+
+  auto user = Load();
+  EXPECT_EQ(std::vector<int>{kLevel0}, ReadIntegers(*user, "K", 1));
+  EXPECT_EQ(0, WriteIntegers(*user, "K", {kUser}));
+  EXPECT_EQ(E_ACCESSDENIED, user->Unlock(nullptr, "K"));
+  // Level 0's unlocked value for "Lower" does not beat level 1's lock.
+  EXPECT_EQ(std::vector<int>{kLevel1}, ReadIntegers(*user, "Lower", 1));
+}
+
+TEST_F(Administration, TheAdministrationModeNeedsAReferenceDirectory) {
+  settingstest::ScopedEnvironment mode("ZEPSettingAdministrationMode", "1");
+  settingstest::ScopedEnvironment reference("ZEPReferenceSettingPath", std::nullopt);
+  auto admin = Load();
+  ASSERT_EQ(1, WriteIntegers(*admin, "K", {1}));
+  EXPECT_EQ(std::vector<int>{1}, ReadIntegers(*admin, "K", 1));
+  EXPECT_EQ(ZEP_E_NO_SETTINGS_DIRECTORY, admin->SaveRepository(nullptr, nullptr));
+  EXPECT_EQ(~0u, settingstest::FileMode(ZEPSQLiteSettingFilePath(_user, "Printers")));
+}
+
+TEST_F(Administration, ABrokenLevelIsReportedAndTheOthersStillApply) {
+  ASSERT_EQ(0, mkdir(_level0.c_str(), 0700));
+  settingstest::WriteFileBytes(ZEPSQLiteSettingFilePath(_level0, "Printers"), "broken");
+  WriteRepositoryFile(_level1, "Printers", {{"K", IntegerEntry({kLevel1}, true)}});
+  auto repository = Load();
+  EXPECT_EQ(ZEP_E_REPOSITORY_CORRUPT, ZEPSettingRepositoryLoadResult("Printers"));
+  EXPECT_EQ(std::vector<int>{kLevel1}, ReadIntegers(*repository, "K", 1));
+  EXPECT_EQ(0, WriteIntegers(*repository, "K", {kUser}));
+  // The user's own file was read fine, so it may be saved.
+  ASSERT_EQ(1, WriteIntegers(*repository, "Mine", {kUser}));
+  EXPECT_EQ(S_OK, repository->SaveRepository(nullptr, nullptr));
+  EXPECT_EQ("broken", settingstest::ReadFileBytes(ZEPSQLiteSettingFilePath(_level0, "Printers")));
+}
+
+}  // namespace

@@ -1,0 +1,279 @@
+// Files we must not read or overwrite, and saves that fail: clear codes,
+// nothing overwritten, the working set intact.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "SettingsTestSupport.h"
+#include "ZEPLayeredSettingRepository.h"
+#include "ZEPSettingStorage.h"
+#include "ZEPTestingScriptedRepository.h"
+
+using settingstest::ReadIntegers;
+using settingstest::TemporaryDirectory;
+using settingstest::WriteIntegers;
+
+namespace {
+
+void RunSql(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &db));
+  char* message = nullptr;
+  EXPECT_EQ(SQLITE_OK, sqlite3_exec(db, sql, nullptr, nullptr, &message))
+      << (message != nullptr ? message : "");
+  sqlite3_free(message);
+  sqlite3_close(db);
+}
+
+// Our schema without its checks, so that a test can store what we never write.
+const char kLooseSchema[] =
+    "CREATE TABLE setting(key, kind, locked);"
+    "CREATE TABLE setting_value(key, position, value);"
+    "PRAGMA application_id = 1514491987; PRAGMA user_version = 1;";
+
+struct BadFileCase {
+  const char* name;
+  std::function<void(const std::string& path)> make;
+  HRESULT expected;
+};
+
+const BadFileCase kBadFiles[] = {
+    {"garbage bytes",
+     [](const std::string& path) {
+       settingstest::WriteFileBytes(path, std::string(4096, '\x5A') + "not a database");
+     },
+     ZEP_E_REPOSITORY_CORRUPT},
+    {"a text file",
+     [](const std::string& path) { settingstest::WriteFileBytes(path, "Version=1\n"); },
+     ZEP_E_REPOSITORY_CORRUPT},
+    {"another program's database",
+     [](const std::string& path) { RunSql(path, "CREATE TABLE t(a); INSERT INTO t VALUES(1);"); },
+     ZEP_E_REPOSITORY_CORRUPT},
+    {"a database marked by another application",
+     [](const std::string& path) {
+       RunSql(path, "CREATE TABLE setting(key); PRAGMA application_id = 42;");
+     },
+     ZEP_E_REPOSITORY_CORRUPT},
+    {"a future schema",
+     [](const std::string& path) {
+       RunSql(path, "CREATE TABLE later(x); PRAGMA application_id = 1514491987;"
+                    "PRAGMA user_version = 2;");
+     },
+     ZEP_E_REPOSITORY_SCHEMA},
+    {"our mark without our tables",
+     [](const std::string& path) {
+       RunSql(path, "CREATE TABLE t(a); PRAGMA application_id = 1514491987;"
+                    "PRAGMA user_version = 1;");
+     },
+     ZEP_E_REPOSITORY_CORRUPT},
+    {"an unknown kind",
+     [](const std::string& path) {
+       RunSql(path, (std::string(kLooseSchema) + "INSERT INTO setting VALUES('K', 9, 0);").c_str());
+     },
+     ZEP_E_REPOSITORY_CORRUPT},
+    {"a gap in the positions",
+     [](const std::string& path) {
+       RunSql(path, (std::string(kLooseSchema) +
+                     "INSERT INTO setting VALUES('K', 1, 0);"
+                     "INSERT INTO setting_value VALUES('K', 0, 1), ('K', 2, 3);")
+                        .c_str());
+     },
+     ZEP_E_REPOSITORY_CORRUPT},
+    {"a value without its key",
+     [](const std::string& path) {
+       RunSql(path, (std::string(kLooseSchema) + "INSERT INTO setting_value VALUES('K', 0, 1);")
+                        .c_str());
+     },
+     ZEP_E_REPOSITORY_CORRUPT},
+    {"text under an integer key",
+     [](const std::string& path) {
+       RunSql(path, (std::string(kLooseSchema) +
+                     "INSERT INTO setting VALUES('K', 1, 0);"
+                     "INSERT INTO setting_value VALUES('K', 0, 'x');")
+                        .c_str());
+     },
+     ZEP_E_REPOSITORY_CORRUPT},
+    {"an integer beyond 32 bits",
+     [](const std::string& path) {
+       RunSql(path, (std::string(kLooseSchema) +
+                     "INSERT INTO setting VALUES('K', 1, 0);"
+                     "INSERT INTO setting_value VALUES('K', 0, 4294967296);")
+                        .c_str());
+     },
+     ZEP_E_REPOSITORY_CORRUPT},
+    {"a truncated repository",
+     [](const std::string& path) {
+       RunSql(path, (std::string(kLooseSchema) + "INSERT INTO setting VALUES('K', 2, 0);").c_str());
+       for (int i = 0; i < 300; ++i) {
+         RunSql(path, ("INSERT INTO setting_value VALUES('K', " + std::to_string(i) +
+                       ", hex(randomblob(200)));")
+                          .c_str());
+       }
+       const std::string bytes = settingstest::ReadFileBytes(path);
+       settingstest::WriteFileBytes(path, bytes.substr(0, bytes.size() / 2));
+     },
+     ZEP_E_REPOSITORY_CORRUPT},
+    {"a directory in place of the file",
+     [](const std::string& path) { ASSERT_EQ(0, mkdir(path.c_str(), 0700)); },
+     ZEP_E_REPOSITORY_CORRUPT},
+};
+
+class Failures : public ::testing::Test {
+ protected:
+  std::shared_ptr<ZEPSettingRepository> Load(std::shared_ptr<ZEPSettingStorage> storage = nullptr,
+                                             const char* name = "Printers") {
+    return ZEPMakeLayeredSettingRepository(name, storage ? storage : ZEPMakeSQLiteSettingStorage());
+  }
+
+  TemporaryDirectory _temporary;
+  std::string _user = _temporary.Sub("user");
+  settingstest::ScopedEnvironment _userPath{"ZEPUserSettingPath", _user};
+  settingstest::ScopedEnvironment _reference{"ZEPReferenceSettingPath", std::nullopt};
+  settingstest::ScopedEnvironment _mode{"ZEPSettingAdministrationMode", std::nullopt};
+};
+
+TEST_F(Failures, FilesWeCannotReadAreReportedAndNeverOverwritten) {
+  ASSERT_EQ(0, mkdir(_user.c_str(), 0700));
+  int index = 0;
+  for (const BadFileCase& c : kBadFiles) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "Bad" + std::to_string(index++);
+    const std::string path = ZEPSQLiteSettingFilePath(_user, name);
+    c.make(path);
+    const std::string before = settingstest::ReadFileBytes(path);
+
+    auto repository = Load(nullptr, name.c_str());
+    // Through the registry as well: the load result is readable by a caller.
+    EXPECT_EQ(c.expected, ZEPSettingRepositoryLoadResult(name.c_str()));
+    EXPECT_EQ(std::nullopt, ReadIntegers(*repository, "K", 1));  // an empty working set
+    ASSERT_EQ(1, WriteIntegers(*repository, "K", {5}));
+    EXPECT_EQ(c.expected, repository->SaveRepository(nullptr, nullptr));
+    EXPECT_EQ(c.expected, repository->Commit(nullptr, 1));
+    EXPECT_EQ(std::vector<int>{5}, ReadIntegers(*repository, "K", 1));  // kept in memory
+
+    // Another repository saving under that name is refused too.
+    auto other = Load(nullptr, "Healthy");
+    EXPECT_EQ(c.expected, other->SaveRepository(nullptr, name.c_str()));
+    EXPECT_EQ(before, settingstest::ReadFileBytes(path));
+  }
+}
+
+TEST_F(Failures, StorageReportsBadFilesWithTheSameCodes) {
+  ASSERT_EQ(0, mkdir(_user.c_str(), 0700));
+  auto storage = ZEPMakeSQLiteSettingStorage();
+  for (const BadFileCase& c : kBadFiles) {
+    SCOPED_TRACE(c.name);
+    const std::string name = std::string("Storage ") + c.name;
+    c.make(ZEPSQLiteSettingFilePath(_user, name));
+    ZEPSettingLayerContent content{{"left", settingstest::LockOnlyEntry()}};
+    EXPECT_EQ(c.expected, storage->Read(_user, name, &content));
+    EXPECT_TRUE(content.empty());
+    ZEPSettingLayerContent after{{"left", settingstest::LockOnlyEntry()}};
+    EXPECT_EQ(c.expected,
+              storage->Write(_user, name, {{"K", settingstest::IntegerEntry({1})}}, false, &after));
+    EXPECT_EQ(1u, after.size());  // left as it was
+  }
+  ZEPSettingLayerContent content;
+  EXPECT_EQ(S_FALSE, storage->Read(_user, "Missing", &content));
+  EXPECT_EQ(S_FALSE, storage->Read(_temporary.Sub("no/such/dir"), "Missing", &content));
+}
+
+// Wraps the real storage; its writes fail with a chosen code while set.
+class FailingStorage : public ZEPSettingStorage {
+ public:
+  HRESULT Read(const std::string& directory, const std::string& name,
+               ZEPSettingLayerContent* content) override {
+    return _real->Read(directory, name, content);
+  }
+  HRESULT Write(const std::string& directory, const std::string& name,
+                const std::vector<ZEPSettingChange>& changes, bool replaceAll,
+                ZEPSettingLayerContent* contentAfter) override {
+    ++writes;
+    if (ZEP_FAILED(failure)) return failure;
+    return _real->Write(directory, name, changes, replaceAll, contentAfter);
+  }
+
+  HRESULT failure = S_OK;
+  int writes = 0;
+
+ private:
+  std::shared_ptr<ZEPSettingStorage> _real = ZEPMakeSQLiteSettingStorage();
+};
+
+TEST_F(Failures, AFailedSaveKeepsTheWorkingSetAndTheFile) {
+  const HRESULT failures[] = {ZEP_E_REPOSITORY_WRITE, ZEP_E_REPOSITORY_BUSY, E_OUTOFMEMORY};
+  {
+    auto seed = Load();
+    ASSERT_EQ(1, WriteIntegers(*seed, "Old", {1}));
+    ASSERT_EQ(S_OK, seed->SaveRepository(nullptr, nullptr));
+  }
+  const std::string path = ZEPSQLiteSettingFilePath(_user, "Printers");
+  const std::string before = settingstest::ReadFileBytes(path);
+  auto storage = std::make_shared<FailingStorage>();
+  auto repository = Load(storage);
+  ASSERT_EQ(1, WriteIntegers(*repository, "New", {2}));
+  ASSERT_EQ(1, WriteIntegers(*repository, "Old", {3}));
+  for (HRESULT failure : failures) {
+    SCOPED_TRACE(failure);
+    storage->failure = failure;
+    EXPECT_EQ(failure, repository->SaveRepository(nullptr, nullptr));
+    EXPECT_EQ(failure, repository->Commit(nullptr, 1));
+    EXPECT_EQ(std::vector<int>{2}, ReadIntegers(*repository, "New", 1));
+    EXPECT_EQ(std::vector<int>{3}, ReadIntegers(*repository, "Old", 1));
+    EXPECT_EQ(before, settingstest::ReadFileBytes(path));
+  }
+  // Once the storage works again, the pending changes are saved.
+  storage->failure = S_OK;
+  EXPECT_EQ(S_OK, repository->SaveRepository(nullptr, nullptr));
+  auto reloaded = Load();
+  EXPECT_EQ(std::vector<int>{2}, ReadIntegers(*reloaded, "New", 1));
+  EXPECT_EQ(std::vector<int>{3}, ReadIntegers(*reloaded, "Old", 1));
+}
+
+TEST_F(Failures, AnInjectedRepositoryWorksThroughControllers) {
+  auto storage = std::make_shared<FailingStorage>();
+  storage->failure = ZEP_E_REPOSITORY_WRITE;
+  zeptesting::InstallRepository("Injected", Load(storage, "Injected"));
+  settingstest::TestController controller("Injected");
+  ASSERT_EQ(1, WriteIntegers(controller, "Key", {1}));
+  EXPECT_EQ(ZEP_E_REPOSITORY_WRITE, controller.Commit(1));
+  EXPECT_EQ(1, storage->writes);
+  EXPECT_EQ(std::vector<int>{1}, ReadIntegers(controller, "Key", 1));
+}
+
+TEST_F(Failures, ADirectoryThatCannotBeMadeFailsTheSave) {
+  // A regular file where a parent directory should be: no one can make it,
+  // not even root.
+  settingstest::WriteFileBytes(_temporary.Sub("blocker"), "x");
+  settingstest::ScopedEnvironment user("ZEPUserSettingPath", _temporary.Sub("blocker/settings"));
+  auto repository = Load();
+  EXPECT_EQ(S_OK, ZEPSettingRepositoryLoadResult("UnderAFile"));
+  ASSERT_EQ(1, WriteIntegers(*repository, "Key", {1}));
+  EXPECT_EQ(ZEP_E_REPOSITORY_WRITE, repository->SaveRepository(nullptr, nullptr));
+  EXPECT_EQ(std::vector<int>{1}, ReadIntegers(*repository, "Key", 1));
+  EXPECT_EQ("x", settingstest::ReadFileBytes(_temporary.Sub("blocker")));
+}
+
+TEST_F(Failures, AnEmptyUserSettingPathIsNoDirectory) {
+  settingstest::ScopedEnvironment user("ZEPUserSettingPath", std::string());
+  auto repository = Load();
+  ASSERT_EQ(1, WriteIntegers(*repository, "Key", {1}));
+  EXPECT_EQ(ZEP_E_NO_SETTINGS_DIRECTORY, repository->SaveRepository(nullptr, nullptr));
+  EXPECT_EQ(std::vector<int>{1}, ReadIntegers(*repository, "Key", 1));
+}
+
+TEST_F(Failures, AnEmptyFileIsANewRepository) {
+  ASSERT_EQ(0, mkdir(_user.c_str(), 0700));
+  settingstest::WriteFileBytes(ZEPSQLiteSettingFilePath(_user, "Printers"), "");
+  auto repository = Load();
+  ASSERT_EQ(1, WriteIntegers(*repository, "Key", {1}));
+  EXPECT_EQ(S_OK, repository->SaveRepository(nullptr, nullptr));
+  EXPECT_EQ(std::vector<int>{1}, ReadIntegers(*Load(), "Key", 1));
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// Saving and loading the user's file: round trips, what a save writes, the
+// file's format and permissions, reads that never touch the file.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "SettingsTestSupport.h"
+#include "ZEPLayeredSettingRepository.h"
+#include "ZEPSettingStorage.h"
+
+using settingstest::ReadIntegers;
+using settingstest::ReadString;
+using settingstest::ReadStrings;
+using settingstest::TemporaryDirectory;
+using settingstest::WriteIntegers;
+using settingstest::WriteStrings;
+
+namespace {
+
+class Persistence : public ::testing::Test {
+ protected:
+  // A repository as a new process would load it: a fresh working set read
+  // from the files now.
+  std::shared_ptr<ZEPSettingRepository> Load(const char* name = "Printers") {
+    return ZEPMakeLayeredSettingRepository(name, ZEPMakeSQLiteSettingStorage());
+  }
+  std::string FileOf(const char* name = "Printers") const {
+    return ZEPSQLiteSettingFilePath(_user, name);
+  }
+
+  TemporaryDirectory _temporary;
+  std::string _user = _temporary.Sub("home/settings");
+  settingstest::ScopedEnvironment _userPath{"ZEPUserSettingPath", _user};
+  settingstest::ScopedEnvironment _reference{"ZEPReferenceSettingPath", std::nullopt};
+  settingstest::ScopedEnvironment _mode{"ZEPSettingAdministrationMode", std::nullopt};
+};
+
+TEST_F(Persistence, RoundTripsIntegersAndStringsExactly) {
+  std::vector<std::string> large;
+  for (int i = 0; i < 10000; ++i) large.push_back("entry " + std::to_string(i) + " \xC3\xA9");
+  const std::vector<std::string> texts = {"", "Gr\xC3\xBC\xC3\x9F" "e", "\xE6\x97\xA5\xE6\x9C\xAC",
+                                          "\xF0\x9F\x96\xA8 printer", "a:b;c,d", ""};
+  {
+    auto repository = Load();
+    ASSERT_EQ(1, WriteIntegers(*repository, "Count", {-2147483647 - 1, 0, 2147483647}));
+    ASSERT_EQ(1, WriteStrings(*repository, "Texts", texts));
+    ASSERT_EQ(1, WriteStrings(*repository, "Large", large));
+    ASSERT_EQ(1, WriteStrings(*repository, "EmptyList", {}));
+    ASSERT_EQ(1, WriteIntegers(*repository, "EmptyInts", {}));
+    ASSERT_EQ(0, repository->Lock(nullptr, "Count"));
+    ASSERT_EQ(S_OK, repository->SaveRepository(nullptr, nullptr));
+  }
+  auto reloaded = Load();
+  EXPECT_EQ(S_OK, ZEPSettingRepositoryLoadResult("NotLoadedElsewhere"));
+  EXPECT_EQ((std::vector<int>{-2147483647 - 1, 0, 2147483647}), ReadIntegers(*reloaded, "Count", 3));
+  EXPECT_EQ(texts, ReadStrings(*reloaded, "Texts", 6));
+  EXPECT_EQ(large, ReadStrings(*reloaded, "Large", 10000));
+  ZEPSettingInfo info;
+  EXPECT_EQ(0, reloaded->GetInfo(nullptr, "EmptyList", &info, 0));  // an empty value is a value
+  EXPECT_EQ(0, reloaded->GetInfo(nullptr, "EmptyInts", &info, 0));
+  EXPECT_EQ(0, reloaded->GetInfo(nullptr, "Count", &info, 0));
+  EXPECT_EQ(1, info.Locked);
+  EXPECT_EQ(ZEPSettingLevelUser, info.LockLevel);
+}
+
+TEST_F(Persistence, CommitSavesOnlyWhenAskedAndRollbackPointFollows) {
+  auto repository = Load();
+  ASSERT_EQ(1, WriteIntegers(*repository, "Key", {1}));
+  ASSERT_EQ(S_OK, repository->Commit(nullptr, 0));
+  EXPECT_EQ(~0u, settingstest::FileMode(FileOf()));  // nothing saved, nothing made
+  ASSERT_EQ(S_OK, repository->Commit(nullptr, 1));
+  EXPECT_EQ(std::vector<int>{1}, ReadIntegers(*Load(), "Key", 1));
+
+  ASSERT_EQ(1, WriteIntegers(*repository, "Key", {2}));
+  ASSERT_EQ(S_OK, repository->Rollback(nullptr));
+  ASSERT_EQ(S_OK, repository->SaveRepository(nullptr, ""));
+  EXPECT_EQ(std::vector<int>{1}, ReadIntegers(*Load(), "Key", 1));
+}
+
+TEST_F(Persistence, MakesTheDirectoryAndFileOwnerOnly) {
+  auto repository = Load();
+  ASSERT_EQ(1, WriteIntegers(*repository, "Key", {1}));
+  ASSERT_EQ(S_OK, repository->SaveRepository(nullptr, nullptr));
+  EXPECT_EQ(0700u, settingstest::FileMode(_temporary.Sub("home")));
+  EXPECT_EQ(0700u, settingstest::FileMode(_user));
+  EXPECT_EQ(0600u, settingstest::FileMode(FileOf()));
+  EXPECT_EQ(_user + "/Printers.zepsettings", FileOf());
+}
+
+TEST_F(Persistence, FileIsMarkedWithOurApplicationIdAndSchemaVersion) {
+  auto repository = Load();
+  ASSERT_EQ(1, WriteStrings(*repository, "Key", {"v"}));
+  ASSERT_EQ(S_OK, repository->SaveRepository(nullptr, nullptr));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(FileOf().c_str(), &db, SQLITE_OPEN_READONLY, nullptr));
+  auto pragma = [db](const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    EXPECT_EQ(SQLITE_OK, sqlite3_prepare_v2(db, sql, -1, &statement, nullptr));
+    EXPECT_EQ(SQLITE_ROW, sqlite3_step(statement));
+    std::string text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    sqlite3_finalize(statement);
+    return text;
+  };
+  EXPECT_EQ("1514491987", pragma("PRAGMA application_id"));
+  EXPECT_EQ("1", pragma("PRAGMA user_version"));
+  EXPECT_EQ("delete", pragma("PRAGMA journal_mode"));
+  EXPECT_EQ("v", pragma("SELECT value FROM setting_value WHERE key = 'Key' AND position = 0"));
+  sqlite3_close(db);
+}
+
+TEST_F(Persistence, ReadsNeverTouchTheFile) {
+  {
+    auto writer = Load();
+    ASSERT_EQ(1, WriteIntegers(*writer, "Key", {1}));
+    ASSERT_EQ(S_OK, writer->SaveRepository(nullptr, nullptr));
+  }
+  auto reader = Load();
+  ASSERT_EQ(0, unlink(FileOf().c_str()));
+  EXPECT_EQ(std::vector<int>{1}, ReadIntegers(*reader, "Key", 1));
+  ZEPSettingInfo info;
+  EXPECT_EQ(0, reader->GetInfo(nullptr, "Key", &info, 0));
+  EXPECT_EQ(~0u, settingstest::FileMode(FileOf()));
+}
+
+TEST_F(Persistence, SaveKeepsWhatOthersSavedToOtherKeysAndTakesItUp) {
+  auto first = Load();
+  auto second = Load();  // as another process: its own working set
+  ASSERT_EQ(1, WriteIntegers(*first, "FirstKey", {1}));
+  ASSERT_EQ(1, WriteIntegers(*first, "Shared", {1}));
+  ASSERT_EQ(S_OK, first->SaveRepository(nullptr, nullptr));
+
+  ASSERT_EQ(1, WriteIntegers(*second, "SecondKey", {2}));
+  ASSERT_EQ(S_OK, second->Commit(nullptr, 1));
+  // The second save wrote only its key and now sees the first's.
+  EXPECT_EQ(std::vector<int>{1}, ReadIntegers(*second, "FirstKey", 1));
+  // ... also in its rollback point, so a rollback does not undo others' saves.
+  ASSERT_EQ(S_OK, second->Rollback(nullptr));
+  EXPECT_EQ(std::vector<int>{1}, ReadIntegers(*second, "FirstKey", 1));
+
+  // Both change one key: the last save wins, whole.
+  ASSERT_EQ(1, WriteIntegers(*first, "Shared", {10, 11, 12}));
+  ASSERT_EQ(1, WriteIntegers(*second, "Shared", {20}));
+  ASSERT_EQ(S_OK, first->SaveRepository(nullptr, nullptr));
+  ASSERT_EQ(S_OK, second->SaveRepository(nullptr, nullptr));
+  auto after = Load();
+  EXPECT_EQ(std::vector<int>{1}, ReadIntegers(*after, "FirstKey", 1));
+  EXPECT_EQ(std::vector<int>{2}, ReadIntegers(*after, "SecondKey", 1));
+  EXPECT_EQ(1, after->ReadIntegers(nullptr, "Shared", std::vector<int>(3).data(), 3));
+  EXPECT_EQ(std::vector<int>{20}, ReadIntegers(*after, "Shared", 1));
+
+  // A key that one side removed is removed, unless the other changed it.
+  ASSERT_EQ(S_OK, first->SaveRepository(nullptr, nullptr));  // nothing changed: writes nothing
+  EXPECT_EQ((std::vector<int>{10, 11, 12}), ReadIntegers(*first, "Shared", 3));
+  char key[] = "SecondKey";
+  char* names[] = {key};
+  ASSERT_EQ(S_OK, second->ResetToAdminValues(nullptr, names, 1));
+  ASSERT_EQ(S_OK, second->SaveRepository(nullptr, nullptr));
+  EXPECT_EQ(std::nullopt, ReadIntegers(*Load(), "SecondKey", 1));
+}
+
+TEST_F(Persistence, SaveUnderAnotherNameWritesTheWholeWorkingSetBeside) {
+  auto repository = Load();
+  ASSERT_EQ(1, WriteStrings(*repository, "Key", {"copy"}));
+  ASSERT_EQ(S_OK, repository->SaveRepository(nullptr, "Backup"));
+  EXPECT_EQ(~0u, settingstest::FileMode(FileOf()));  // the own file is not written
+  auto backup = Load("Backup");
+  EXPECT_EQ(std::vector<std::string>{"copy"}, ReadStrings(*backup, "Key", 1));
+
+  // It replaces what the other file held.
+  ASSERT_EQ(1, WriteIntegers(*backup, "Stale", {1}));
+  ASSERT_EQ(S_OK, backup->SaveRepository(nullptr, nullptr));
+  ASSERT_EQ(S_OK, repository->SaveRepository(nullptr, "Backup"));
+  EXPECT_EQ(std::nullopt, ReadIntegers(*Load("Backup"), "Stale", 1));
+  EXPECT_EQ(ZEP_E_BAD_REPOSITORY_NAME, repository->SaveRepository(nullptr, "../Printers"));
+  EXPECT_EQ(~0u, settingstest::FileMode(_temporary.Sub("home/Printers.zepsettings")));
+}
+
+TEST_F(Persistence, TheRegistryLoadsOnFirstAcquisition) {
+  {
+    auto writer = Load("Loaded");
+    ASSERT_EQ(1, WriteStrings(*writer, "Key", {"stored"}));
+    ASSERT_EQ(S_OK, writer->SaveRepository(nullptr, nullptr));
+  }
+  settingstest::TestController controller("Loaded");
+  EXPECT_EQ("stored", ReadString(controller, "Key"));
+  EXPECT_EQ(S_OK, ZEPSettingRepositoryLoadResult("Loaded"));
+}
+
+}  // namespace
