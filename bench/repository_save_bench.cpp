@@ -161,7 +161,9 @@ void BM_Save10000ListEntries(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     const std::vector<std::string> list = ListOf(++round);
-    std::vector<ZEPUnicodeString> strings(list.begin(), list.end());
+    std::vector<ZEPUnicodeString> strings;
+    strings.reserve(list.size());
+    for (const std::string& text : list) strings.emplace_back(text.c_str());
     std::vector<ZEPUnicodeString*> pointers;
     for (auto& string : strings) pointers.push_back(&string);
     state.ResumeTiming();

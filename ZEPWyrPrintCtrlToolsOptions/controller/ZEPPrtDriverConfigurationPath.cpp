@@ -8,8 +8,9 @@
 
 namespace {
 
-char* const kSettingName = ZEPPrtDriverConfigurationPathKeys[0];
-const char* const kKey = ZEPPrtDriverConfigurationPathKeys[1];
+// References into the key table, so they need no initialisation of their own.
+char* const& kSettingName = ZEPPrtDriverConfigurationPathKeys[0];
+char* const& kKey = ZEPPrtDriverConfigurationPathKeys[1];
 
 }  // namespace
 

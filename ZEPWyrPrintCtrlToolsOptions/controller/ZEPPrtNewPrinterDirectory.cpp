@@ -8,8 +8,9 @@
 
 namespace {
 
-char* const kSettingName = ZEPPrtNewPrinterDirectoryKeys[0];
-const char* const kKey = ZEPPrtNewPrinterDirectoryKeys[1];
+// References into the key table, so they need no initialisation of their own.
+char* const& kSettingName = ZEPPrtNewPrinterDirectoryKeys[0];
+char* const& kKey = ZEPPrtNewPrinterDirectoryKeys[1];
 
 }  // namespace
 

@@ -9,10 +9,11 @@
 
 namespace {
 
-char* const kSettingName = ZEPPrtPrinterDirectoriesKeys[0];
-const char* const kCountKey = ZEPPrtPrinterDirectoriesKeys[1];
-const char* const kDirectoriesKey = ZEPPrtPrinterDirectoriesKeys[2];
-const char* const kStatesKey = ZEPPrtPrinterDirectoriesKeys[3];
+// References into the key table, so they need no initialisation of their own.
+char* const& kSettingName = ZEPPrtPrinterDirectoriesKeys[0];
+char* const& kCountKey = ZEPPrtPrinterDirectoriesKeys[1];
+char* const& kDirectoriesKey = ZEPPrtPrinterDirectoriesKeys[2];
+char* const& kStatesKey = ZEPPrtPrinterDirectoriesKeys[3];
 
 // What an empty list stores under each array key; readers never return it.
 const char kDirectoryPlaceholder[] = "$ZEPUserSettingPath";

@@ -10,10 +10,11 @@
 
 namespace {
 
-char* const kSettingName = ZEPPrtPrinterGroupsKeys[0];
-const char* const kCountKey = ZEPPrtPrinterGroupsKeys[1];
-const char* const kNamesKey = ZEPPrtPrinterGroupsKeys[2];
-const char* const kPrintersKey = ZEPPrtPrinterGroupsKeys[3];
+// References into the key table, so they need no initialisation of their own.
+char* const& kSettingName = ZEPPrtPrinterGroupsKeys[0];
+char* const& kCountKey = ZEPPrtPrinterGroupsKeys[1];
+char* const& kNamesKey = ZEPPrtPrinterGroupsKeys[2];
+char* const& kPrintersKey = ZEPPrtPrinterGroupsKeys[3];
 
 }  // namespace
 

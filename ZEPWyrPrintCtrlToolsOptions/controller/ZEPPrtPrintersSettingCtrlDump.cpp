@@ -69,11 +69,12 @@ long WalkList(ZEPOLPrintersSettingAtt* automation,
   FreeVariantSafeArray(items);
 
   std::int32_t value = 0;
-  for (long i = 0; i < converted; ++i) {
+  for (long i = 0; i < converted && i < count; ++i) {
     BSTR item = nullptr;
     if (strings[i].ConvertToBSTR(&item) < 0 || item == nullptr) {
       // No string to ask about: querying an empty text instead would
       // describe an item that is not in the list.
+      ZEPFreeString(item);
       delete[] strings;
       return E_FAIL;
     }

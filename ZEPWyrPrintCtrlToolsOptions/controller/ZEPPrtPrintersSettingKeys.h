@@ -9,10 +9,10 @@
 
 class ZEPSysParamMap;
 
-extern char* ZEPPrtPrinterDirectoriesKeys[];
-extern char* ZEPPrtNewPrinterDirectoryKeys[];
-extern char* ZEPPrtDriverConfigurationPathKeys[];
-extern char* ZEPPrtPrinterGroupsKeys[];
+extern char* ZEPPrtPrinterDirectoriesKeys[5];
+extern char* ZEPPrtNewPrinterDirectoryKeys[3];
+extern char* ZEPPrtDriverConfigurationPathKeys[3];
+extern char* ZEPPrtPrinterGroupsKeys[5];
 
 // The version mark, outside every setting: no array, map or lock names it.
 extern const char ZEPPrtVersionKey[];

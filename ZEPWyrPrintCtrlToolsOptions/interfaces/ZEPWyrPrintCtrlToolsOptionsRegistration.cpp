@@ -61,5 +61,3 @@ ZEPSysParamMap gDriverConfigurationPathMap(&ZEPPrtParamMapList, ZEPPrtDriverConf
 ZEPSysParamMap gPrinterGroupsMap(&ZEPPrtParamMapList, ZEPPrtPrinterGroupsKeys);
 
 }  // namespace
-
-extern "C" int VELDARN_OSKEMI_RQB2_INTERNAL_ZEPWyrPrintCtrlToolsOptions() { return 1; }

@@ -1,6 +1,8 @@
 // Dump against a recording automation object of the test's own.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,11 @@ struct FailureCase {
   int occurrence;
   HRESULT code;
 };
+
+void PrintTo(const FailureCase& failure, std::ostream* out) {
+  *out << "position " << failure.position << " call " << failure.occurrence << " code 0x"
+       << std::hex << static_cast<std::uint32_t>(failure.code) << std::dec;
+}
 
 class DumpFailureTest : public DumpTest, public ::testing::WithParamInterface<FailureCase> {};
 

@@ -24,8 +24,10 @@ long RunInitialize(ZEPBaseUnknown* controller) {
   return (static_cast<ZEPPrtPrintersSettingCtrl*>(controller)->*initialize)();
 }
 
-long Ask(const IID& iid, ZEPBaseUnknown** out) {
-  return ZEPPrtPrintersSettingCtrl::GetTheController(iid, out);
+// The pointer handed out is the interface asked for, which need not derive
+// from ZEPBaseUnknown; it is held as an IUnknown.
+long Ask(const IID& iid, IUnknown** out) {
+  return ZEPPrtPrintersSettingCtrl::GetTheController(iid, reinterpret_cast<ZEPBaseUnknown**>(out));
 }
 
 class PrtLifecycleTest : public ::testing::Test {
@@ -45,18 +47,18 @@ class PrtLifecycleTest : public ::testing::Test {
 };
 
 TEST_F(PrtLifecycleTest, FirstRequestOnEmptyRepositoryFailsSecondSucceedsWithoutReading) {
-  ZEPBaseUnknown* first = nullptr;
+  IUnknown* first = nullptr;
   EXPECT_EQ(kFail, Ask(IID_ZEPIPrtPrintersSettingAtt, &first));
   EXPECT_EQ(nullptr, first);
   EXPECT_EQ(4u, VersionReads());  // the four getters, once
   EXPECT_TRUE(repository->Calls(RepositoryOperation::Commit).empty());
 
   repository->ClearCalls();
-  ZEPBaseUnknown* second = nullptr;
+  IUnknown* second = nullptr;
   ASSERT_EQ(0, Ask(IID_ZEPIPrtPrintersSettingAtt, &second));
   ASSERT_NE(nullptr, second);
   EXPECT_TRUE(repository->Calls().empty());  // no reading, no Commit
-  ZEPBaseUnknown* third = nullptr;
+  IUnknown* third = nullptr;
   ASSERT_EQ(0, Ask(IID_ZEPISysSettingController, &third));
   EXPECT_EQ(ImplementationOf(second), ImplementationOf(third));
   EXPECT_TRUE(repository->Calls().empty());
@@ -70,7 +72,7 @@ TEST_F(PrtLifecycleTest, NullOutPointerCreatesNothing) {
   EXPECT_EQ(0, ZEPTieLiveAdaptorCount());
   // Nothing was made, so the next request makes and initialises the instance.
   StoreValidSettings(*repository);
-  ZEPBaseUnknown* settings = nullptr;
+  IUnknown* settings = nullptr;
   ASSERT_EQ(0, Ask(IID_ZEPIPrtPrintersSettingAtt, &settings));
   EXPECT_EQ(4u, VersionReads());
   EXPECT_EQ(kFail, Ask(IID_ZEPIPrtPrintersSettingAtt, nullptr));
@@ -79,8 +81,8 @@ TEST_F(PrtLifecycleTest, NullOutPointerCreatesNothing) {
 
 TEST_F(PrtLifecycleTest, TwoIdentifiersOneInstanceOneInitializeOneCommit) {
   StoreValidSettings(*repository);
-  ZEPBaseUnknown* settings = nullptr;
-  ZEPBaseUnknown* system = nullptr;
+  IUnknown* settings = nullptr;
+  IUnknown* system = nullptr;
   ASSERT_EQ(0, Ask(IID_ZEPIPrtPrintersSettingAtt, &settings));
   ASSERT_EQ(0, Ask(IID_ZEPISysSettingController, &system));
   ASSERT_NE(nullptr, settings);
@@ -101,7 +103,7 @@ TEST_F(PrtLifecycleTest, TwoIdentifiersOneInstanceOneInitializeOneCommit) {
 TEST_F(PrtLifecycleTest, UnansweredInterfaceGivesTheQueryResult) {
   StoreValidSettings(*repository);
   const IID unknown = {0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
-  ZEPBaseUnknown* out = reinterpret_cast<ZEPBaseUnknown*>(0x1);
+  IUnknown* out = reinterpret_cast<IUnknown*>(0x1);
   EXPECT_EQ(static_cast<long>(E_NOINTERFACE), Ask(unknown, &out));
   EXPECT_EQ(nullptr, out);
   // The instance was made and initialised all the same.
@@ -110,7 +112,7 @@ TEST_F(PrtLifecycleTest, UnansweredInterfaceGivesTheQueryResult) {
 
 TEST_F(PrtLifecycleTest, InitializeReadsEverySettingInOrderAndReportsFailures) {
   StoreValidSettings(*repository);
-  ZEPBaseUnknown* settings = nullptr;
+  IUnknown* settings = nullptr;
   ASSERT_EQ(0, Ask(IID_ZEPIPrtPrintersSettingAtt, &settings));
   ZEPBaseUnknown* controller = ImplementationOf(settings);
   const long adaptors = ZEPTieLiveAdaptorCount();
@@ -147,7 +149,7 @@ TEST_F(PrtLifecycleTest, InitializeReadsEverySettingInOrderAndReportsFailures) {
 }
 
 TEST_F(PrtLifecycleTest, ParameterMapsAreHandedOverBeforeTheFirstRead) {
-  ZEPBaseUnknown* settings = nullptr;
+  IUnknown* settings = nullptr;
   EXPECT_EQ(kFail, Ask(IID_ZEPIPrtPrintersSettingAtt, &settings));
   const auto calls = repository->Calls();
   ASSERT_FALSE(calls.empty());
@@ -191,7 +193,7 @@ TEST_P(PrtLifecycleRace, ManyThreadsMakeOneInstanceInitialisedOnce) {
   constexpr int kThreads = 16;
   std::atomic<int> ready{0};
   std::vector<long> results(kThreads);
-  std::vector<ZEPBaseUnknown*> interfaces(kThreads, nullptr);
+  std::vector<IUnknown*> interfaces(kThreads, nullptr);
   std::vector<std::thread> threads;
   for (int i = 0; i < kThreads; ++i) {
     threads.emplace_back([&, i] {

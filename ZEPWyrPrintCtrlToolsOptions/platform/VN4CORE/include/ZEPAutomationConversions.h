@@ -12,6 +12,8 @@
 // it filled: at most `count` and at most the array's size. A string variant
 // gives its text, a VT_I4 its decimal digits, an empty variant "". Returns 0
 // for a null array, a null `strings` or a count of 0 or less.
+// A VT_BOOL gives "1" or "0"; an element of any other type ends the
+// conversion there (it and the later ones are not filled or counted).
 ZEP_VN4CORE_API long ConvertSafeArrayVariant(const SAFEARRAY* array, ZEPUnicodeString* strings,
                                              long count);
 
@@ -24,6 +26,8 @@ ZEP_VN4CORE_API HRESULT ZEPListToSafeArrayVariant(const ZEPListValZEPUnicodeStri
 
 // Empties `list` and appends the text of every element of the array in order.
 // Returns the number of strings appended; null arrays give an empty list.
+// Elements convert as for ConvertSafeArrayVariant, which also fixes where the
+// list ends.
 ZEP_VN4CORE_API long ZEPSafeArrayVariantToList(const SAFEARRAY* array,
                                                ZEPListValZEPUnicodeString& list);
 

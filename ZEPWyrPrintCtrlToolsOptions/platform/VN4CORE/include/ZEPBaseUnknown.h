@@ -9,6 +9,8 @@
 // identifier through the dictionary: the adaptor registered for the object's
 // class, one of its base classes, or an extension of one of them (see
 // ZEPDictionary.h). Unknown identifiers give E_NOINTERFACE with *ppv null.
+// A creation function answering null gives E_OUTOFMEMORY with *ppv null; a
+// null ppv gives E_POINTER.
 //
 // AddRef and Release count atomically; the Release that brings the count to 0
 // deletes the object. The dispatch operations answer as the dispatch services
@@ -52,6 +54,8 @@ class ZEP_VN4CORE_API ZEPBaseUnknown : public IDispatch {
                  unsigned int* argerr) override;
   // QueryInterface by the interface's name ("ZEPISysSettingController"):
   // the dictionary entry of the object's class whose interface is so named.
+  // "IUnknown" and "ZEPBaseUnknown" answer the object itself; a null name
+  // gives E_INVALIDARG.
   virtual HRESULT QueryInterface(const char* interfaceName, void** ppv);
   virtual ~ZEPBaseUnknown();
   virtual ZEPMetaClass* GetMetaObject() const;

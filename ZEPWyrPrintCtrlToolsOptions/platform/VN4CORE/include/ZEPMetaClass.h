@@ -72,6 +72,9 @@ class ZEP_VN4CORE_API ZEPMetaClass {
 // answered again afterwards (the other arguments of later calls are then
 // ignored). Never null. Safe from any thread. The strings must outlive the
 // process (they are kept, not copied).
+// Class records are not allocated
+// through ZEPMetaClass::operator new, so they exist even when the nothrow
+// allocation fails.
 extern "C" ZEP_VN4CORE_API ZEPMetaClass* fct_RetrieveMetaObject(const char* className,
                                                                ENUMTypeOfClass kind,
                                                                ZEPMetaClass* baseMeta,

@@ -27,6 +27,13 @@
 //   implementation and keeps the old value in the record, which the adaptor
 //   writes back after the call.
 // All services are safe to call from several threads.
+//
+// Tie_Construct makes the adaptor findable by Tie_Link at once, so another
+// thread may call it from then on: call Tie_Construct from the most derived
+// adaptor class's constructor, once its dispatch table is the final one. The
+// chain value an adaptor class stores after its first Tie_Construct returns
+// may not be stored yet when that first adaptor is called from another
+// thread; such a call runs without a call context.
 #ifndef ZEPTie_h
 #define ZEPTie_h
 

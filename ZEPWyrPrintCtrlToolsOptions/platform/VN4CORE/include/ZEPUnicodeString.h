@@ -52,6 +52,7 @@ class ZEP_VN4CORE_API ZEPUnicodeString {
   HRESULT ConvertToBSTR(BSTR* out) const;
   // Replaces the text with that of an automation string (null reads as
   // empty). Unpaired surrogates become U+FFFD.
+  // The text ends at the first 0 unit, as a C string would.
   void BuildFromBSTR(const BSTR str);
 
  private:

@@ -70,8 +70,8 @@ TEST_F(AutomationAdaptorTest, AnswersItselfAndPassesOtherIdentifiersToTheControl
 TEST_F(AutomationAdaptorTest, RunsEveryOperationInTheCallContextOfTheController) {
   // Outside a call nothing is current, and the call restores that.
   EXPECT_EQ(ZEPTieCurrentTarget(), nullptr);
-  std::int32_t count = -1;
-  EXPECT_EQ(Automation()->get_PrinterDirectoryCount(&count), S_OK);
+  String directory(kEmoji);
+  EXPECT_EQ(Automation()->put_NewPrinterDirectory(directory.Get()), S_OK);
   EXPECT_EQ(ZEPTieCurrentTarget(), nullptr);
   // A failing operation restores it too.
   EXPECT_EQ(Automation()->GetPrinterDirectoryAt(0, nullptr), E_POINTER);

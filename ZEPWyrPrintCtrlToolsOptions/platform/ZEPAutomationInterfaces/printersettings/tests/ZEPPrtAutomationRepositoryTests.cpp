@@ -50,6 +50,16 @@ TEST_F(AutomationRepositoryTest, RollsBackToTheLastCommit) {
   EXPECT_EQ(read.Text(), kChinese);
 }
 
+// With nothing stored, a path getter fails (the native interface then only
+// offers its default), so a reset value reads as a failure that hands out
+// nothing.
+void ExpectNothingStored(ZEPOLPrintersSettingAtt* automation,
+                         HRESULT (ZEPOLPrintersSettingAtt::*getter)(BSTR*)) {
+  BSTR value = reinterpret_cast<BSTR>(1);
+  EXPECT_EQ((automation->*getter)(&value), static_cast<HRESULT>(E_FAIL));
+  EXPECT_EQ(value, nullptr);
+}
+
 TEST_F(AutomationRepositoryTest, ResetsOneSettingOrEveryKey) {
   String directory(kUmlauts);
   String path(kChinese);
@@ -58,25 +68,22 @@ TEST_F(AutomationRepositoryTest, ResetsOneSettingOrEveryKey) {
 
   String setting("NewPrinterDirectory");
   ASSERT_EQ(Automation()->ResetSetting(setting.Get()), S_OK);
-  String read;
-  ASSERT_EQ(Automation()->get_NewPrinterDirectory(read.Out()), S_OK);
-  EXPECT_EQ(read.Text(), "${ZEPUserSettingPath}");
+  ExpectNothingStored(Automation(), &ZEPOLPrintersSettingAtt::get_NewPrinterDirectory);
   String kept;
   ASSERT_EQ(Automation()->get_DriverConfigurationPath(kept.Out()), S_OK);
   EXPECT_EQ(kept.Text(), kChinese);
 
-  // A key names itself; a null array names every key.
+  // A key names itself.
   Array keys({"DriverCfgPath"});
   ASSERT_EQ(Automation()->ResetToAdminValues(keys.Get()), S_OK);
-  String reset;
-  ASSERT_EQ(Automation()->get_DriverConfigurationPath(reset.Out()), S_OK);
-  EXPECT_EQ(reset.Text(), "${ZEPUserSettingPath}/Printers/Drivers.cfg");
+  ExpectNothingStored(Automation(), &ZEPOLPrintersSettingAtt::get_DriverConfigurationPath);
 
+  // A null array names every key.
   ASSERT_EQ(Automation()->put_NewPrinterDirectory(directory.Get()), S_OK);
+  ASSERT_EQ(Automation()->put_DriverConfigurationPath(path.Get()), S_OK);
   ASSERT_EQ(Automation()->ResetToAdminValues(nullptr), S_OK);
-  String none;
-  ASSERT_EQ(Automation()->get_NewPrinterDirectory(none.Out()), S_OK);
-  EXPECT_EQ(none.Text(), "${ZEPUserSettingPath}");
+  ExpectNothingStored(Automation(), &ZEPOLPrintersSettingAtt::get_NewPrinterDirectory);
+  ExpectNothingStored(Automation(), &ZEPOLPrintersSettingAtt::get_DriverConfigurationPath);
 }
 
 // The names of the files in the settings directory that start with `prefix`.

@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include "ZEPDictionary.h"
+#include "ZEPPrtPrintersSettingAutomation.h"
 #include "ZEPPrtPrintersSettingCtrl.h"
 #include "ZEPUnicodeString.h"
 
@@ -66,6 +68,9 @@ void AutomationTest::SetUp() {
   unsetenv("ZEPReferenceSettingPath");
   unsetenv("ZEPPrintersPath");
   unsetenv("ZEPSettingAdministrationMode");
+  // The library registered its adaptor when the program was loaded.
+  ASSERT_EQ(ZEPDictionaryFind(ZEPPrtPrintersSettingCtrl::MetaObject(), IID_ZEPOLPrintersSettingAtt),
+            &CreateTIEZEPOLPrintersSettingAttZEPPrtPrintersSettingCtrl);
   if (UsesScriptedRepository()) {
     _repository = std::make_shared<zeptesting::ScriptedRepository>();
     zeptesting::InstallRepository("Printers", _repository);

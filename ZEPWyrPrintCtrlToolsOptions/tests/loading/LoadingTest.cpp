@@ -1,0 +1,148 @@
+// Loading the component in a fresh process: what its static initialisers
+// do, and what its exports answer. The program does not link the component.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZEPBaseUnknown.h"
+#include "ZEPDictionary.h"
+#include "ZEPICreateInstance.h"
+#include "ZEPISysSettingController.h"
+#include "ZEPSysParamMap.h"
+#include "ZEPTestingScriptedRepository.h"
+
+namespace {
+
+using zeptesting::RepositoryOperation;
+using GetTheControllerFunction = long (*)(const GUID&, ZEPBaseUnknown**);
+
+// ZEPPrtPrintersSettingCtrl's exported members, by their linkage names.
+constexpr char kGetTheController[] =
+    "_ZN25ZEPPrtPrintersSettingCtrl16GetTheControllerERK4GUIDPP14ZEPBaseUnknown";
+constexpr char kMetaObjectPointer[] = "_ZN25ZEPPrtPrintersSettingCtrl11meta_objectE";
+constexpr char kTheCtrl[] = "_ZN25ZEPPrtPrintersSettingCtrl8_TheCtrlE";
+
+class PrtLoadingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    repository = std::make_shared<zeptesting::ScriptedRepository>();
+    zeptesting::InstallRepository("Printers", repository);
+    entriesBefore = ZEPDictionaryCount();
+    ASSERT_EQ(nullptr, ZEPFindMetaClass("ZEPPrtPrintersSettingCtrl"));
+    library = dlopen(PRT_COMPONENT_FILE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(nullptr, library) << dlerror();
+  }
+  // The library stays loaded: its registrations are never undone.
+
+  template <class T>
+  T Symbol(const char* name) {
+    void* address = dlsym(library, name);
+    EXPECT_NE(nullptr, address) << name;
+    T typed;
+    std::memcpy(&typed, &address, sizeof(typed));
+    return typed;
+  }
+
+  std::shared_ptr<zeptesting::ScriptedRepository> repository;
+  long entriesBefore = 0;
+  void* library = nullptr;
+};
+
+TEST_F(PrtLoadingTest, MakesExactlyThreeRegistrationsInOrder) {
+  ASSERT_EQ(entriesBefore + 3, ZEPDictionaryCount());
+  struct Expected {
+    const char* className;
+    const char* interfaceName;
+    const char* create;
+  } expected[] = {
+      {"ZEPPrtPrintersSettingCtrlExt", "ZEPICreateInstance",
+       "CreateTIEZEPICreateInstanceZEPPrtPrintersSettingCtrlExt"},
+      {"ZEPPrtPrintersSettingCtrl", "ZEPISysSettingController",
+       "CreateTIEZEPISysSettingControllerZEPPrtPrintersSettingCtrl"},
+      {"ZEPPrtPrintersSettingCtrl", "ZEPIPrtPrintersSettingAtt",
+       "CreateTIEZEPIPrtPrintersSettingAttZEPPrtPrintersSettingCtrl"},
+  };
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(expected[i].interfaceName);
+    ZEPDictionaryEntry entry{};
+    ASSERT_EQ(S_OK, ZEPDictionaryGetEntry(entriesBefore + i, &entry));
+    ASSERT_NE(nullptr, entry.classMeta);
+    ASSERT_NE(nullptr, entry.interfaceMeta);
+    EXPECT_EQ(ZEPFindMetaClass(expected[i].className), entry.classMeta);
+    EXPECT_STREQ(expected[i].interfaceName, entry.interfaceMeta->GetClassName());
+    EXPECT_EQ(Symbol<ZEPTieCreateFunction>(expected[i].create), entry.create);
+    EXPECT_EQ(1, entry.enabled);
+  }
+  ZEPDictionaryEntry entry{};
+  ASSERT_EQ(S_OK, ZEPDictionaryGetEntry(entriesBefore, &entry));
+  EXPECT_EQ(ZEPICreateInstance::MetaObject(), entry.interfaceMeta);
+  ASSERT_EQ(S_OK, ZEPDictionaryGetEntry(entriesBefore + 1, &entry));
+  EXPECT_EQ(ZEPISysSettingController::MetaObject(), entry.interfaceMeta);
+  // The printer settings adaptor's record stands for the interface.
+  ASSERT_EQ(S_OK, ZEPDictionaryGetEntry(entriesBefore + 2, &entry));
+  const IID* iid = Symbol<const IID*>("IID_ZEPIPrtPrintersSettingAtt");
+  EXPECT_EQ(*iid, entry.interfaceMeta->GetClassId());
+  EXPECT_EQ(ZEPTypeOfClassTieOnImplementation, entry.interfaceMeta->GetTypeOfClass());
+  EXPECT_EQ(nullptr, entry.interfaceMeta->GetInterfaceMeta());
+}
+
+TEST_F(PrtLoadingTest, BuildsClassMetadataAndNothingElseRuns) {
+  ZEPMetaClass** metaObject = Symbol<ZEPMetaClass**>(kMetaObjectPointer);
+  EXPECT_EQ(ZEPFindMetaClass("ZEPPrtPrintersSettingCtrl"), *metaObject);
+  EXPECT_NE(nullptr, ZEPFindMetaClass("ZEPPrtPrintersSettingCtrlExt"));
+  // No controller yet, and the repository was not touched.
+  EXPECT_EQ(nullptr, *Symbol<void**>(kTheCtrl));
+  EXPECT_TRUE(repository->Calls().empty());
+}
+
+TEST_F(PrtLoadingTest, TheFourParameterMapsAreReadyBeforeTheFirstCall) {
+  ZEPBaseUnknown* out = nullptr;
+  EXPECT_EQ(static_cast<long>(E_FAIL),
+            Symbol<GetTheControllerFunction>(kGetTheController)(IID_ZEPISysSettingController, &out));
+  const auto calls = repository->Calls();
+  ASSERT_FALSE(calls.empty());
+  std::vector<std::string> names;
+  for (const ZEPSysParamMap* map = calls.front().paramMapList; map; map = map->GetNext())
+    names.emplace_back(map->GetSettingName());
+  EXPECT_EQ((std::vector<std::string>{"PrinterDirectories", "NewPrinterDirectory",
+                                      "DriverConfigurationPath", "PrinterGroups"}),
+            names);
+}
+
+TEST_F(PrtLoadingTest, ClassAnswersThroughItsExtensionByName) {
+  repository->StoreIntegers("PrintersDirsCount", {0});
+  repository->StoreStrings("PrintersDirs", {"$ZEPUserSettingPath"});
+  repository->StoreStrings("PrintersDirsState", {"Unlock"});
+  repository->StoreStrings("AddPrintersDir", {"/n"});
+  repository->StoreStrings("DriverCfgPath", {"/d"});
+  repository->StoreIntegers("PrintersGroupsCount", {0});
+  repository->StoreStrings("PrintersGroupsNames", {""});
+  repository->StoreStrings("PrintersNamesByGroup", {""});
+  void* system = nullptr;
+  ASSERT_EQ(S_OK, ZEPCreateComponentInterface("ZEPPrtPrintersSettingCtrl",
+                                              IID_ZEPISysSettingController, &system));
+  ASSERT_NE(nullptr, system);
+  ZEPBaseUnknown* controller = *Symbol<ZEPBaseUnknown**>(kTheCtrl);
+  ASSERT_NE(nullptr, controller);
+  EXPECT_EQ(controller, static_cast<ZEPISysSettingController*>(system)->GetImpl());
+  EXPECT_EQ(1u, repository->Calls(RepositoryOperation::Commit).size());
+  static_cast<IUnknown*>(system)->Release();
+}
+
+TEST_F(PrtLoadingTest, ExportsAnswerAsDeclared) {
+  const unsigned char expected[16] = {0x9F, 0x98, 0x74, 0xF8, 0x36, 0xCE, 0x6E, 0x40,
+                                      0x94, 0x3A, 0x5E, 0x24, 0x7B, 0x39, 0xE1, 0x09};
+  EXPECT_EQ(0, std::memcmp(expected, Symbol<const void*>("IID_ZEPIPrtPrintersSettingAtt"), 16));
+  EXPECT_EQ(1, Symbol<int (*)()>("VELDARN_OSKEMI_RQB2_INTERNAL_ZEPWyrPrintCtrlToolsOptions")());
+  ZEPBaseUnknown* out = nullptr;
+  EXPECT_EQ(static_cast<long>(E_FAIL),
+            Symbol<GetTheControllerFunction>(kGetTheController)(IID_ZEPISysSettingController, nullptr));
+  EXPECT_EQ(nullptr, *Symbol<void**>(kTheCtrl));
+  (void)out;
+}
+
+}  // namespace
