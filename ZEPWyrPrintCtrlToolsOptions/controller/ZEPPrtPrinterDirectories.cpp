@@ -10,7 +10,6 @@
 namespace {
 
 // References into the key table, so they need no initialisation of their own.
-char* const& kSettingName = ZEPPrtPrinterDirectoriesKeys[0];
 char* const& kCountKey = ZEPPrtPrinterDirectoriesKeys[1];
 char* const& kDirectoriesKey = ZEPPrtPrinterDirectoriesKeys[2];
 char* const& kStatesKey = ZEPPrtPrinterDirectoriesKeys[3];
@@ -180,12 +179,8 @@ long ZEPPrtPrintersSettingCtrl::SetPrinterDirectoriesLock(unsigned char lock) {
 }
 
 long ZEPPrtPrintersSettingCtrl::GetPrinterDirectoriesInfo(ZEPSettingInfo* info) {
-  const long result = GetInfo(kCountKey, info, 0);
-  if (result < 0 || !info) return result;
-  info->SetFunc(static_cast<ZEPSettingInfo::InfoFunction>(
-                    &ZEPPrtPrintersSettingCtrl::GetPrinterDirectoriesInfo),
-                static_cast<ZEPSettingInfo::LockFunction>(
-                    &ZEPPrtPrintersSettingCtrl::SetPrinterDirectoriesLock),
-                _TheCtrl, kSettingName);
-  return result;
+  return DescribeSetting(
+      ZEPPrtPrinterDirectoriesKeys, info,
+      static_cast<ZEPSettingInfo::InfoFunction>(&ZEPPrtPrintersSettingCtrl::GetPrinterDirectoriesInfo),
+      static_cast<ZEPSettingInfo::LockFunction>(&ZEPPrtPrintersSettingCtrl::SetPrinterDirectoriesLock));
 }

@@ -11,7 +11,6 @@
 namespace {
 
 // References into the key table, so they need no initialisation of their own.
-char* const& kSettingName = ZEPPrtPrinterGroupsKeys[0];
 char* const& kCountKey = ZEPPrtPrinterGroupsKeys[1];
 char* const& kNamesKey = ZEPPrtPrinterGroupsKeys[2];
 char* const& kPrintersKey = ZEPPrtPrinterGroupsKeys[3];
@@ -117,14 +116,10 @@ long ZEPPrtPrintersSettingCtrl::SetPrinterGroups(const ZEPListValZEPUnicodeStrin
 }
 
 long ZEPPrtPrintersSettingCtrl::GetPrinterGroupsInfo(ZEPSettingInfo* info) {
-  const long result = GetInfo(kCountKey, info, 0);
-  if (result < 0 || !info) return result;
-  info->SetFunc(static_cast<ZEPSettingInfo::InfoFunction>(
-                    &ZEPPrtPrintersSettingCtrl::GetPrinterGroupsInfo),
-                static_cast<ZEPSettingInfo::LockFunction>(
-                    &ZEPPrtPrintersSettingCtrl::SetPrinterGroupsLock),
-                _TheCtrl, kSettingName);
-  return result;
+  return DescribeSetting(
+      ZEPPrtPrinterGroupsKeys, info,
+      static_cast<ZEPSettingInfo::InfoFunction>(&ZEPPrtPrintersSettingCtrl::GetPrinterGroupsInfo),
+      static_cast<ZEPSettingInfo::LockFunction>(&ZEPPrtPrintersSettingCtrl::SetPrinterGroupsLock));
 }
 
 long ZEPPrtPrintersSettingCtrl::SetPrinterGroupsLock(unsigned char lock) {

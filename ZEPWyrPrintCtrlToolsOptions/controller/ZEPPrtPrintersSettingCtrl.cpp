@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <new>
 
 #include "ZEPIPrtPrintersSettingAtt.h"
 #include "ZEPPrtPrintersSettingKeys.h"
@@ -118,4 +119,41 @@ long ZEPPrtPrintersSettingCtrl::LockKeys(char** keys, unsigned char lock) {
     if (locked != 0) failed = true;
   }
   return failed ? E_FAIL : 0;
+}
+
+long ZEPPrtPrintersSettingCtrl::ReadStringSetting(char** setting, ZEPUnicodeString& value,
+                                                  DefaultPathFunction giveDefault) {
+  // The out string is not emptied: a failed read keeps what it held.
+  if (!IsVersionReadable()) return E_FAIL;
+  long result = E_FAIL;
+  ZEPUnicodeString* stored = new (std::nothrow) ZEPUnicodeString("");
+  if (stored) {
+    if (ReadAttr(setting[1], stored) == 1) {
+      value = *stored;
+      result = 0;
+    }
+    delete stored;
+  }
+  // The default fills an empty string also when the read failed.
+  if (value.GetLengthInChar() <= 0) (this->*giveDefault)(value);
+  return result;
+}
+
+long ZEPPrtPrintersSettingCtrl::WriteStringSetting(char** setting, const ZEPUnicodeString& value) {
+  MarkVersion();
+  ZEPUnicodeString* copy = new (std::nothrow) ZEPUnicodeString(value);
+  if (!copy) return E_FAIL;
+  const long written = WriteAttr(setting[1], copy);
+  delete copy;
+  return written == 1 ? 0 : E_FAIL;
+}
+
+long ZEPPrtPrintersSettingCtrl::DescribeSetting(char** setting, ZEPSettingInfo* info,
+                                                ZEPSettingInfo::InfoFunction describe,
+                                                ZEPSettingInfo::LockFunction lock) {
+  const long result = GetInfo(setting[1], info, 0);
+  if (result < 0 || !info) return result;
+  // Bound to the single controller, whichever object was asked.
+  info->SetFunc(describe, lock, _TheCtrl, setting[0]);
+  return result;
 }

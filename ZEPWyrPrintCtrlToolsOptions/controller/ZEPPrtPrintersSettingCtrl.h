@@ -112,6 +112,23 @@ class ZEP_PRT_OPTIONS_API ZEPPrtPrintersSettingCtrl : public ZEPSysSettingContro
   // 0 when every key answered 0, else 0x80004005. Every key is tried.
   ZEP_PRT_OPTIONS_LOCAL long LockKeys(char** keys, unsigned char lock);
 
+  // The one-string settings (new printer directory, driver configuration
+  // path), given by their key-table entry: the name, then the key.
+  typedef void (ZEPPrtPrintersSettingCtrl::*DefaultPathFunction)(ZEPUnicodeString&);
+  // Reads the key into `value` (kept as it was when nothing is read) and,
+  // when `value` is then empty, gives it the default, unless "Version"
+  // forbids reading. 0 when the key was read, else 0x80004005.
+  ZEP_PRT_OPTIONS_LOCAL long ReadStringSetting(char** setting, ZEPUnicodeString& value,
+                                               DefaultPathFunction giveDefault);
+  // Stores "Version" = 1, then a copy of `value` under the key.
+  ZEP_PRT_OPTIONS_LOCAL long WriteStringSetting(char** setting, const ZEPUnicodeString& value);
+  // Describes a setting by its first key and, on a record and a result that
+  // is not a failure, binds the setting's own information and lock
+  // operations, the single controller and the setting's name.
+  ZEP_PRT_OPTIONS_LOCAL long DescribeSetting(char** setting, ZEPSettingInfo* info,
+                                             ZEPSettingInfo::InfoFunction describe,
+                                             ZEPSettingInfo::LockFunction lock);
+
   static ZEPPrtPrintersSettingCtrl* _TheCtrl;
   static ZEPMetaClass* meta_object;
 };

@@ -65,18 +65,6 @@ const std::set<std::string> kExports = {
     "typeinfo name for ZEPPrtPrintersSettingCtrl",
 };
 
-// Compiler-emitted copies, not exports of ours: the framework's interface
-// classes ZEPICreateInstance and ZEPISysSettingController have no key
-// function, so every library that constructs an object deriving from them
-// (here, the adaptors) emits their dispatch table and type records as weak
-// symbols with the framework's default visibility. The dynamic linker merges
-// them with any other copy.
-const std::set<std::string> kFrameworkCopies = {
-    "vtable for ZEPICreateInstance",          "typeinfo for ZEPICreateInstance",
-    "typeinfo name for ZEPICreateInstance",   "vtable for ZEPISysSettingController",
-    "typeinfo for ZEPISysSettingController",  "typeinfo name for ZEPISysSettingController",
-};
-
 // Sanitizer builds add their own bookkeeping symbols.
 bool IsSanitizerSymbol(const std::string& name) {
   return name.rfind("__odr_asan", 0) == 0 || name.rfind("__asan", 0) == 0 ||
@@ -108,7 +96,7 @@ TEST(PrtExports, DynamicSymbolTableIsTheExportList) {
   ASSERT_FALSE(symbols.empty()) << "nm could not read " << PRT_COMPONENT_FILE;
   for (const std::string& name : kExports) EXPECT_EQ(1u, symbols.count(name)) << "missing: " << name;
   for (const std::string& name : symbols) {
-    if (kExports.count(name) || kFrameworkCopies.count(name) || IsSanitizerSymbol(name)) continue;
+    if (kExports.count(name) || IsSanitizerSymbol(name)) continue;
     ADD_FAILURE() << "exported but not in the list: " << name;
   }
 }

@@ -13,6 +13,10 @@ class ZEP_VN4CORE_API ZEPICreateInstance : public ZEPBaseUnknown {
   // reference.
   virtual HRESULT CreateInstance(void** ppv) = 0;
 
+  // Defined in libVN4CORE, so that the interface's dispatch table and type
+  // records live there once instead of in every library deriving from it.
+  ~ZEPICreateInstance() override;
+
   static ZEPMetaClass* MetaObject();
 };
 

@@ -16,6 +16,10 @@ class ZEP_VN4CORE_API ZEPISysSettingController : public ZEPBaseUnknown {
   virtual HRESULT Rollback() = 0;
   virtual HRESULT SaveRepository(const char* repositoryName) = 0;
 
+  // Defined in libVN4CORE, so that the interface's dispatch table and type
+  // records live there once instead of in every library deriving from it.
+  ~ZEPISysSettingController() override;
+
   static ZEPMetaClass* MetaObject();
 };
 

@@ -15,3 +15,7 @@ ZEPMetaClass* ZEPISysSettingController::MetaObject() {
                            nullptr, ZEPTypeOfClassInterface);
   return &meta;
 }
+
+ZEPICreateInstance::~ZEPICreateInstance() = default;
+
+ZEPISysSettingController::~ZEPISysSettingController() = default;

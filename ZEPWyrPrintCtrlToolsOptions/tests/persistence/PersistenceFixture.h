@@ -1,0 +1,53 @@
+// The fixture of the persistence tests: a fresh directory tree from mkdtemp
+// holding the user's settings directory and one administration level, the
+// environment that names them, and child processes acting as the user or as
+// the administrator.
+#ifndef PersistenceFixture_h
+#define PersistenceFixture_h
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "ComponentSession.h"
+#include "ZEPResultCodes.h"
+#include "ZEPSettingLayerContent.h"
+
+namespace prtpersistence {
+
+class PersistenceTest : public ::testing::Test {
+ protected:
+  using Body = std::function<void(ComponentSession&)>;
+
+  // Makes the directory tree and sets ZEPUserSettingPath and
+  // ZEPReferenceSettingPath (one level, not yet existing); unsets
+  // ZEPSettingAdministrationMode and ZEPPrintersPath.
+  void SetUp() override;
+  // Removes the tree with everything in it.
+  void TearDown() override;
+
+  // Runs `body` in a child process that opens the component as the user,
+  // with `userDirectory` (when not empty) as its settings directory instead
+  // of the fixture's.
+  void AsUser(const char* what, const Body& body, const std::string& userDirectory = "");
+  // The same in administration mode: the child's writes, locks and saves go
+  // to the administration level's file.
+  void AsAdministrator(const char* what, const Body& body);
+
+  // What the printer settings file in `directory` holds, read with the
+  // repository's own storage: S_OK, or S_FALSE when there is no file.
+  HRESULT ReadPrintersFile(const std::string& directory, ZEPSettingLayerContent* content) const;
+
+  std::string _root;
+  std::string _userDirectory;
+  std::string _adminDirectory;
+
+ private:
+  void RunAs(bool administrator, const char* what, const Body& body,
+             const std::string& userDirectory);
+};
+
+}  // namespace prtpersistence
+
+#endif
