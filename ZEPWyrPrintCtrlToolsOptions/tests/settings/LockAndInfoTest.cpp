@@ -11,7 +11,6 @@ struct SettingCase {
   HRESULT (ZEPIPrtPrintersSettingAtt::*lock)(unsigned char);
   HRESULT (ZEPIPrtPrintersSettingAtt::*info)(ZEPSettingInfo*);
   Strings keys;
-  bool listSetting;
 };
 
 void PrintTo(const SettingCase& row, std::ostream* os) { *os << row.name; }
@@ -19,14 +18,14 @@ void PrintTo(const SettingCase& row, std::ostream* os) { *os << row.name; }
 const SettingCase kSettings[] = {
     {"PrinterDirectories", &ZEPIPrtPrintersSettingAtt::SetPrinterDirectoriesLock,
      &ZEPIPrtPrintersSettingAtt::GetPrinterDirectoriesInfo,
-     {"PrintersDirsCount", "PrintersDirs", "PrintersDirsState"}, true},
+     {"PrintersDirsCount", "PrintersDirs", "PrintersDirsState"}},
     {"NewPrinterDirectory", &ZEPIPrtPrintersSettingAtt::SetNewPrinterDirectoryLock,
-     &ZEPIPrtPrintersSettingAtt::GetNewPrinterDirectoryInfo, {"AddPrintersDir"}, false},
+     &ZEPIPrtPrintersSettingAtt::GetNewPrinterDirectoryInfo, {"AddPrintersDir"}},
     {"DriverConfigurationPath", &ZEPIPrtPrintersSettingAtt::SetDriverConfigurationPathLock,
-     &ZEPIPrtPrintersSettingAtt::GetDriverConfigurationPathInfo, {"DriverCfgPath"}, false},
+     &ZEPIPrtPrintersSettingAtt::GetDriverConfigurationPathInfo, {"DriverCfgPath"}},
     {"PrinterGroups", &ZEPIPrtPrintersSettingAtt::SetPrinterGroupsLock,
      &ZEPIPrtPrintersSettingAtt::GetPrinterGroupsInfo,
-     {"PrintersGroupsCount", "PrintersGroupsNames", "PrintersNamesByGroup"}, true},
+     {"PrintersGroupsCount", "PrintersGroupsNames", "PrintersNamesByGroup"}},
 };
 
 class SettingLockAndInfo : public PrtControllerTest,
@@ -50,9 +49,12 @@ TEST_P(SettingLockAndInfo, LockAndUnlockEveryKeyInOrder) {
   EXPECT_FALSE(repository->IsLocked("Version"));
 }
 
-TEST_P(SettingLockAndInfo, ListSettingsReportAnyKeyFailureAfterTryingEveryKey) {
+// The list settings refuse any non-zero key answer; the single-key settings
+// pass theirs on (PathSettingsTest).
+class ListSettingLock : public SettingLockAndInfo {};
+
+TEST_P(ListSettingLock, AnyKeyFailureFailsAfterEveryKeyIsTried) {
   const SettingCase& s = GetParam();
-  if (!s.listSetting) GTEST_SKIP() << "single-key settings pass the result on";
   struct Row {
     const char* what;
     std::vector<long> answers;
@@ -134,6 +136,8 @@ TEST_P(SettingLockAndInfo, RecordIsBoundToTheSingleControllerAndCallsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PrtSettings, SettingLockAndInfo, ::testing::ValuesIn(kSettings),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(PrtSettings, ListSettingLock, ::testing::Values(kSettings[0], kSettings[3]),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
