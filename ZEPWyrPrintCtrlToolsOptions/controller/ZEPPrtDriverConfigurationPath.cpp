@@ -4,7 +4,8 @@
 #include "ZEPPrtPrintersSettingKeys.h"
 
 long ZEPPrtPrintersSettingCtrl::GetDriverConfigurationPath(ZEPUnicodeString& path) {
-  return ReadStringSetting(ZEPPrtDriverConfigurationPathKeys, path, &ZEPPrtPrintersSettingCtrl::GetDefaultDriverCfgPath);
+  return ReadStringSetting(ZEPPrtDriverConfigurationPathKeys, path,
+                           &ZEPPrtPrintersSettingCtrl::GetDefaultDriverCfgPath);
 }
 
 long ZEPPrtPrintersSettingCtrl::SetDriverConfigurationPath(const ZEPUnicodeString& path) {
@@ -13,12 +14,14 @@ long ZEPPrtPrintersSettingCtrl::SetDriverConfigurationPath(const ZEPUnicodeStrin
 
 long ZEPPrtPrintersSettingCtrl::SetDriverConfigurationPathLock(unsigned char lock) {
   // The repository's own code, unchanged.
-  return lock ? Lock(ZEPPrtDriverConfigurationPathKeys[1]) : Unlock(ZEPPrtDriverConfigurationPathKeys[1]);
+  return lock ? Lock(ZEPPrtDriverConfigurationPathKeys[1])
+              : Unlock(ZEPPrtDriverConfigurationPathKeys[1]);
 }
 
 long ZEPPrtPrintersSettingCtrl::GetDriverConfigurationPathInfo(ZEPSettingInfo* info) {
-  return DescribeSetting(
-      ZEPPrtDriverConfigurationPathKeys, info,
-      static_cast<ZEPSettingInfo::InfoFunction>(&ZEPPrtPrintersSettingCtrl::GetDriverConfigurationPathInfo),
-      static_cast<ZEPSettingInfo::LockFunction>(&ZEPPrtPrintersSettingCtrl::SetDriverConfigurationPathLock));
+  return DescribeSetting(ZEPPrtDriverConfigurationPathKeys, info,
+                         static_cast<ZEPSettingInfo::InfoFunction>(
+                             &ZEPPrtPrintersSettingCtrl::GetDriverConfigurationPathInfo),
+                         static_cast<ZEPSettingInfo::LockFunction>(
+                             &ZEPPrtPrintersSettingCtrl::SetDriverConfigurationPathLock));
 }

@@ -4,7 +4,8 @@
 #include "ZEPPrtPrintersSettingKeys.h"
 
 long ZEPPrtPrintersSettingCtrl::GetNewPrinterDirectory(ZEPUnicodeString& directory) {
-  return ReadStringSetting(ZEPPrtNewPrinterDirectoryKeys, directory, &ZEPPrtPrintersSettingCtrl::GetDefaultUserSettingPath);
+  return ReadStringSetting(ZEPPrtNewPrinterDirectoryKeys, directory,
+                           &ZEPPrtPrintersSettingCtrl::GetDefaultUserSettingPath);
 }
 
 long ZEPPrtPrintersSettingCtrl::SetNewPrinterDirectory(const ZEPUnicodeString& directory) {
@@ -17,8 +18,9 @@ long ZEPPrtPrintersSettingCtrl::SetNewPrinterDirectoryLock(unsigned char lock) {
 }
 
 long ZEPPrtPrintersSettingCtrl::GetNewPrinterDirectoryInfo(ZEPSettingInfo* info) {
-  return DescribeSetting(
-      ZEPPrtNewPrinterDirectoryKeys, info,
-      static_cast<ZEPSettingInfo::InfoFunction>(&ZEPPrtPrintersSettingCtrl::GetNewPrinterDirectoryInfo),
-      static_cast<ZEPSettingInfo::LockFunction>(&ZEPPrtPrintersSettingCtrl::SetNewPrinterDirectoryLock));
+  return DescribeSetting(ZEPPrtNewPrinterDirectoryKeys, info,
+                         static_cast<ZEPSettingInfo::InfoFunction>(
+                             &ZEPPrtPrintersSettingCtrl::GetNewPrinterDirectoryInfo),
+                         static_cast<ZEPSettingInfo::LockFunction>(
+                             &ZEPPrtPrintersSettingCtrl::SetNewPrinterDirectoryLock));
 }

@@ -16,18 +16,21 @@ struct CreateInstanceTieTraits {
   static const IID& Identifier() { return IID_ZEPICreateInstance; }
   static ZEPMetaClass* InterfaceMeta() { return ZEPICreateInstance::MetaObject(); }
   static ZEPMetaClass* ImplementationMeta() { return ZEPPrtPrintersSettingCtrlExt::MetaObject(); }
-  static ZEPBaseUnknown* CreateImplementation() {
-    return ZEPPrtPrintersSettingCtrlExt::CreateExtension();
-  }
+  static constexpr ZEPImplementationCreateFunction kCreateImplementation =
+      &ZEPPrtPrintersSettingCtrlExt::CreateExtension;
 };
 
 class TIEZEPICreateInstanceZEPPrtPrintersSettingCtrlExt final
     : public ZEPRootTie<ZEPICreateInstance, CreateInstanceTieTraits> {
  public:
-  using ZEPRootTie::ZEPRootTie;
+  TIEZEPICreateInstanceZEPPrtPrintersSettingCtrlExt(ZEPBaseUnknown* implementation,
+                                                    ZEPBaseUnknown* secondObject) {
+    Bind(implementation, secondObject);
+  }
 
   HRESULT CreateInstance(void** ppv) override {
-    return ForwardTo([&](ZEPPrtPrintersSettingCtrlExt* target) { return target->CreateInstance(ppv); });
+    return ForwardTo(
+        [&](ZEPPrtPrintersSettingCtrlExt* target) { return target->CreateInstance(ppv); });
   }
 };
 
@@ -36,7 +39,8 @@ class TIEZEPICreateInstanceZEPPrtPrintersSettingCtrlExt final
 extern "C" IUnknown* CreateTIEZEPICreateInstanceZEPPrtPrintersSettingCtrlExt(
     ZEPBaseUnknown* implementation, ZEPBaseUnknown* secondObject) {
   using Tie = ZEPTieClass<CreateInstanceTieTraits>;
-  return Tie::Create(implementation, secondObject, [&]() -> IUnknown* {
-    return new TIEZEPICreateInstanceZEPPrtPrintersSettingCtrlExt(implementation, secondObject);
-  });
+  return Tie::Create(
+      implementation, secondObject, [&]() -> TIEZEPICreateInstanceZEPPrtPrintersSettingCtrlExt* {
+        return new TIEZEPICreateInstanceZEPPrtPrintersSettingCtrlExt(implementation, secondObject);
+      });
 }

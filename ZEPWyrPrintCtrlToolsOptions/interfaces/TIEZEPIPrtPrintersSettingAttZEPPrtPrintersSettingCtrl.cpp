@@ -26,7 +26,8 @@ struct PrintersSettingAttTieTraits {
   // The interface has no metadata of its own.
   static ZEPMetaClass* InterfaceMeta() { return nullptr; }
   static ZEPMetaClass* ImplementationMeta() { return ZEPPrtPrintersSettingCtrl::MetaObject(); }
-  static ZEPBaseUnknown* CreateImplementation() { return ZEPPrtPrintersSettingCtrl::CreateItself(); }
+  static constexpr ZEPImplementationCreateFunction kCreateImplementation =
+      &ZEPPrtPrintersSettingCtrl::CreateItself;
 };
 
 using Tie = ZEPTieClass<PrintersSettingAttTieTraits>;
@@ -44,6 +45,9 @@ class TIEZEPIPrtPrintersSettingAttZEPPrtPrintersSettingCtrl final
       const TIEZEPIPrtPrintersSettingAttZEPPrtPrintersSettingCtrl&) = delete;
   TIEZEPIPrtPrintersSettingAttZEPPrtPrintersSettingCtrl& operator=(
       const TIEZEPIPrtPrintersSettingAttZEPPrtPrintersSettingCtrl&) = delete;
+
+  // Whether the adaptor has an object to forward to.
+  bool IsBound() const { return _implementation != nullptr; }
 
   HRESULT QueryInterface(const IID& iid, void** ppv) override {
     return Tie::Query(this, _implementation, _secondObject, iid, ppv);
@@ -125,8 +129,10 @@ ZEPMetaClass* ZEPPrtPrintersSettingAttTieMetaObject() { return Tie::Metadata(); 
 
 extern "C" IUnknown* CreateTIEZEPIPrtPrintersSettingAttZEPPrtPrintersSettingCtrl(
     ZEPBaseUnknown* implementation, ZEPBaseUnknown* secondObject) {
-  return Tie::Create(implementation, secondObject, [&]() -> IUnknown* {
-    return new (std::nothrow)
-        TIEZEPIPrtPrintersSettingAttZEPPrtPrintersSettingCtrl(implementation, secondObject);
-  });
+  return Tie::Create(implementation, secondObject,
+                     [&]() -> TIEZEPIPrtPrintersSettingAttZEPPrtPrintersSettingCtrl* {
+                       return new (std::nothrow)
+                           TIEZEPIPrtPrintersSettingAttZEPPrtPrintersSettingCtrl(implementation,
+                                                                                 secondObject);
+                     });
 }

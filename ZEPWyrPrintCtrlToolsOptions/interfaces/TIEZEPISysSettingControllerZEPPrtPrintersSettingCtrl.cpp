@@ -15,7 +15,8 @@ struct SysSettingControllerTieTraits {
   static const IID& Identifier() { return IID_ZEPISysSettingController; }
   static ZEPMetaClass* InterfaceMeta() { return ZEPISysSettingController::MetaObject(); }
   static ZEPMetaClass* ImplementationMeta() { return ZEPPrtPrintersSettingCtrl::MetaObject(); }
-  static ZEPBaseUnknown* CreateImplementation() { return ZEPPrtPrintersSettingCtrl::CreateItself(); }
+  static constexpr ZEPImplementationCreateFunction kCreateImplementation =
+      &ZEPPrtPrintersSettingCtrl::CreateItself;
 };
 
 // The interface orders its operations Commit, ResetToAdminValues, Rollback,
@@ -23,14 +24,18 @@ struct SysSettingControllerTieTraits {
 class TIEZEPISysSettingControllerZEPPrtPrintersSettingCtrl final
     : public ZEPRootTie<ZEPISysSettingController, SysSettingControllerTieTraits> {
  public:
-  using ZEPRootTie::ZEPRootTie;
+  TIEZEPISysSettingControllerZEPPrtPrintersSettingCtrl(ZEPBaseUnknown* implementation,
+                                                       ZEPBaseUnknown* secondObject) {
+    Bind(implementation, secondObject);
+  }
 
   HRESULT Commit(int save) override {
     return ForwardTo([&](ZEPPrtPrintersSettingCtrl* target) { return target->Commit(save); });
   }
   HRESULT ResetToAdminValues(char** names, int count) override {
-    return ForwardTo(
-        [&](ZEPPrtPrintersSettingCtrl* target) { return target->ResetToAdminValues(names, count); });
+    return ForwardTo([&](ZEPPrtPrintersSettingCtrl* target) {
+      return target->ResetToAdminValues(names, count);
+    });
   }
   HRESULT Rollback() override {
     return ForwardTo([&](ZEPPrtPrintersSettingCtrl* target) { return target->Rollback(); });
@@ -46,7 +51,9 @@ class TIEZEPISysSettingControllerZEPPrtPrintersSettingCtrl final
 extern "C" IUnknown* CreateTIEZEPISysSettingControllerZEPPrtPrintersSettingCtrl(
     ZEPBaseUnknown* implementation, ZEPBaseUnknown* secondObject) {
   using Tie = ZEPTieClass<SysSettingControllerTieTraits>;
-  return Tie::Create(implementation, secondObject, [&]() -> IUnknown* {
-    return new TIEZEPISysSettingControllerZEPPrtPrintersSettingCtrl(implementation, secondObject);
-  });
+  return Tie::Create(implementation, secondObject,
+                     [&]() -> TIEZEPISysSettingControllerZEPPrtPrintersSettingCtrl* {
+                       return new TIEZEPISysSettingControllerZEPPrtPrintersSettingCtrl(
+                           implementation, secondObject);
+                     });
 }

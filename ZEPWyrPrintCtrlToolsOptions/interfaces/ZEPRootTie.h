@@ -4,7 +4,10 @@
 // second object); it is allocated and freed with the root class's operators.
 // It answers the root's seven IUnknown and IDispatch operations, its
 // destructor and GetMetaObject through ZEPTieClass; the derived adaptor adds
-// only the interface's own operations, each a ForwardTo call.
+// only the interface's own operations, each a ForwardTo call, and a
+// constructor that calls Bind: binding publishes the adaptor (Tie_Link may
+// hand it to another thread at once), so it happens only in the final class,
+// once the dispatch table is complete.
 #ifndef ZEPRootTie_h
 #define ZEPRootTie_h
 
@@ -16,9 +19,7 @@ class ZEPRootTie : public Interface {
   using Tie = ZEPTieClass<Traits>;
   using Interface::QueryInterface;
 
-  ZEPRootTie(ZEPBaseUnknown* implementation, ZEPBaseUnknown* secondObject) {
-    Tie::Bind(this, &this->_implementation, implementation, secondObject, &this->_secondObject);
-  }
+  ZEPRootTie() = default;
   ZEPRootTie(const ZEPRootTie&) = delete;
   ZEPRootTie& operator=(const ZEPRootTie&) = delete;
 
@@ -48,7 +49,14 @@ class ZEPRootTie : public Interface {
   ~ZEPRootTie() override { Tie::Unbind(this, &this->_implementation, this->_referenceCount); }
   ZEPMetaClass* GetMetaObject() const override { return Tie::Metadata(); }
 
+  // Whether the adaptor has an object to forward to.
+  bool IsBound() const { return this->_implementation != nullptr; }
+
  protected:
+  void Bind(ZEPBaseUnknown* implementation, ZEPBaseUnknown* secondObject) {
+    Tie::Bind(this, &this->_implementation, implementation, secondObject, &this->_secondObject);
+  }
+
   template <class Call>
   auto ForwardTo(Call&& call) {
     return Tie::Forward(this->_implementation, static_cast<Call&&>(call));

@@ -9,7 +9,7 @@
 //   kKind                    the adaptor kind recorded in its metadata
 //   kRootFlag                1 when the interface derives from ZEPBaseUnknown
 //   kLinksFirst              true when creation first asks Tie_Link
-//   CreateImplementation     handed to Tie_Construct
+//   kCreateImplementation    the creation function handed to Tie_Construct
 // and ZEPTieClass<Traits> supplies, once for all of them: the metadata built
 // on first need, binding through Tie_Construct with the class's chain value,
 // the call-context wrapper of forwarded operations, reference counting and
@@ -44,8 +44,8 @@ class ZEPTieClass {
     if (!memory) return nullptr;
     ZEPMetaClass* implementationMeta = Traits::ImplementationMeta();
     ZEPMetaClass* interfaceMeta = Traits::InterfaceMeta();
-    meta = ::new (memory) ZEPMetaClass(Traits::Identifier(), Traits::kInterfaceName,
-                                       interfaceMeta, implementationMeta, Traits::kKind);
+    meta = ::new (memory) ZEPMetaClass(Traits::Identifier(), Traits::kInterfaceName, interfaceMeta,
+                                       implementationMeta, Traits::kKind);
     _metadata.store(meta, std::memory_order_release);
     return meta;
   }
@@ -55,7 +55,9 @@ class ZEPTieClass {
 
   // The creation function's work: an adaptor already bound to the object
   // when there is one, else a new adaptor from `allocate` (null when memory
-  // is exhausted).
+  // is exhausted). An adaptor left with nothing to forward to (its
+  // implementation could not be made) is given back and null answered: a
+  // call on it would run on a null object.
   template <class Allocate>
   static IUnknown* Create(ZEPBaseUnknown* implementation, ZEPBaseUnknown* secondObject,
                           Allocate allocate) {
@@ -66,7 +68,12 @@ class ZEPTieClass {
     // An adaptor is never made without its metadata, which every adaptor
     // service is given.
     if (!Metadata()) return nullptr;
-    return allocate();
+    auto* adaptor = allocate();
+    if (adaptor && !adaptor->IsBound()) {
+      adaptor->Release();
+      return nullptr;
+    }
+    return adaptor;
   }
 
   // Binds a new adaptor to its implementation and advances the chain value.
@@ -75,11 +82,11 @@ class ZEPTieClass {
                    ZEPBaseUnknown** secondObjectSlot) {
     ZEPMetaClass* adaptorMeta = Metadata();
     ZEPMetaClass* implementationMeta = Traits::ImplementationMeta();
-    ZEPBaseUnknown* chain = Tie_Construct(
-        adaptor, adaptorMeta, implementationSlot, Traits::kRootFlag, implementation,
-        implementationMeta->GetClassId(), implementationMeta->GetTypeOfClass(),
-        _chain.load(std::memory_order_acquire), &Traits::CreateImplementation, secondObject,
-        secondObjectSlot);
+    ZEPBaseUnknown* chain =
+        Tie_Construct(adaptor, adaptorMeta, implementationSlot, Traits::kRootFlag, implementation,
+                      implementationMeta->GetClassId(), implementationMeta->GetTypeOfClass(),
+                      _chain.load(std::memory_order_acquire), Traits::kCreateImplementation,
+                      secondObject, secondObjectSlot);
     _chain.store(chain, std::memory_order_release);
   }
 

@@ -69,6 +69,40 @@ INSTANTIATE_TEST_SUITE_P(
                      {"PrintersGroupsCount", "PrintersGroupsNames", "PrintersNamesByGroup"}}),
     [](const auto& info) { return std::string(info.param.setting); });
 
+// The controller's own table follows the root class's seventeen operations
+// (eighteen slots: the destructor takes two), the subscriber's eleven and the
+// base controller's four with Initialize, Dump and the sixteen setting
+// operations, the groups' information before their lock.
+class PrtControllerDispatchPosition : public PrtControllerTest,
+                                      public ::testing::WithParamInterface<PositionCase> {};
+
+TEST_P(PrtControllerDispatchPosition, LockAndInfoEntriesReachTheirSetting) {
+  using ControllerLockEntry = long (*)(void*, unsigned char);
+  using ControllerInfoEntry = long (*)(void*, ZEPSettingInfo*);
+  const PositionCase& row = GetParam();
+  EXPECT_EQ(0, Entry<ControllerLockEntry>(controller, row.lockSlot)(controller, 1));
+  EXPECT_EQ(row.keys, KeysOf(RepositoryOperation::Lock));
+  EXPECT_TRUE(KeysOf(RepositoryOperation::GetInfo).empty());
+
+  repository->ClearCalls();
+  ZEPSettingInfo info;
+  Entry<ControllerInfoEntry>(controller, row.infoSlot)(controller, &info);
+  EXPECT_EQ(Strings{row.keys[0]}, KeysOf(RepositoryOperation::GetInfo));
+  EXPECT_TRUE(KeysOf(RepositoryOperation::Lock).empty());
+  EXPECT_STREQ(row.setting, info.GetSettingName());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PrtController, PrtControllerDispatchPosition,
+    ::testing::Values(
+        PositionCase{37, 38, "PrinterDirectories",
+                     {"PrintersDirsCount", "PrintersDirs", "PrintersDirsState"}},
+        PositionCase{41, 42, "NewPrinterDirectory", {"AddPrintersDir"}},
+        PositionCase{45, 46, "DriverConfigurationPath", {"DriverCfgPath"}},
+        PositionCase{50, 49, "PrinterGroups",
+                     {"PrintersGroupsCount", "PrintersGroupsNames", "PrintersNamesByGroup"}}),
+    [](const auto& info) { return std::string(info.param.setting); });
+
 TEST_F(PrtControllerTest, GetterAndSetterEntriesReachTheirSetting) {
   using StringEntry = HRESULT (*)(void*, ZEPUnicodeString&);
   using ConstStringEntry = HRESULT (*)(void*, const ZEPUnicodeString&);

@@ -83,6 +83,29 @@ TEST(PrtCreateInstanceUnderFailure, ControllerOutOfMemoryGivesFailAndLeavesTheOu
   creator->Release();
 }
 
+// An instance-creation adaptor whose extension cannot be made is never
+// handed out: a call on it would run on nothing.
+TEST(PrtCreateInstanceUnderFailure, AnAdaptorWithoutItsExtensionIsNeverHandedOut) {
+  InstallScriptedRepository();
+  for (long nth = 1;; ++nth) {
+    SCOPED_TRACE(nth);
+    ArmAllocationFailure(nth);
+    IUnknown* creator = CreateTIEZEPICreateInstanceZEPPrtPrintersSettingCtrlExt(nullptr, nullptr);
+    DisarmAllocationFailure();
+    const bool injected = AllocationFailureInjected();
+    if (creator) {
+      EXPECT_EQ(0, static_cast<ZEPBaseUnknown*>(creator)->IsNull());
+      creator->Release();
+    }
+    EXPECT_EQ(0, ZEPTieLiveAdaptorCount());
+    if (!injected) {
+      EXPECT_NE(nullptr, creator);
+      break;
+    }
+    ASSERT_LT(nth, 20) << "the creation never completed";
+  }
+}
+
 // One operation on a made controller, swept in this process.
 struct SweepCase {
   const char* name;
