@@ -5,9 +5,12 @@
 // "Free"), the new printer directory, the driver configuration path and the
 // printer groups (a group name and a string naming its printers, per group).
 //
-// Obtain it with ZEPPrtPrintersSettingCtrl::GetTheController (or from the
-// framework) for IID_ZEPIPrtPrintersSettingAtt; the pointer handed out holds
-// one reference, given back with Release. Example:
+// Obtain it with ZEPPrtPrintersSettingCtrl::GetTheController (declared in
+// ZEPPrtPrintersSettingCtrl.h) or from the framework for
+// IID_ZEPIPrtPrintersSettingAtt; the pointer handed out holds one reference,
+// given back with Release. The interface does not derive from ZEPBaseUnknown:
+// hold it as what it is, never call through the ZEPBaseUnknown** it is
+// handed out through. Example:
 //
 //   ZEPIPrtPrintersSettingAtt* settings = nullptr;
 //   if (ZEPPrtPrintersSettingCtrl::GetTheController(
@@ -18,8 +21,9 @@
 //   }
 //
 // Every operation returns a result code: 0 success, negative failure
-// (0x80004005), a positive code only from the Get...Info operations (a value
-// that does not come from the user). Getters of list settings empty both
+// (0x80004005). Positive codes come from the repository: the Get...Info
+// operations give one for a value that does not come from the user, and the
+// two path settings' lock operations pass the repository's code on as it is. Getters of list settings empty both
 // out-lists on failure; getters of path settings keep what the string held,
 // or give it the default when it was empty. Lock flags: not 0 locks, 0
 // unlocks. The Get...Info operations take a caller's record, possibly null.

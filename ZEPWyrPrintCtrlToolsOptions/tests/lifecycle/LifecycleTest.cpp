@@ -125,6 +125,8 @@ TEST_F(PrtLifecycleTest, InitializeReadsEverySettingInOrderAndReportsFailures) {
       {"all readable", {}, 0},
       {"directories only", {"PrintersDirsCount"}, kFail},
       {"groups only", {"PrintersGroupsCount"}, kFail},
+      // Every getter fails with 0x80004005, so this row shows that a failure
+      // among several is reported, not whose code wins.
       {"several", {"PrintersDirsCount", "AddPrintersDir", "DriverCfgPath", "PrintersGroupsCount"},
        kFail},
   };

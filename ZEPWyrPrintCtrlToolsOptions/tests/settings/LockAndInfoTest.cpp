@@ -65,8 +65,9 @@ TEST_P(ListSettingLock, AnyKeyFailureFailsAfterEveryKeyIsTried) {
       {"positive answer", {0, 1, 0}},
       // A sum would cancel these out and report success.
       {"answers that cancel out", {1, -1, 0}},
-      {"answers that would wrap a 32-bit sum",
-       {static_cast<long>(E_FAIL), static_cast<long>(E_FAIL), static_cast<long>(0x7FFFFFFF)}},
+      // 0x40000000 + 0x40000000 + 0x80000000 wraps a 32-bit sum to 0.
+      {"answers whose 32-bit sum wraps to 0",
+       {0x40000000L, 0x40000000L, static_cast<long>(static_cast<std::int32_t>(0x80000000u))}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

@@ -132,7 +132,11 @@ TEST_P(PathSettingWrite, StoresTheEmptyString) {
   EXPECT_EQ(std::vector<std::string>{""}, repository->Strings(s.key));
   ZEPUnicodeString value;
   EXPECT_EQ(0, (settings->*s.get)(value));
-  EXPECT_GT(value.GetLengthInChar(), 0);  // the default
+  // A stored empty value reads back as the setting's own default.
+  const char* const expected = std::string(s.key) == "AddPrintersDir"
+                                   ? "${ZEPUserSettingPath}"
+                                   : "${ZEPUserSettingPath}/Printers/Drivers.cfg";
+  EXPECT_STREQ(expected, value.ConvertToChar());
 }
 
 TEST_P(PathSettingWrite, AFailedVersionWriteDoesNotStopIt) {

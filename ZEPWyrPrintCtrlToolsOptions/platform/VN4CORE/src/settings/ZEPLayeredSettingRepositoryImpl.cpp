@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <utility>
 
 #include "ZEPLayeredSettingRepository.h"
@@ -340,10 +341,10 @@ long ZEPLayeredSettingRepositoryImpl::GetInfo(const ZEPSysSettingController*, co
   return ZEP_S_DEFAULT_VALUE;
 }
 
-HRESULT ZEPLayeredSettingRepositoryImpl::Commit(const ZEPSysSettingController*, int save) {
+HRESULT ZEPLayeredSettingRepositoryImpl::Commit(const ZEPSysSettingController* caller, int save) {
   std::lock_guard<std::mutex> guard(_mutex);
   _rollbackPoint = _working;
-  return save != 0 ? SaveOwnFile() : S_OK;
+  return save != 0 ? SaveOwnFile(caller) : S_OK;
 }
 
 HRESULT ZEPLayeredSettingRepositoryImpl::Rollback(const ZEPSysSettingController*) {
@@ -391,11 +392,11 @@ HRESULT ZEPLayeredSettingRepositoryImpl::ResetToAdminValues(const ZEPSysSettingC
   return S_OK;
 }
 
-HRESULT ZEPLayeredSettingRepositoryImpl::SaveRepository(const ZEPSysSettingController*,
+HRESULT ZEPLayeredSettingRepositoryImpl::SaveRepository(const ZEPSysSettingController* caller,
                                                         const char* repositoryName) {
   std::lock_guard<std::mutex> guard(_mutex);
   if (repositoryName == nullptr || repositoryName[0] == '\0' || _name == repositoryName) {
-    return SaveOwnFile();
+    return SaveOwnFile(caller);
   }
   if (!ZEPIsPlainRepositoryName(repositoryName)) {
     return ZEP_E_BAD_REPOSITORY_NAME;
@@ -403,7 +404,41 @@ HRESULT ZEPLayeredSettingRepositoryImpl::SaveRepository(const ZEPSysSettingContr
   return SaveAs(repositoryName);
 }
 
-HRESULT ZEPLayeredSettingRepositoryImpl::SaveOwnFile() {
+std::vector<ZEPSettingChange> ZEPLayeredSettingRepositoryImpl::ChangesToSave(
+    const ZEPSysSettingController* caller) const {
+  std::vector<ZEPSettingChange> changes = ZEPDiffSettingLayers(_ownFileContent, _working);
+  if (changes.empty() || caller == nullptr) {
+    return changes;
+  }
+  // The keys of one setting (a list's count and its entries, say) go to the
+  // file together: when one of them changed, all of them are written from
+  // the working set, so that the last save wins the whole setting and the
+  // file never mixes two processes' versions of it.
+  std::set<std::string> saved;
+  for (const ZEPSettingChange& change : changes) saved.insert(change.key);
+  for (const ZEPSysParamMap* map = caller->GetParamMapList(); map != nullptr;
+       map = map->GetNext()) {
+    char** keys = map->GetKeys();
+    bool touched = false;
+    for (char** key = keys; key != nullptr && *key != nullptr && !touched; ++key) {
+      touched = saved.count(*key) != 0;
+    }
+    if (!touched) {
+      continue;
+    }
+    for (char** key = keys; *key != nullptr; ++key) {
+      if (!saved.insert(*key).second) {
+        continue;
+      }
+      auto it = _working.find(*key);
+      changes.push_back({*key, it != _working.end() ? std::optional<ZEPSettingEntry>(it->second)
+                                                    : std::nullopt});
+    }
+  }
+  return changes;
+}
+
+HRESULT ZEPLayeredSettingRepositoryImpl::SaveOwnFile(const ZEPSysSettingController* caller) {
   if (!_plainName) {
     return ZEP_E_BAD_REPOSITORY_NAME;
   }
@@ -414,7 +449,7 @@ HRESULT ZEPLayeredSettingRepositoryImpl::SaveOwnFile() {
   if (ZEP_FAILED(_ownLoadResult)) {
     return _ownLoadResult;
   }
-  const std::vector<ZEPSettingChange> changes = ZEPDiffSettingLayers(_ownFileContent, _working);
+  const std::vector<ZEPSettingChange> changes = ChangesToSave(caller);
   if (changes.empty()) {
     return S_OK;
   }

@@ -65,7 +65,10 @@ class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
   int LevelOfRank(std::size_t rank) const;
   long StoreValue(const char* key, ZEPSettingValue value);
   void DropOwnValue(const std::string& key);
-  HRESULT SaveOwnFile();
+  // What a save of the own file writes: the keys changed since the file was
+  // read, widened to every key of each of the caller's settings touched.
+  std::vector<ZEPSettingChange> ChangesToSave(const ZEPSysSettingController* caller) const;
+  HRESULT SaveOwnFile(const ZEPSysSettingController* caller);
   HRESULT SaveAs(const std::string& repositoryName);
 
   mutable std::mutex _mutex;

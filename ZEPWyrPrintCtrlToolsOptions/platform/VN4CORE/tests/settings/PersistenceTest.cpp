@@ -11,6 +11,7 @@
 #include "SettingsTestSupport.h"
 #include "ZEPLayeredSettingRepository.h"
 #include "ZEPSettingStorage.h"
+#include "ZEPSysParamMap.h"
 
 using settingstest::ReadIntegers;
 using settingstest::ReadString;
@@ -160,6 +161,55 @@ TEST_F(Persistence, SaveKeepsWhatOthersSavedToOtherKeysAndTakesItUp) {
   ASSERT_EQ(S_OK, second->ResetToAdminValues(nullptr, names, 1));
   ASSERT_EQ(S_OK, second->SaveRepository(nullptr, nullptr));
   EXPECT_EQ(std::nullopt, ReadIntegers(*Load(), "SecondKey", 1));
+}
+
+// A list setting kept in several keys (its count and one key per column):
+// two processes change it, the last save wins the whole setting.
+TEST_F(Persistence, ASettingsKeysAreSavedTogether) {
+  char name[] = "Folders", count[] = "FolderCount", dirs[] = "FolderDirs",
+       states[] = "FolderStates", otherName[] = "Other", otherKey[] = "OtherKey";
+  char* folders[] = {name, count, dirs, states, nullptr};
+  char* other[] = {otherName, otherKey, nullptr};
+  ZEPSysParamMap* head = nullptr;
+  ZEPSysParamMap otherMap(&head, other);
+  ZEPSysParamMap foldersMap(&head, folders);
+  settingstest::TestController caller("CallerOnly");
+  caller.SetParamMapList(head);
+
+  struct SaveCase {
+    const char* name;
+    bool throughCommit;
+  };
+  const SaveCase cases[] = {{"SaveRepository", false}, {"Commit", true}};
+  for (const SaveCase& each : cases) {
+    SCOPED_TRACE(each.name);
+    {
+      auto seed = Load();
+      ASSERT_EQ(1, WriteIntegers(*seed, count, {2}));
+      ASSERT_EQ(1, WriteStrings(*seed, dirs, {"a", "b"}));
+      ASSERT_EQ(1, WriteStrings(*seed, states, {"Free", "Free"}));
+      ASSERT_EQ(1, WriteIntegers(*seed, otherKey, {0}));
+      ASSERT_EQ(S_OK, seed->SaveRepository(nullptr, nullptr));
+    }
+    auto first = Load();
+    auto second = Load();
+    ASSERT_EQ(1, WriteStrings(*first, dirs, {"x", "y"}));
+    ASSERT_EQ(1, WriteIntegers(*second, count, {3}));
+    ASSERT_EQ(1, WriteStrings(*second, dirs, {"p", "q", "r"}));
+    ASSERT_EQ(1, WriteStrings(*second, states, {"Free", "Busy", "Free"}));
+    ASSERT_EQ(1, WriteIntegers(*second, otherKey, {7}));
+    ASSERT_EQ(S_OK, second->SaveRepository(&caller, nullptr));
+    ASSERT_EQ(S_OK, each.throughCommit ? first->Commit(&caller, 1)
+                                       : first->SaveRepository(&caller, nullptr));
+
+    auto after = Load();
+    EXPECT_EQ(std::vector<int>{2}, ReadIntegers(*after, count, 1));
+    EXPECT_EQ((std::vector<std::string>{"x", "y"}), ReadStrings(*after, dirs, 2));
+    EXPECT_EQ((std::vector<std::string>{"Free", "Free"}), ReadStrings(*after, states, 2));
+    EXPECT_EQ(std::nullopt, ReadStrings(*after, dirs, 3));
+    // A setting the first did not touch keeps what the second saved.
+    EXPECT_EQ(std::vector<int>{7}, ReadIntegers(*after, otherKey, 1));
+  }
 }
 
 TEST_F(Persistence, SaveUnderAnotherNameWritesTheWholeWorkingSetBeside) {
