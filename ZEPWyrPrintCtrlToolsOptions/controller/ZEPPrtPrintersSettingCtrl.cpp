@@ -106,6 +106,10 @@ void ZEPPrtPrintersSettingCtrl::MarkVersion() {
 
 bool ZEPPrtPrintersSettingCtrl::ReadStringArray(const char* key, long count,
                                                 ZEPStringArray& values) {
+  // No key holds more values than the repository's bound, so such a read
+  // could never return `count`: it fails as it would, without first making
+  // `count` strings (a damaged count would otherwise exhaust the memory).
+  if (count > ZEPSettingMaxValuesPerKey) return false;
   if (!values.AllocateFilled(count, "")) return false;
   return ReadAttr(key, values.Entries(), count) == count;
 }

@@ -131,6 +131,20 @@ TEST_F(PrtControllerTest, DirectoriesGetterReadsInOrderAndAsksForTheCount) {
   EXPECT_EQ(2, calls[3].count);
 }
 
+// A count beyond what a key can hold (a damaged repository) fails like a
+// short array, without making that many temporaries or reading at all.
+TEST_F(PrtControllerTest, DirectoriesCountBeyondTheRepositoryBoundFailsWithoutReading) {
+  StoreTwo(*repository);
+  repository->StoreIntegers("PrintersDirsCount", {static_cast<int>(ZEPSettingMaxValuesPerKey + 1)});
+  repository->ClearCalls();
+  ZEPListValZEPUnicodeString directories, states;
+  directories.Append("stale");
+  EXPECT_EQ(kFail, settings->GetPrinterDirectories(directories, states));
+  EXPECT_EQ(0, directories.Size());
+  EXPECT_EQ(0, states.Size());
+  EXPECT_TRUE(KeysOf(RepositoryOperation::ReadStrings).empty());
+}
+
 TEST_F(PrtControllerTest, DirectoriesStatesAreReadEvenWhenTheDirectoriesFail) {
   StoreTwo(*repository);
   repository->Erase("PrintersDirs");

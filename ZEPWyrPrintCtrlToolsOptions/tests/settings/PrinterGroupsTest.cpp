@@ -83,6 +83,21 @@ TEST_P(PrinterGroupsGet, AnswersTheStoredState) {
 INSTANTIATE_TEST_SUITE_P(PrtStored, PrinterGroupsGet, ::testing::ValuesIn(kGetCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A count beyond what a key can hold (a damaged repository) fails like a
+// short array, without making that many temporaries or reading at all.
+TEST_F(PrtControllerTest, GroupsCountBeyondTheRepositoryBoundFailsWithoutReading) {
+  repository->StoreIntegers("PrintersGroupsCount",
+                            {static_cast<int>(ZEPSettingMaxValuesPerKey + 1)});
+  repository->StoreStrings("PrintersGroupsNames", {"Office"});
+  repository->StoreStrings("PrintersNamesByGroup", {"lp1"});
+  repository->ClearCalls();
+  ZEPListValZEPUnicodeString names, printers;
+  EXPECT_EQ(kFail, settings->GetPrinterGroups(names, printers));
+  EXPECT_EQ(0, names.Size());
+  EXPECT_EQ(0, printers.Size());
+  EXPECT_TRUE(KeysOf(RepositoryOperation::ReadStrings).empty());
+}
+
 TEST_F(PrtControllerTest, GroupsBothPlaceholdersAreReadEvenWhenTheFirstIsMissing) {
   repository->StoreIntegers("PrintersGroupsCount", {0});
   ZEPListValZEPUnicodeString names, printers;

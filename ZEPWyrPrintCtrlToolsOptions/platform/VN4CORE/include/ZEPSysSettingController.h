@@ -34,6 +34,11 @@
 
 class ZEPSettingRepository;
 
+// The most values one key holds. A write of more is refused (it returns 0
+// and stores nothing) and a repository file holding more is not ours
+// (ZEP_E_REPOSITORY_CORRUPT), so a read never fills more.
+enum : long { ZEPSettingMaxValuesPerKey = 1L << 20 };
+
 class ZEP_VN4CORE_API ZEPSysSettingController : public ZEPEventSubscriber {
  public:
   explicit ZEPSysSettingController(const char* repositoryName);
