@@ -14,6 +14,9 @@
 // for a null array, a null `strings` or a count of 0 or less.
 // A VT_BOOL gives "1" or "0"; an element of any other type ends the
 // conversion there (it and the later ones are not filled or counted).
+// When memory runs out while a text is built, the conversion stops there as
+// well: the strings filled so far stay filled and are counted, the rest keep
+// what they held. Nothing is thrown.
 ZEP_VN4CORE_API long ConvertSafeArrayVariant(const SAFEARRAY* array, ZEPUnicodeString* strings,
                                              long count);
 
@@ -27,7 +30,8 @@ ZEP_VN4CORE_API HRESULT ZEPListToSafeArrayVariant(const ZEPListValZEPUnicodeStri
 // Empties `list` and appends the text of every element of the array in order.
 // Returns the number of strings appended; null arrays give an empty list.
 // Elements convert as for ConvertSafeArrayVariant, which also fixes where the
-// list ends.
+// list ends. When memory runs out during the conversion, the list is left
+// empty and 0 is returned. Nothing is thrown.
 ZEP_VN4CORE_API long ZEPSafeArrayVariantToList(const SAFEARRAY* array,
                                                ZEPListValZEPUnicodeString& list);
 

@@ -46,12 +46,30 @@
 // the file again under its write transaction: changes that another process
 // saved meanwhile to other keys are kept, and afterwards the working set (and
 // the rollback point) take them up wherever they still held the value read
-// before. Nothing changed: nothing is written. SaveRepository(otherName)
+// before. The keys of one setting are saved together: when a key of one of
+// the caller's parameter maps (its GetParamMapList()) changed, every key of
+// that map is written from the working set, so the last save wins the whole
+// setting (a list's count and its entries never mix two processes' saves).
+// Without a caller, only the changed keys are written.
+// Nothing changed: nothing is written. SaveRepository(otherName)
 // writes the whole working set as the file of that repository in the own
 // directory, replacing what it held.
 //
+// Reference levels' files are opened read-only and never changed by a read;
+// one that a crash left with a journal to roll back cannot be read
+// (ZEP_E_REPOSITORY_READ) until its owner opens it. The own file's journal
+// is rolled back when it is read.
+//
 // Thread safety: every operation takes the repository's lock; a save holds
 // it during its transaction.
+//
+// fork(): a child made while another thread is inside a repository operation
+// (holding the repository's or the registry's lock) may deadlock on its first
+// call into the repository; fork only while no other thread uses settings,
+// or have the child exec or use no settings. A child inherits the parent's
+// repositories as they are, unsaved working set and rollback point included:
+// its saves write the parent's pending changes too. No SQLite connection is
+// ever inherited (each operation opens and closes its own).
 #ifndef ZEPLayeredSettingRepository_h
 #define ZEPLayeredSettingRepository_h
 
@@ -73,5 +91,10 @@ ZEP_VN4CORE_API std::shared_ptr<ZEPSettingRepository> ZEPMakeLayeredSettingRepos
 // controller did yet): S_OK when every file was read or absent, else the
 // failure code kept at load. S_OK for a repository that is not a layered one.
 extern "C" ZEP_VN4CORE_API HRESULT ZEPSettingRepositoryLoadResult(const char* repositoryName);
+
+// The load result of `repository` itself (one made by
+// ZEPMakeLayeredSettingRepository, say), whether or not the registry holds
+// it: as above, S_OK for a repository that is not a layered one.
+ZEP_VN4CORE_API HRESULT ZEPSettingRepositoryLoadResultOf(const ZEPSettingRepository& repository);
 
 #endif

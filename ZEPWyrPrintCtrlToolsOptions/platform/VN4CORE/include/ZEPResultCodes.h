@@ -44,6 +44,9 @@ typedef std::int32_t HRESULT;
 #define ZEP_E_BAD_REPOSITORY_NAME ((HRESULT)0x800A0005)
 // Another process holds the repository file's write lock for too long.
 #define ZEP_E_REPOSITORY_BUSY ((HRESULT)0x800A0006)
+// A repository file could not be read: an I/O or permission failure, not a
+// fault of the file's content.
+#define ZEP_E_REPOSITORY_READ ((HRESULT)0x800A0007)
 
 #define ZEP_SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
 #define ZEP_FAILED(hr) (((HRESULT)(hr)) < 0)

@@ -47,8 +47,21 @@ class ZEP_VN4CORE_API ZEPSettingStorage {
   // ZEP_E_REPOSITORY_SCHEMA: a repository of a schema version this build
   // does not know. ZEP_E_REPOSITORY_BUSY: another process kept it locked too
   // long. On failure *content is empty. The file is never changed.
+  // ZEP_E_REPOSITORY_READ: the file could not be opened or read (an I/O or
+  // permission failure). Before SQLite opens a file, its first 16 bytes must
+  // be SQLite's header ("SQLite format 3\0"; an empty file is a new, empty
+  // repository), else ZEP_E_REPOSITORY_CORRUPT; a symbolic link in the
+  // file's place is ZEP_E_REPOSITORY_CORRUPT too.
   virtual HRESULT Read(const std::string& directory, const std::string& name,
                        ZEPSettingLayerContent* content) = 0;
+
+  // Reads a file that is not the caller's own (an administration level's)
+  // as Read does, but opens it read-only, so that nothing is ever written to
+  // it: a file that a crash left with a journal to roll back gives
+  // ZEP_E_REPOSITORY_READ (Read, used for the own file, rolls it back).
+  // The default reads with Read.
+  virtual HRESULT ReadReference(const std::string& directory, const std::string& name,
+                                ZEPSettingLayerContent* content);
 
   // In one transaction taken as a writer: reads the file again (creating the
   // directory, owner-only, and the file, owner read/write only, when they do

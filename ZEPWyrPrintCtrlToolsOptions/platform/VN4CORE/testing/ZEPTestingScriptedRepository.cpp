@@ -220,7 +220,8 @@ long ScriptedRepository::WriteIntegers(const ZEPSysSettingController* caller, co
                                        const int* values, long count) {
   std::lock_guard<std::mutex> guard(_state->mutex);
   RepositoryCall call = MakeCall(RepositoryOperation::WriteIntegers, key, count);
-  const bool valid = key != nullptr && count >= 0 && (count == 0 || values != nullptr);
+  const bool valid = key != nullptr && count >= 0 && count <= ZEPSettingMaxValuesPerKey &&
+                     (count == 0 || values != nullptr);
   if (valid) {
     call.integers.assign(values, values + count);
   }
@@ -239,7 +240,8 @@ long ScriptedRepository::WriteStrings(const ZEPSysSettingController* caller, con
                                       ZEPUnicodeString* const* values, long count) {
   std::lock_guard<std::mutex> guard(_state->mutex);
   RepositoryCall call = MakeCall(RepositoryOperation::WriteStrings, key, count);
-  bool valid = key != nullptr && count >= 0 && (count == 0 || values != nullptr);
+  bool valid = key != nullptr && count >= 0 && count <= ZEPSettingMaxValuesPerKey &&
+               (count == 0 || values != nullptr);
   std::vector<std::string> strings;
   if (values != nullptr) {
     for (long i = 0; i < count; ++i) {

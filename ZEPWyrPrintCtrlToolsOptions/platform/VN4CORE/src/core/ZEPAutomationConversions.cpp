@@ -1,5 +1,6 @@
 #include "ZEPAutomationConversions.h"
 
+#include <exception>
 #include <string>
 
 namespace {
@@ -37,7 +38,12 @@ long ConvertSafeArrayVariant(const SAFEARRAY* array, ZEPUnicodeString* strings, 
   const long available = ElementCount(array);
   const long wanted = count < available ? count : available;
   long filled = 0;
-  while (filled < wanted && ElementText(array->pvData[filled], strings[filled])) ++filled;
+  // Building a text may run out of memory: the strings filled so far stay
+  // filled and counted, the one being built keeps what it held.
+  try {
+    while (filled < wanted && ElementText(array->pvData[filled], strings[filled])) ++filled;
+  } catch (const std::exception&) {
+  }
   return filled;
 }
 
@@ -61,10 +67,16 @@ long ZEPSafeArrayVariantToList(const SAFEARRAY* array, ZEPListValZEPUnicodeStrin
   list.RemoveAll(1);
   const long available = ElementCount(array);
   long appended = 0;
-  ZEPUnicodeString text;
-  while (appended < available && ElementText(array->pvData[appended], text)) {
-    list.Append(text);
-    ++appended;
+  try {
+    ZEPUnicodeString text;
+    while (appended < available && ElementText(array->pvData[appended], text)) {
+      list.Append(text);
+      ++appended;
+    }
+  } catch (const std::exception&) {
+    // Out of memory: no list cut short where nothing says so, an empty one.
+    list.RemoveAll(1);
+    return 0;
   }
   return appended;
 }

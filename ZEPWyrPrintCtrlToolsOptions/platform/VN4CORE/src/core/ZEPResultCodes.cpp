@@ -35,6 +35,7 @@ constexpr ResultCodeRecord kResultCodes[] = {
      "repository name is not a plain name"},
     {ZEP_E_REPOSITORY_BUSY, "ZEP_E_REPOSITORY_BUSY",
      "repository file is locked by another process"},
+    {ZEP_E_REPOSITORY_READ, "ZEP_E_REPOSITORY_READ", "a repository file could not be read"},
 };
 
 const ResultCodeRecord* FindRecord(HRESULT code) {

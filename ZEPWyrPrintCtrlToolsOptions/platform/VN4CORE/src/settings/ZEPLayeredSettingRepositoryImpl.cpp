@@ -94,7 +94,9 @@ void ZEPLayeredSettingRepositoryImpl::Load() {
     if (level == _ownRank) {
       continue;  // read below as the own file
     }
-    const HRESULT hr = _storage->Read(_referenceDirectories[level], _name, &_referenceLevels[level]);
+    // Other people's files: read-only, never changed by reading.
+    const HRESULT hr =
+        _storage->ReadReference(_referenceDirectories[level], _name, &_referenceLevels[level]);
     if (ZEP_FAILED(hr)) {
       _referenceLevels[level].clear();
       if (ZEP_SUCCEEDED(firstLevelFailure)) {
@@ -249,7 +251,8 @@ long ZEPLayeredSettingRepositoryImpl::StoreValue(const char* key, ZEPSettingValu
 
 long ZEPLayeredSettingRepositoryImpl::WriteIntegers(const ZEPSysSettingController*, const char* key,
                                                     const int* values, long count) {
-  if (key == nullptr || count < 0 || (count > 0 && values == nullptr)) {
+  if (key == nullptr || count < 0 || count > ZEPSettingMaxValuesPerKey ||
+      (count > 0 && values == nullptr)) {
     return 0;
   }
   return StoreValue(key, ZEPSettingValue::OfIntegers(std::vector<int>(values, values + count)));
@@ -257,7 +260,8 @@ long ZEPLayeredSettingRepositoryImpl::WriteIntegers(const ZEPSysSettingControlle
 
 long ZEPLayeredSettingRepositoryImpl::WriteStrings(const ZEPSysSettingController*, const char* key,
                                                    ZEPUnicodeString* const* values, long count) {
-  if (key == nullptr || count < 0 || (count > 0 && values == nullptr)) {
+  if (key == nullptr || count < 0 || count > ZEPSettingMaxValuesPerKey ||
+      (count > 0 && values == nullptr)) {
     return 0;
   }
   std::vector<std::string> strings;

@@ -48,7 +48,11 @@ std::shared_ptr<ZEPSettingRepository> ZEPAcquireSettingRepository(const char* re
 
 HRESULT ZEPSettingRepositoryLoadResult(const char* repositoryName) {
   std::shared_ptr<ZEPSettingRepository> repository = ZEPAcquireSettingRepository(repositoryName);
-  auto* layered = dynamic_cast<ZEPLayeredSettingRepositoryImpl*>(repository.get());
+  return repository ? ZEPSettingRepositoryLoadResultOf(*repository) : S_OK;
+}
+
+HRESULT ZEPSettingRepositoryLoadResultOf(const ZEPSettingRepository& repository) {
+  auto* layered = dynamic_cast<const ZEPLayeredSettingRepositoryImpl*>(&repository);
   return layered != nullptr ? layered->GetLoadResult() : S_OK;
 }
 

@@ -20,8 +20,9 @@ class ZEPSQLiteConnection {
   ZEPSQLiteConnection& operator=(const ZEPSQLiteConnection&) = delete;
   ~ZEPSQLiteConnection();
 
-  // Opens an existing file (never creates one): read-write when `writable`,
-  // else read-only. Returns a SQLite result code.
+  // Opens an existing file (never creates one, never through a symbolic
+  // link): read-write when `writable`, else read-only. Returns a SQLite
+  // result code.
   int Open(const std::string& path, bool writable);
   void Close();
   int Execute(const char* sql);

@@ -4,6 +4,8 @@
 #include <limits>
 #include <string>
 
+#include "ZEPSysSettingController.h"
+
 namespace {
 
 constexpr int kApplicationId = 0x5A455053;  // "ZEPS"
@@ -102,8 +104,9 @@ HRESULT ReadValues(ZEPSQLiteConnection& connection, ZEPSettingLayerContent* cont
     // Positions run 0, 1, ... without a gap, so the values are whole.
     const std::size_t expected =
         value->kind == ZEPSettingValue::Kind::Integers ? value->integers.size() : value->strings.size();
-    if (sqlite3_column_int64(row, 1) != static_cast<sqlite3_int64>(expected)) {
-      return ZEP_E_REPOSITORY_CORRUPT;
+    if (sqlite3_column_int64(row, 1) != static_cast<sqlite3_int64>(expected) ||
+        expected >= static_cast<std::size_t>(ZEPSettingMaxValuesPerKey)) {
+      return ZEP_E_REPOSITORY_CORRUPT;  // a gap, or more values than a key holds
     }
     if (value->kind == ZEPSettingValue::Kind::Integers) {
       if (sqlite3_column_type(row, 2) != SQLITE_INTEGER) {
@@ -126,6 +129,11 @@ HRESULT ReadValues(ZEPSQLiteConnection& connection, ZEPSettingLayerContent* cont
 }
 
 int BindText(sqlite3_stmt* statement, int index, const std::string& text) {
+  // sqlite3_bind_text takes an int length; a longer text is refused here
+  // rather than cut.
+  if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    return SQLITE_TOOBIG;
+  }
   return sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
                            SQLITE_STATIC);
 }
@@ -142,10 +150,20 @@ HRESULT ZEPSettingReadFailure(int sqliteCode) {
   if (IsBusy(sqliteCode)) {
     return ZEP_E_REPOSITORY_BUSY;
   }
-  if ((sqliteCode & 0xFF) == SQLITE_NOMEM) {
-    return E_OUTOFMEMORY;
+  switch (sqliteCode & 0xFF) {
+    case SQLITE_NOMEM:
+      return E_OUTOFMEMORY;
+    // The file could not be reached or read (on a read-only connection also
+    // a journal left by a crash that only a writer may roll back): nothing
+    // says its content is bad.
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+      return ZEP_E_REPOSITORY_READ;
+    default:
+      return ZEP_E_REPOSITORY_CORRUPT;
   }
-  return ZEP_E_REPOSITORY_CORRUPT;
 }
 
 HRESULT ZEPSettingWriteFailure(int sqliteCode) {
@@ -244,10 +262,12 @@ int ZEPWriteSettingChanges(ZEPSQLiteConnection& connection,
     return rc;
   }
   for (const ZEPSettingChange& change : changes) {
+    // A bind that fails (a text over the length limit, say) leaves its
+    // parameter null: it ends the write with its own code.
     if (!replaceAll) {
-      BindText(deleteValues.Handle(), 1, change.key);
-      BindText(deleteSetting.Handle(), 1, change.key);
-      if ((rc = RunOnce(deleteValues)) != SQLITE_OK || (rc = RunOnce(deleteSetting)) != SQLITE_OK) {
+      if ((rc = BindText(deleteValues.Handle(), 1, change.key)) != SQLITE_OK ||
+          (rc = BindText(deleteSetting.Handle(), 1, change.key)) != SQLITE_OK ||
+          (rc = RunOnce(deleteValues)) != SQLITE_OK || (rc = RunOnce(deleteSetting)) != SQLITE_OK) {
         return rc;
       }
     }
@@ -259,10 +279,10 @@ int ZEPWriteSettingChanges(ZEPSQLiteConnection& connection,
     if (entry.value) {
       kind = entry.value->kind == ZEPSettingValue::Kind::Integers ? kKindIntegers : kKindStrings;
     }
-    BindText(insertSetting.Handle(), 1, change.key);
-    sqlite3_bind_int(insertSetting.Handle(), 2, kind);
-    sqlite3_bind_int(insertSetting.Handle(), 3, entry.locked ? 1 : 0);
-    if ((rc = RunOnce(insertSetting)) != SQLITE_OK) {
+    if ((rc = BindText(insertSetting.Handle(), 1, change.key)) != SQLITE_OK ||
+        (rc = sqlite3_bind_int(insertSetting.Handle(), 2, kind)) != SQLITE_OK ||
+        (rc = sqlite3_bind_int(insertSetting.Handle(), 3, entry.locked ? 1 : 0)) != SQLITE_OK ||
+        (rc = RunOnce(insertSetting)) != SQLITE_OK) {
       return rc;
     }
     if (!entry.value) {
@@ -272,14 +292,13 @@ int ZEPWriteSettingChanges(ZEPSQLiteConnection& connection,
     const std::size_t size =
         value.kind == ZEPSettingValue::Kind::Integers ? value.integers.size() : value.strings.size();
     for (std::size_t position = 0; position < size; ++position) {
-      BindText(insertValue.Handle(), 1, change.key);
-      sqlite3_bind_int64(insertValue.Handle(), 2, static_cast<sqlite3_int64>(position));
-      if (value.kind == ZEPSettingValue::Kind::Integers) {
-        sqlite3_bind_int(insertValue.Handle(), 3, value.integers[position]);
-      } else {
-        BindText(insertValue.Handle(), 3, value.strings[position]);
-      }
-      if ((rc = RunOnce(insertValue)) != SQLITE_OK) {
+      if ((rc = BindText(insertValue.Handle(), 1, change.key)) != SQLITE_OK ||
+          (rc = sqlite3_bind_int64(insertValue.Handle(), 2,
+                                   static_cast<sqlite3_int64>(position))) != SQLITE_OK ||
+          (rc = value.kind == ZEPSettingValue::Kind::Integers
+                    ? sqlite3_bind_int(insertValue.Handle(), 3, value.integers[position])
+                    : BindText(insertValue.Handle(), 3, value.strings[position])) != SQLITE_OK ||
+          (rc = RunOnce(insertValue)) != SQLITE_OK) {
         return rc;
       }
     }

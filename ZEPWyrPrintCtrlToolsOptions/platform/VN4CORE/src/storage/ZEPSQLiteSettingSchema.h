@@ -24,7 +24,8 @@ int ZEPCreateSettingSchema(ZEPSQLiteConnection& connection);
 int ZEPWriteSettingChanges(ZEPSQLiteConnection& connection,
                            const std::vector<ZEPSettingChange>& changes, bool replaceAll);
 
-// The result code for a SQLite failure while reading, or while writing.
+// The result code for a SQLite failure while reading (I/O and permission
+// failures give ZEP_E_REPOSITORY_READ), or while writing.
 HRESULT ZEPSettingReadFailure(int sqliteCode);
 HRESULT ZEPSettingWriteFailure(int sqliteCode);
 

@@ -19,30 +19,57 @@ class ZEPSQLiteSettingStorage final : public ZEPSettingStorage {
  public:
   HRESULT Read(const std::string& directory, const std::string& name,
                ZEPSettingLayerContent* content) override;
+  HRESULT ReadReference(const std::string& directory, const std::string& name,
+                        ZEPSettingLayerContent* content) override;
   HRESULT Write(const std::string& directory, const std::string& name,
                 const std::vector<ZEPSettingChange>& changes, bool replaceAll,
                 ZEPSettingLayerContent* contentAfter) override;
+
+ private:
+  HRESULT ReadFile(const std::string& directory, const std::string& name, bool mayWrite,
+                   ZEPSettingLayerContent* content);
 };
 
 HRESULT ZEPSQLiteSettingStorage::Read(const std::string& directory, const std::string& name,
                                       ZEPSettingLayerContent* content) {
+  return ReadFile(directory, name, true, content);
+}
+
+HRESULT ZEPSQLiteSettingStorage::ReadReference(const std::string& directory,
+                                               const std::string& name,
+                                               ZEPSettingLayerContent* content) {
+  return ReadFile(directory, name, false, content);
+}
+
+HRESULT ZEPSQLiteSettingStorage::ReadFile(const std::string& directory, const std::string& name,
+                                          bool mayWrite, ZEPSettingLayerContent* content) {
   content->clear();
   const std::string path = ZEPSQLiteSettingFilePath(directory, name);
   switch (ZEPProbeSettingFile(path)) {
     case ZEPSettingFileState::Missing:
       return S_FALSE;
     case ZEPSettingFileState::NotAFile:
-    case ZEPSettingFileState::Unknown:
       return ZEP_E_REPOSITORY_CORRUPT;
+    case ZEPSettingFileState::Unknown:
+      return ZEP_E_REPOSITORY_READ;
     case ZEPSettingFileState::Regular:
       break;
   }
-  // Read-write when allowed, so that a save interrupted by a crash (a hot
-  // journal) is rolled back here; a read-only connection could not read the
-  // file then. Read-only for files we may not write (an administrator's).
+  // SQLite may write to a file as it opens it (rolling back a journal found
+  // beside it): it opens only what starts as a database or is empty.
+  bool isEmpty = false;
+  HRESULT hr = ZEPCheckSettingFileHeader(path, &isEmpty);
+  if (hr != S_OK) {
+    return hr;  // S_FALSE: gone meanwhile
+  }
+  // The own file read-write when allowed, so that a save interrupted by a
+  // crash (a hot journal) is rolled back here; a read-only connection could
+  // not read the file then. Other people's files (an administrator's) only
+  // read-only: they are never changed, and one left with a hot journal is
+  // reported as unreadable until its owner opens it.
   ZEPSQLiteConnection connection;
-  int rc = connection.Open(path, true);
-  if (rc != SQLITE_OK && IsPermissionFailure(rc)) {
+  int rc = connection.Open(path, mayWrite);
+  if (mayWrite && rc != SQLITE_OK && IsPermissionFailure(rc)) {
     connection.Close();
     rc = connection.Open(path, false);
   }
@@ -54,7 +81,7 @@ HRESULT ZEPSQLiteSettingStorage::Read(const std::string& directory, const std::s
     return ZEPSettingReadFailure(rc);
   }
   bool isNew = false;
-  const HRESULT hr = ZEPReadSettingFile(connection, content, &isNew);
+  hr = ZEPReadSettingFile(connection, content, &isNew);
   connection.Execute("COMMIT");
   return hr;
 }
@@ -73,6 +100,11 @@ HRESULT ZEPSQLiteSettingStorage::Write(const std::string& directory, const std::
   hr = ZEPEnsureSettingFile(path);
   if (ZEP_FAILED(hr)) {
     return hr;
+  }
+  bool isEmpty = false;
+  hr = ZEPCheckSettingFileHeader(path, &isEmpty);
+  if (hr != S_OK) {
+    return ZEP_FAILED(hr) ? hr : ZEP_E_REPOSITORY_WRITE;  // S_FALSE: removed meanwhile
   }
   ZEPSQLiteConnection connection;
   int rc = connection.Open(path, true);

@@ -1,17 +1,57 @@
 #include "storage/ZEPSettingFileSystem.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 ZEPSettingFileState ZEPProbeSettingFile(const std::string& path) {
   struct stat status;
-  if (stat(path.c_str(), &status) != 0) {
+  if (lstat(path.c_str(), &status) != 0) {
     return errno == ENOENT || errno == ENOTDIR ? ZEPSettingFileState::Missing
                                                : ZEPSettingFileState::Unknown;
   }
   return S_ISREG(status.st_mode) ? ZEPSettingFileState::Regular : ZEPSettingFileState::NotAFile;
+}
+
+HRESULT ZEPCheckSettingFileHeader(const std::string& path, bool* isEmpty) {
+  static const char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                  'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+  *isEmpty = false;
+  // O_NONBLOCK: a FIFO put in the file's place must not hang the open.
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return S_FALSE;
+    return errno == ELOOP ? ZEP_E_REPOSITORY_CORRUPT : ZEP_E_REPOSITORY_READ;
+  }
+  HRESULT hr = S_OK;
+  struct stat status;
+  if (fstat(fd, &status) != 0) {
+    hr = ZEP_E_REPOSITORY_READ;
+  } else if (!S_ISREG(status.st_mode)) {
+    hr = ZEP_E_REPOSITORY_CORRUPT;
+  } else if (status.st_size == 0) {
+    *isEmpty = true;
+  } else {
+    char header[sizeof kMagic];
+    std::size_t got = 0;
+    while (got < sizeof header) {
+      const ssize_t n = pread(fd, header + got, sizeof header - got, static_cast<off_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        hr = ZEP_E_REPOSITORY_READ;
+        break;
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    if (hr == S_OK && (got != sizeof header || std::memcmp(header, kMagic, sizeof header) != 0)) {
+      hr = ZEP_E_REPOSITORY_CORRUPT;
+    }
+  }
+  close(fd);
+  return hr;
 }
 
 namespace {

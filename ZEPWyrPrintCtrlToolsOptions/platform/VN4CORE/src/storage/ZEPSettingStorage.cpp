@@ -2,6 +2,11 @@
 
 ZEPSettingStorage::~ZEPSettingStorage() {}
 
+HRESULT ZEPSettingStorage::ReadReference(const std::string& directory, const std::string& name,
+                                         ZEPSettingLayerContent* content) {
+  return Read(directory, name, content);
+}
+
 std::string ZEPSQLiteSettingFilePath(const std::string& directory, const std::string& name) {
   std::string path = directory;
   if (!path.empty() && path.back() != '/') {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "FailingAllocator.h"
+#include "ThrowingAllocator.h"
 #include "ZEPAutomationConversions.h"
 #include "ZEPAutomationTypes.h"
 
@@ -130,6 +131,61 @@ TEST(ZEPSafeArray, ConvertGivesTextOfEveryVariantKind) {
   EXPECT_EQ(ZEPSafeArrayVariantToList(array, list), 5);
   EXPECT_EQ(list.Size(), 5);
   array->pvData[5].vt = VT_EMPTY;
+  FreeVariantSafeArray(array);
+}
+
+// Long texts, so that building each one allocates.
+const std::vector<const char*> kLongTexts = {"a first text long enough for the heap",
+                                             "a second text long enough for the heap",
+                                             "a third text long enough for the heap"};
+
+TEST(ZEPSafeArray, ConvertStopsWhereMemoryRunsOutAndThrowsNothing) {
+  SAFEARRAY* array = StringArray(kLongTexts);
+  bool sawFailure = false;
+  long filled = 0;
+  // The n-th allocation fails, for each n until the conversion goes through.
+  for (long allowed = 0; filled < 3 && allowed < 1000; ++allowed) {
+    SCOPED_TRACE(allowed);
+    ZEPUnicodeString strings[3] = {"old", "old", "old"};
+    {
+      zeptest::ScopedThrowingAllocation failure(allowed);
+      filled = ConvertSafeArrayVariant(array, strings, 3);
+    }
+    ASSERT_GE(filled, 0);
+    ASSERT_LE(filled, 3);
+    sawFailure = sawFailure || filled < 3;
+    for (long i = 0; i < 3; ++i) {
+      EXPECT_STREQ(strings[i].ConvertToChar(), i < filled ? kLongTexts[i] : "old") << i;
+    }
+  }
+  EXPECT_TRUE(sawFailure);
+  EXPECT_EQ(filled, 3);
+  FreeVariantSafeArray(array);
+}
+
+TEST(ZEPSafeArray, ToListLeavesAnEmptyListWhereMemoryRunsOut) {
+  SAFEARRAY* array = StringArray(kLongTexts);
+  bool sawFailure = false;
+  long appended = 0;
+  for (long allowed = 0; appended < 3 && allowed < 1000; ++allowed) {
+    SCOPED_TRACE(allowed);
+    ZEPListValZEPUnicodeString list;
+    list.Append("stale entry, long enough for the heap");
+    {
+      zeptest::ScopedThrowingAllocation failure(allowed);
+      appended = ZEPSafeArrayVariantToList(array, list);
+    }
+    if (appended == 0) {
+      sawFailure = true;
+      EXPECT_EQ(list.Size(), 0);
+      continue;
+    }
+    ASSERT_EQ(appended, 3);
+    ASSERT_EQ(list.Size(), 3);
+    for (int i = 1; i <= 3; ++i) EXPECT_STREQ(list[i].ConvertToChar(), kLongTexts[i - 1]) << i;
+  }
+  EXPECT_TRUE(sawFailure);
+  EXPECT_EQ(appended, 3);
   FreeVariantSafeArray(array);
 }
 

@@ -108,7 +108,7 @@ TEST_F(Administration, PrecedenceLocksAndInformation) {
     WriteRepositoryFile(_level1, name, Layer(c.level1));
     WriteRepositoryFile(_user, name, Layer(c.user));
     auto repository = Load(name.c_str());
-    EXPECT_EQ(S_OK, ZEPSettingRepositoryLoadResult(name.c_str()));
+    EXPECT_EQ(S_OK, ZEPSettingRepositoryLoadResultOf(*repository));
 
     if (c.visible) {
       EXPECT_EQ(std::vector<int>{*c.visible}, ReadIntegers(*repository, "K", 1));
@@ -197,7 +197,7 @@ TEST_F(Administration, ABrokenLevelIsReportedAndTheOthersStillApply) {
   settingstest::WriteFileBytes(ZEPSQLiteSettingFilePath(_level0, "Printers"), "broken");
   WriteRepositoryFile(_level1, "Printers", {{"K", IntegerEntry({kLevel1}, true)}});
   auto repository = Load();
-  EXPECT_EQ(ZEP_E_REPOSITORY_CORRUPT, ZEPSettingRepositoryLoadResult("Printers"));
+  EXPECT_EQ(ZEP_E_REPOSITORY_CORRUPT, ZEPSettingRepositoryLoadResultOf(*repository));
   EXPECT_EQ(std::vector<int>{kLevel1}, ReadIntegers(*repository, "K", 1));
   EXPECT_EQ(0, WriteIntegers(*repository, "K", {kUser}));
   // The user's own file was read fine, so it may be saved.

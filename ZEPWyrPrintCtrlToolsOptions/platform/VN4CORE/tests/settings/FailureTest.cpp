@@ -148,6 +148,7 @@ TEST_F(Failures, FilesWeCannotReadAreReportedAndNeverOverwritten) {
     const std::string before = settingstest::ReadFileBytes(path);
 
     auto repository = Load(nullptr, name.c_str());
+    EXPECT_EQ(c.expected, ZEPSettingRepositoryLoadResultOf(*repository));
     // Through the registry as well: the load result is readable by a caller.
     EXPECT_EQ(c.expected, ZEPSettingRepositoryLoadResult(name.c_str()));
     EXPECT_EQ(std::nullopt, ReadIntegers(*repository, "K", 1));  // an empty working set
@@ -252,7 +253,7 @@ TEST_F(Failures, ADirectoryThatCannotBeMadeFailsTheSave) {
   settingstest::WriteFileBytes(_temporary.Sub("blocker"), "x");
   settingstest::ScopedEnvironment user("ZEPUserSettingPath", _temporary.Sub("blocker/settings"));
   auto repository = Load();
-  EXPECT_EQ(S_OK, ZEPSettingRepositoryLoadResult("UnderAFile"));
+  EXPECT_EQ(S_OK, ZEPSettingRepositoryLoadResultOf(*repository));
   ASSERT_EQ(1, WriteIntegers(*repository, "Key", {1}));
   EXPECT_EQ(ZEP_E_REPOSITORY_WRITE, repository->SaveRepository(nullptr, nullptr));
   EXPECT_EQ(std::vector<int>{1}, ReadIntegers(*repository, "Key", 1));
@@ -274,6 +275,45 @@ TEST_F(Failures, AnEmptyFileIsANewRepository) {
   ASSERT_EQ(1, WriteIntegers(*repository, "Key", {1}));
   EXPECT_EQ(S_OK, repository->SaveRepository(nullptr, nullptr));
   EXPECT_EQ(std::vector<int>{1}, ReadIntegers(*Load(), "Key", 1));
+}
+
+}  // namespace
+
+namespace {
+
+// A text over the length a file accepts cannot be stored: the write is
+// refused whole, whether the text is a value or the key, and the file keeps
+// what it held.
+TEST_F(Failures, AValueOrKeyTooLongToStoreFailsTheWholeWrite) {
+  const std::string tooLong(16 * 1024 * 1024 + 1, 'x');
+  struct TooLongCase {
+    const char* name;
+    ZEPSettingChange change;
+    bool boundWhenReplacingAll;  // replacing all, a removal binds nothing
+  };
+  const TooLongCase cases[] = {
+      {"a string value", {"Key", settingstest::StringEntry({"short", tooLong})}, true},
+      {"a key", {tooLong, settingstest::IntegerEntry({1})}, true},
+      {"a key removed", {tooLong, std::nullopt}, false},
+  };
+  auto storage = ZEPMakeSQLiteSettingStorage();
+  settingstest::WriteRepositoryFile(_user, "Printers", {{"Key", settingstest::IntegerEntry({7})}});
+  for (const TooLongCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool replaceAll : {false, true}) {
+      SCOPED_TRACE(replaceAll);
+      if (replaceAll && !c.boundWhenReplacingAll) continue;
+      const std::vector<ZEPSettingChange> changes = {{"Other", settingstest::IntegerEntry({2})},
+                                                     c.change};
+      ZEPSettingLayerContent after = {{"Untouched", settingstest::IntegerEntry({0})}};
+      EXPECT_EQ(ZEP_E_REPOSITORY_WRITE, storage->Write(_user, "Printers", changes, replaceAll,
+                                                       &after));
+      EXPECT_EQ(1u, after.count("Untouched"));
+      ZEPSettingLayerContent content;
+      ASSERT_EQ(S_OK, storage->Read(_user, "Printers", &content));
+      EXPECT_EQ((ZEPSettingLayerContent{{"Key", settingstest::IntegerEntry({7})}}), content);
+    }
+  }
 }
 
 }  // namespace

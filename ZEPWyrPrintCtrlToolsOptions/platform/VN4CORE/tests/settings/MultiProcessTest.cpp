@@ -109,19 +109,30 @@ TEST_F(MultiProcess, AProcessKilledWhileSavingLeavesWholeSaves) {
     ASSERT_TRUE(WIFSIGNALED(status));
 
     if (settingstest::FileMode(path) == ~0u) continue;  // killed before its first save
-    auto repository = Load();
+    // Read straight from the file as it is now: the parent never acquires the
+    // repository, so no cached working set answers for the file, and the
+    // children never inherit one.
+    ZEPSettingLayerContent content;
+    const HRESULT read = ZEPMakeSQLiteSettingStorage()->Read(_temporary.Sub("user"), "Printers",
+                                                             &content);
     // The file opened: the interrupted save was rolled back, not reported.
-    EXPECT_EQ(S_OK, ZEPSettingRepositoryLoadResult("Printers"));
-    auto count = ReadIntegers(*repository, "Count", 1);
-    if (!count) {
+    ASSERT_EQ(S_OK, read);
+    auto count = content.find("Count");
+    if (count == content.end()) {
       // The file exists but no save committed yet: it holds nothing at all.
-      EXPECT_EQ(std::nullopt, ReadStrings(*repository, "Single", 1));
+      EXPECT_TRUE(content.empty());
       continue;
     }
     ++killedAfterASave;
-    const std::string text = "round " + std::to_string((*count)[0]) + " \xE2\x9C\x93";
-    EXPECT_EQ(std::vector<std::string>(kListSize, text), ReadStrings(*repository, "List", kListSize));
-    EXPECT_EQ(std::vector<std::string>{text}, ReadStrings(*repository, "Single", 1));
+    ASSERT_TRUE(count->second.value.has_value());
+    ASSERT_EQ(1u, count->second.value->integers.size());
+    const std::string text =
+        "round " + std::to_string(count->second.value->integers[0]) + " \xE2\x9C\x93";
+    ASSERT_TRUE(content["List"].value.has_value());
+    EXPECT_EQ(std::vector<std::string>(kListSize, text), content["List"].value->strings);
+    ASSERT_TRUE(content["Single"].value.has_value());
+    EXPECT_EQ(std::vector<std::string>{text}, content["Single"].value->strings);
+    auto repository = Load();
     // And the file takes the next save.
     ASSERT_EQ(1, WriteIntegers(*repository, "AfterKill", {delay}));
     EXPECT_EQ(S_OK, repository->SaveRepository(nullptr, nullptr));

@@ -56,7 +56,7 @@ TEST_F(Persistence, RoundTripsIntegersAndStringsExactly) {
     ASSERT_EQ(S_OK, repository->SaveRepository(nullptr, nullptr));
   }
   auto reloaded = Load();
-  EXPECT_EQ(S_OK, ZEPSettingRepositoryLoadResult("NotLoadedElsewhere"));
+  EXPECT_EQ(S_OK, ZEPSettingRepositoryLoadResultOf(*reloaded));
   EXPECT_EQ((std::vector<int>{-2147483647 - 1, 0, 2147483647}), ReadIntegers(*reloaded, "Count", 3));
   EXPECT_EQ(texts, ReadStrings(*reloaded, "Texts", 6));
   EXPECT_EQ(large, ReadStrings(*reloaded, "Large", 10000));

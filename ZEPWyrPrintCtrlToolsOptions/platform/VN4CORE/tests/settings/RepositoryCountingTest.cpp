@@ -244,6 +244,31 @@ TEST_P(CountingRules, EveryFormFollowsTheCountingTable) {
   }
 }
 
+// A key holds at most ZEPSettingMaxValuesPerKey values: a longer write is
+// refused whole, one of exactly that many is stored.
+TEST_P(CountingRules, WritesBeyondWhatAKeyHoldsAreRefused) {
+  const char* name = "CountingBounds";
+  settingstest::ScopedEnvironment user("ZEPUserSettingPath", std::nullopt);
+  settingstest::ScopedEnvironment reference("ZEPReferenceSettingPath", std::nullopt);
+  if (GetParam() == Flavour::Scripted) {
+    zeptesting::InstallRepository(name, std::make_shared<zeptesting::ScriptedRepository>());
+  }
+  TestController controller(name);
+  const long most = ZEPSettingMaxValuesPerKey;
+  std::vector<int> integers(static_cast<std::size_t>(most) + 1, 7);
+  EXPECT_EQ(0, controller.WriteAttr("Integers", integers.data(), most + 1));
+  EXPECT_EQ(std::nullopt, settingstest::ReadIntegers(controller, "Integers", 1));
+  EXPECT_EQ(1, controller.WriteAttr("Integers", integers.data(), most));
+  int first = 0;
+  EXPECT_EQ(1, controller.ReadAttr("Integers", &first, 1));
+  EXPECT_EQ(7, first);
+
+  // The string form is refused before it looks at a single entry.
+  std::vector<ZEPUnicodeString*> strings(static_cast<std::size_t>(most) + 1, nullptr);
+  EXPECT_EQ(0, controller.WriteAttr("Strings", strings.data(), most + 1));
+  EXPECT_EQ(std::nullopt, settingstest::ReadStrings(controller, "Strings", 1));
+}
+
 INSTANTIATE_TEST_SUITE_P(Repositories, CountingRules,
                          ::testing::Values(Flavour::Layered, Flavour::Scripted),
                          [](const ::testing::TestParamInfo<Flavour>& info) {

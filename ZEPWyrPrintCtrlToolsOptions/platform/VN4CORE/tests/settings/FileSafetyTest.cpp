@@ -1,0 +1,192 @@
+// Files are checked before SQLite opens them: what does not start as a
+// database is never handed to SQLite (which may write to a file it opens, to
+// roll back a journal beside it), links are not followed, other people's
+// files are opened read-only, and files that cannot be reached are told
+// apart from damaged ones.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "SettingsTestSupport.h"
+#include "ZEPLayeredSettingRepository.h"
+#include "ZEPSettingStorage.h"
+
+using settingstest::IntegerEntry;
+using settingstest::ReadFileBytes;
+using settingstest::ReadIntegers;
+using settingstest::TemporaryDirectory;
+using settingstest::WriteFileBytes;
+using settingstest::WriteRepositoryFile;
+
+namespace {
+
+void RunSql(sqlite3* db, const char* sql) {
+  char* message = nullptr;
+  EXPECT_EQ(SQLITE_OK, sqlite3_exec(db, sql, nullptr, nullptr, &message))
+      << (message != nullptr ? message : "");
+  sqlite3_free(message);
+}
+
+// Makes "<directory>/<name>.zepsettings" a repository holding K = 1 with the
+// hot journal of an unfinished transaction that set K to 2 (and spilled to
+// the file): what a process killed in the middle of a save leaves. The
+// transaction runs on a scratch copy, whose file and journal are copied
+// while it is open.
+void MakeFileWithHotJournal(const TemporaryDirectory& temporary, const std::string& directory,
+                            const std::string& name) {
+  const std::string scratch = temporary.Sub("scratch");
+  mkdir(scratch.c_str(), 0700);
+  mkdir(directory.c_str(), 0700);
+  WriteRepositoryFile(scratch, name, {{"K", IntegerEntry({1})}});
+  const std::string source = ZEPSQLiteSettingFilePath(scratch, name);
+  const std::string before = ReadFileBytes(source);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open(source.c_str(), &db));
+  RunSql(db, "PRAGMA cache_size = 1; BEGIN IMMEDIATE;"
+             "UPDATE setting_value SET value = 2 WHERE key = 'K';"
+             "WITH RECURSIVE n(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM n WHERE x < 3000)"
+             " INSERT INTO setting_value SELECT 'Big', x, randomblob(400) FROM n;");
+  const std::string target = ZEPSQLiteSettingFilePath(directory, name);
+  WriteFileBytes(target, ReadFileBytes(source));
+  WriteFileBytes(target + "-journal", ReadFileBytes(source + "-journal"));
+  RunSql(db, "ROLLBACK");
+  sqlite3_close(db);
+  ASSERT_TRUE(before != ReadFileBytes(target)) << "the transaction did not reach the file";
+  ASSERT_GT(ReadFileBytes(target + "-journal").size(), 0u);
+}
+
+class FileSafety : public ::testing::Test {
+ protected:
+  std::shared_ptr<ZEPSettingRepository> Load(const char* name = "Printers") {
+    return ZEPMakeLayeredSettingRepository(name, ZEPMakeSQLiteSettingStorage());
+  }
+
+  TemporaryDirectory _temporary;
+  std::string _user = _temporary.Sub("user");
+  std::string _level0 = _temporary.Sub("level0");
+  std::string _level1 = _temporary.Sub("level1");
+  settingstest::ScopedEnvironment _userPath{"ZEPUserSettingPath", _user};
+  settingstest::ScopedEnvironment _reference{"ZEPReferenceSettingPath", _level0 + ":" + _level1};
+  settingstest::ScopedEnvironment _mode{"ZEPSettingAdministrationMode", std::nullopt};
+};
+
+TEST_F(FileSafety, WhatDoesNotStartAsADatabaseIsNeverOpened) {
+  struct ForeignCase {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+  };
+  const std::string elsewhere = _temporary.Sub("elsewhere");
+  const ForeignCase cases[] = {
+      {"a text file", [](const std::string& path) { WriteFileBytes(path, "Version=1\n"); }},
+      {"a header cut short",
+       [](const std::string& path) { WriteFileBytes(path, std::string("SQLite format 3", 15)); }},
+      {"a link to a repository",
+       [&](const std::string& path) {
+         WriteRepositoryFile(elsewhere, "Linked", {{"K", IntegerEntry({1})}});
+         ASSERT_EQ(0, symlink(ZEPSQLiteSettingFilePath(elsewhere, "Linked").c_str(),
+                              path.c_str()));
+       }},
+  };
+  ASSERT_EQ(0, mkdir(_user.c_str(), 0700));
+  ASSERT_EQ(0, mkdir(_level0.c_str(), 0700));
+  auto storage = ZEPMakeSQLiteSettingStorage();
+  int index = 0;
+  for (const ForeignCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "Foreign" + std::to_string(index++);
+    // A hot journal beside the file, which SQLite would roll back into it.
+    MakeFileWithHotJournal(_temporary, _temporary.Sub("journals"), name);
+    const std::string journal =
+        ReadFileBytes(ZEPSQLiteSettingFilePath(_temporary.Sub("journals"), name) + "-journal");
+    for (const std::string& directory : {_user, _level0}) {
+      const std::string path = ZEPSQLiteSettingFilePath(directory, name);
+      c.make(path);
+      WriteFileBytes(path + "-journal", journal);
+    }
+    const std::string path = ZEPSQLiteSettingFilePath(_user, name);
+    const std::string bytes = ReadFileBytes(path);
+
+    ZEPSettingLayerContent content;
+    EXPECT_EQ(ZEP_E_REPOSITORY_CORRUPT, storage->Read(_user, name, &content));
+    EXPECT_EQ(ZEP_E_REPOSITORY_CORRUPT, storage->ReadReference(_level0, name, &content));
+    EXPECT_EQ(ZEP_E_REPOSITORY_CORRUPT,
+              storage->Write(_user, name, {{"K", IntegerEntry({5})}}, false, nullptr));
+    EXPECT_EQ(ZEP_E_REPOSITORY_CORRUPT, ZEPSettingRepositoryLoadResultOf(*Load(name.c_str())));
+    for (const std::string& directory : {_user, _level0}) {
+      SCOPED_TRACE(directory);
+      // (Compared as truth values: the bytes would flood the output.)
+      EXPECT_TRUE(bytes == ReadFileBytes(ZEPSQLiteSettingFilePath(directory, name)));
+      EXPECT_TRUE(journal ==
+                  ReadFileBytes(ZEPSQLiteSettingFilePath(directory, name) + "-journal"));
+    }
+  }
+  ZEPSettingLayerContent linked;
+  ASSERT_EQ(S_OK, storage->Read(elsewhere, "Linked", &linked));
+  EXPECT_EQ((ZEPSettingLayerContent{{"K", IntegerEntry({1})}}), linked);
+}
+
+// The own file's interrupted save is rolled back when it is read; a
+// reference level's file is opened read-only and left as it is, reported as
+// unreadable.
+TEST_F(FileSafety, AHotJournalIsRolledBackInTheOwnFileOnly) {
+  struct JournalCase {
+    const char* name;
+    bool administrationMode;
+    std::string directory;
+    bool own;
+  };
+  const JournalCase cases[] = {
+      {"the user's file", false, _user, true},
+      {"level 0 in user mode", false, _level0, false},
+      {"level 0 in administration mode", true, _level0, true},
+      {"level 1 in administration mode", true, _level1, false},
+  };
+  int index = 0;
+  for (const JournalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "Journal" + std::to_string(index++);
+    settingstest::ScopedEnvironment mode("ZEPSettingAdministrationMode",
+                                         c.administrationMode ? std::optional<std::string>("1")
+                                                              : std::nullopt);
+    MakeFileWithHotJournal(_temporary, c.directory, name);
+    const std::string path = ZEPSQLiteSettingFilePath(c.directory, name);
+    const std::string bytes = ReadFileBytes(path);
+    const std::string journal = ReadFileBytes(path + "-journal");
+
+    auto repository = Load(name.c_str());
+    if (c.own) {
+      EXPECT_EQ(S_OK, ZEPSettingRepositoryLoadResultOf(*repository));
+      EXPECT_EQ(std::vector<int>{1}, ReadIntegers(*repository, "K", 1));
+      EXPECT_EQ(~0u, settingstest::FileMode(path + "-journal"));
+    } else {
+      EXPECT_EQ(ZEP_E_REPOSITORY_READ, ZEPSettingRepositoryLoadResultOf(*repository));
+      EXPECT_EQ(std::nullopt, ReadIntegers(*repository, "K", 1));
+      EXPECT_TRUE(bytes == ReadFileBytes(path));
+      EXPECT_TRUE(journal == ReadFileBytes(path + "-journal"));
+    }
+  }
+}
+
+TEST_F(FileSafety, AFileThatCannotBeReachedIsAReadFailureNotACorruptOne) {
+  // A directory name longer than the system takes: stat fails with
+  // ENAMETOOLONG, nothing is known of the file's content.
+  const std::string unreachable = _temporary.Sub(std::string(300, 'd'));
+  ZEPSettingLayerContent content;
+  EXPECT_EQ(ZEP_E_REPOSITORY_READ,
+            ZEPMakeSQLiteSettingStorage()->Read(unreachable, "Printers", &content));
+  settingstest::ScopedEnvironment user("ZEPUserSettingPath", unreachable);
+  auto repository = Load();
+  EXPECT_EQ(ZEP_E_REPOSITORY_READ, ZEPSettingRepositoryLoadResultOf(*repository));
+  ASSERT_EQ(1, settingstest::WriteIntegers(*repository, "K", {1}));
+  EXPECT_EQ(ZEP_E_REPOSITORY_READ, repository->SaveRepository(nullptr, nullptr));
+  EXPECT_STREQ("ZEP_E_REPOSITORY_READ", ZEPResultCodeName(ZEP_E_REPOSITORY_READ));
+  EXPECT_STREQ("a repository file could not be read", ZEPResultCodeMessage(ZEP_E_REPOSITORY_READ));
+}
+
+}  // namespace
