@@ -2,6 +2,7 @@
 // N = 1, 2, ... until a run completes without a fault. Every run must give an
 // allowed result and hand out no partial data; the sanitizer build checks
 // that nothing leaks.
+#include <algorithm>
 #include <functional>
 
 #include "FailingNothrowAllocator.h"
@@ -22,7 +23,84 @@ class PrtCreationUnderFailure : public ::testing::TestWithParam<long> {};
 
 constexpr long kCreationSweep = 120;
 
+// Every read a complete Initialize makes over StoreValidSettings, in order:
+// each getter checks "Version" first; the empty lists read their
+// placeholders.
+const char* const kInitializeReads[] = {"ReadIntegers:Version",
+                                        "ReadIntegers:PrintersDirsCount",
+                                        "ReadStrings:PrintersDirs",
+                                        "ReadStrings:PrintersDirsState",
+                                        "ReadIntegers:Version",
+                                        "ReadString:AddPrintersDir",
+                                        "ReadIntegers:Version",
+                                        "ReadString:DriverCfgPath",
+                                        "ReadIntegers:Version",
+                                        "ReadIntegers:PrintersGroupsCount",
+                                        "ReadStrings:PrintersGroupsNames",
+                                        "ReadStrings:PrintersNamesByGroup"};
+
+// What the first GetTheController gives when its Nth nothrow allocation
+// fails. The component's own allocations, in order: the instance; the
+// printer settings adaptor of Initialize's query; per placeholder list the
+// string array and its one string (directories, then states); the new
+// printer directory's temporary; the driver configuration path's temporary;
+// the groups' arrays and strings as for the directories; the adaptor that
+// answers the caller. Stored paths are not empty, so no default is built.
+struct CreationCase {
+  long nth;
+  long result;
+  bool initializes;        // Initialize reached its reads
+  const char* readMissed;  // the one read skipped for want of its buffer, or null
+  bool commits;            // Commit(0) was called
+  long allocations;        // nothrow allocations asked for, the failed one included
+};
+
+const CreationCase kCreationCases[] = {
+    // No instance: nothing is read, _TheCtrl stays null.
+    {1, static_cast<long>(E_OUTOFMEMORY), false, nullptr, false, 1},
+    // Initialize cannot get its adaptor (the object model answers
+    // E_OUTOFMEMORY), so it fails before reading.
+    {2, kFail, false, nullptr, false, 2},
+    // Any getter failing fails Initialize; the other getters still run, and
+    // no adaptor is made for the caller. A missing array also spares its
+    // string; a missing string still leaves the read to be made.
+    {3, kFail, true, "ReadStrings:PrintersDirs", false, 11},
+    {4, kFail, true, nullptr, false, 12},
+    {5, kFail, true, "ReadStrings:PrintersDirsState", false, 11},
+    {6, kFail, true, nullptr, false, 12},
+    {7, kFail, true, "ReadString:AddPrintersDir", false, 12},
+    {8, kFail, true, "ReadString:DriverCfgPath", false, 12},
+    {9, kFail, true, "ReadStrings:PrintersGroupsNames", false, 11},
+    {10, kFail, true, nullptr, false, 12},
+    {11, kFail, true, "ReadStrings:PrintersNamesByGroup", false, 11},
+    {12, kFail, true, nullptr, false, 12},
+    // Initialised and committed; only the caller's adaptor is missing, and
+    // the query's own code is passed on.
+    {13, static_cast<long>(E_OUTOFMEMORY), true, nullptr, true, 13},
+};
+// From here on the creation completes.
+constexpr long kCreationAllocations = 13;
+
+std::vector<std::string> ExpectedCreationCalls(const CreationCase& row) {
+  std::vector<std::string> calls;
+  if (row.initializes) {
+    for (const char* read : kInitializeReads)
+      if (!row.readMissed || std::string(read) != row.readMissed) calls.emplace_back(read);
+  }
+  if (row.commits) calls.emplace_back("Commit:");
+  return calls;
+}
+
+std::vector<std::string> RecordedCalls(const ScriptedRepository& repository) {
+  std::vector<std::string> calls;
+  for (const auto& call : repository.Calls())
+    calls.push_back(std::string(zeptesting::OperationName(call.operation)) + ":" + call.key);
+  return calls;
+}
+
 TEST_P(PrtCreationUnderFailure, GivesAnAllowedResultAndTheNextRequestSucceeds) {
+  SetEnv("ZEPPrintersPath", nullptr);
+  SetEnv("ZEPUserSettingPath", nullptr);
   auto repository = InstallScriptedRepository();
   StoreValidSettings(*repository);
   IUnknown* settings = nullptr;
@@ -54,6 +132,17 @@ TEST_P(PrtCreationUnderFailure, GivesAnAllowedResultAndTheNextRequestSucceeds) {
   if (result == kFail) {
     EXPECT_TRUE(repository->Calls(RepositoryOperation::Commit).empty());
   }
+
+  // Each run is tied to the allocation that failed.
+  CreationCase expected{GetParam(), 0, true, nullptr, true, kCreationAllocations};
+  if (GetParam() <= kCreationAllocations) expected = kCreationCases[GetParam() - 1];
+  ASSERT_EQ(GetParam(), expected.nth);
+  EXPECT_EQ(GetParam() <= kCreationAllocations, injected);
+  EXPECT_EQ(expected.result, result) << std::hex << result;
+  EXPECT_EQ(ExpectedCreationCalls(expected), RecordedCalls(*repository));
+  for (const auto& commit : repository->Calls(RepositoryOperation::Commit))
+    EXPECT_EQ(0, commit.count);
+  EXPECT_EQ(expected.allocations, NothrowAllocationsSinceArming());
   if (settings) settings->Release();
 
   // The next request is answered; only a failed instance allocation makes it
@@ -65,6 +154,14 @@ TEST_P(PrtCreationUnderFailure, GivesAnAllowedResultAndTheNextRequestSucceeds) {
   ASSERT_NE(nullptr, again);
   EXPECT_EQ(injected && GetParam() == 1 ? 1u : 0u,
             repository->Calls(RepositoryOperation::Commit).size());
+  // Without an instance the next request reads everything; on an instance
+  // (initialised or not) it reads nothing.
+  if (GetParam() == 1) {
+    EXPECT_EQ(ExpectedCreationCalls({1, 0, true, nullptr, true, kCreationAllocations}),
+              RecordedCalls(*repository));
+  } else {
+    EXPECT_TRUE(repository->Calls().empty());
+  }
   again->Release();
 }
 
@@ -161,6 +258,49 @@ std::function<bool(ZEPIPrtPrintersSettingAtt*, ScriptedRepository&, long)> ListG
   };
 }
 
+// The outcome of one run of a one-string getter.
+struct StringOutcome {
+  long result;
+  const char* text;  // the out string afterwards
+  bool reads;        // the key was read (its temporary could be made)
+};
+
+// A getter of one string whose runs are pinned one by one: runs[i] is the
+// outcome when allocation i + 1 fails, the last entry the run that meets no
+// fault. The getter allocates, in order, the temporary for the read and,
+// when the driver configuration default is built, its two buffers.
+std::function<bool(ZEPIPrtPrintersSettingAtt*, ScriptedRepository&, long)> StringGetter(
+    HRESULT (ZEPIPrtPrintersSettingAtt::*get)(ZEPUnicodeString&), const char* key,
+    const char* textBefore, std::vector<StringOutcome> runs) {
+  return [=](ZEPIPrtPrintersSettingAtt* s, ScriptedRepository& r, long nth) {
+    r.ClearCalls();
+    ZEPUnicodeString value(textBefore);
+    long result = 0;
+    const bool injected = UnderFault(nth, [&] { result = (s->*get)(value); });
+    const long faultFree = static_cast<long>(runs.size());
+    EXPECT_EQ(nth < faultFree, injected) << "the getter makes " << faultFree - 1 << " allocations";
+    const StringOutcome& expected = runs[static_cast<std::size_t>(std::min(nth, faultFree) - 1)];
+    EXPECT_EQ(expected.result, result) << std::hex << result;
+    EXPECT_STREQ(expected.text, value.ConvertToChar());
+    EXPECT_EQ(expected.reads ? 1u : 0u, r.Calls(RepositoryOperation::ReadString).size());
+    for (const auto& call : r.Calls(RepositoryOperation::ReadString)) EXPECT_EQ(key, call.key);
+    return injected;
+  };
+}
+
+// Stores `value` under `key` (none when null) and sets ZEPUserSettingPath,
+// which decides whether the driver configuration default is built.
+std::function<void(ScriptedRepository&)> StoreString(const char* key, const char* value,
+                                                     const char* userSettingPath) {
+  return [=](ScriptedRepository& r) {
+    SetEnv("ZEPUserSettingPath", userSettingPath);
+    if (value) r.StoreStrings(key, {value});
+  };
+}
+
+constexpr char kUserReference[] = "${ZEPUserSettingPath}";
+constexpr char kDriverDefault[] = "${ZEPUserSettingPath}/Printers/Drivers.cfg";
+
 const SweepCase kSweepCases[] = {
     {"GetStoredDirectories", StoreDirectories,
      ListGetter(&ZEPIPrtPrintersSettingAtt::GetPrinterDirectories, {"/a", "/b", "/c"},
@@ -201,7 +341,8 @@ const SweepCase kSweepCases[] = {
      [](ZEPIPrtPrintersSettingAtt* s, ScriptedRepository&, long nth) {
        ZEPListValZEPUnicodeString empty;
        long result = -1;
-       const bool injected = UnderFault(nth, [&] { result = s->SetPrinterDirectories(empty, empty); });
+       const bool injected =
+           UnderFault(nth, [&] { result = s->SetPrinterDirectories(empty, empty); });
        EXPECT_EQ(0, result);
        return injected;
      }},
@@ -210,7 +351,8 @@ const SweepCase kSweepCases[] = {
        const auto names = MakeList({"g1", "g2"});
        auto printers = MakeList({"p1", "p2"});
        long result = 0;
-       const bool injected = UnderFault(nth, [&] { result = s->SetPrinterGroups(names, printers); });
+       const bool injected =
+           UnderFault(nth, [&] { result = s->SetPrinterGroups(names, printers); });
        EXPECT_EQ(injected ? kFail : 0, result);
        EXPECT_EQ((Strings{"p1", "p2"}), Items(printers));
        if (result == 0) {
@@ -228,8 +370,7 @@ const SweepCase kSweepCases[] = {
        EXPECT_EQ(0, result);
        return injected;
      }},
-    {"GetStoredNewPrinterDirectory",
-     [](ScriptedRepository& r) { r.StoreStrings("AddPrintersDir", {"/stored"}); },
+    {"GetStoredNewPrinterDirectory", StoreString("AddPrintersDir", "/stored", "/home/user"),
      [](ZEPIPrtPrintersSettingAtt* s, ScriptedRepository&, long nth) {
        ZEPUnicodeString value;
        long result = 0;
@@ -239,6 +380,23 @@ const SweepCase kSweepCases[] = {
        EXPECT_STREQ(result == 0 ? "/stored" : "${ZEPUserSettingPath}", value.ConvertToChar());
        return injected;
      }},
+    // Without its temporary the getter fails before reading; the default
+    // still fills an empty string and never replaces text.
+    {"GetStoredNewPrinterDirectoryPinned", StoreString("AddPrintersDir", "/stored", "/home/user"),
+     StringGetter(&ZEPIPrtPrintersSettingAtt::GetNewPrinterDirectory, "AddPrintersDir", "",
+                  {{kFail, kUserReference, false}, {0, "/stored", true}})},
+    {"GetStoredNewPrinterDirectoryOverText", StoreString("AddPrintersDir", "/stored", "/home/user"),
+     StringGetter(&ZEPIPrtPrintersSettingAtt::GetNewPrinterDirectory, "AddPrintersDir", "/old",
+                  {{kFail, "/old", false}, {0, "/stored", true}})},
+    {"GetStoredEmptyNewPrinterDirectory", StoreString("AddPrintersDir", "", nullptr),
+     StringGetter(&ZEPIPrtPrintersSettingAtt::GetNewPrinterDirectory, "AddPrintersDir", "",
+                  {{kFail, kUserReference, false}, {0, kUserReference, true}})},
+    {"GetMissingNewPrinterDirectory", StoreString("AddPrintersDir", nullptr, nullptr),
+     StringGetter(&ZEPIPrtPrintersSettingAtt::GetNewPrinterDirectory, "AddPrintersDir", "",
+                  {{kFail, kUserReference, false}, {kFail, kUserReference, true}})},
+    {"GetMissingNewPrinterDirectoryOverText", StoreString("AddPrintersDir", nullptr, nullptr),
+     StringGetter(&ZEPIPrtPrintersSettingAtt::GetNewPrinterDirectory, "AddPrintersDir", "/old",
+                  {{kFail, "/old", false}, {kFail, "/old", true}})},
     {"SetNewPrinterDirectory", [](ScriptedRepository&) {},
      [](ZEPIPrtPrintersSettingAtt* s, ScriptedRepository& r, long nth) {
        const ZEPUnicodeString value("/n");
@@ -250,22 +408,37 @@ const SweepCase kSweepCases[] = {
        }
        return injected;
      }},
-    {"GetDefaultDriverConfigurationPath",
-     [](ScriptedRepository& r) { r.StoreStrings("DriverCfgPath", {""}); },
-     [](ZEPIPrtPrintersSettingAtt* s, ScriptedRepository&, long nth) {
-       ZEPUnicodeString value;
-       long result = 0;
-       const bool injected = UnderFault(nth, [&] { result = s->GetDriverConfigurationPath(value); });
-       const std::string text = value.ConvertToChar();
-       if (!injected) {
-         EXPECT_EQ(0, result);
-         EXPECT_EQ("${ZEPUserSettingPath}/Printers/Drivers.cfg", text);
-       }
-       // A default that cannot be built leaves the string as it was.
-       EXPECT_TRUE(text.empty() || text == "${ZEPUserSettingPath}/Printers/Drivers.cfg") << text;
-       EXPECT_TRUE(result == 0 || result == kFail);
-       return injected;
-     }},
+    // Allocation 1 is the temporary, 2 and 3 the default's buffers: a
+    // missing temporary fails the read but the default is still built; a
+    // missing buffer leaves the empty string empty.
+    {"GetDefaultDriverConfigurationPath", StoreString("DriverCfgPath", "", "/home/user"),
+     StringGetter(&ZEPIPrtPrintersSettingAtt::GetDriverConfigurationPath, "DriverCfgPath", "",
+                  {{kFail, kDriverDefault, false},
+                   {0, "", true},
+                   {0, "", true},
+                   {0, kDriverDefault, true}})},
+    {"GetMissingDriverConfigurationPath", StoreString("DriverCfgPath", nullptr, "/home/user"),
+     StringGetter(&ZEPIPrtPrintersSettingAtt::GetDriverConfigurationPath, "DriverCfgPath", "",
+                  {{kFail, kDriverDefault, false},
+                   {kFail, "", true},
+                   {kFail, "", true},
+                   {kFail, kDriverDefault, true}})},
+    // Text in the out string, or a stored value, needs no default: only the
+    // temporary is allocated.
+    {"GetMissingDriverConfigurationPathOverText",
+     StoreString("DriverCfgPath", nullptr, "/home/user"),
+     StringGetter(&ZEPIPrtPrintersSettingAtt::GetDriverConfigurationPath, "DriverCfgPath", "/old",
+                  {{kFail, "/old", false}, {kFail, "/old", true}})},
+    {"GetStoredDriverConfigurationPath", StoreString("DriverCfgPath", "/d.cfg", "/home/user"),
+     StringGetter(&ZEPIPrtPrintersSettingAtt::GetDriverConfigurationPath, "DriverCfgPath", "",
+                  {{kFail, kDriverDefault, false}, {0, "/d.cfg", true}})},
+    // Without ZEPUserSettingPath there is no default to build.
+    {"GetDefaultDriverConfigurationPathUnset", StoreString("DriverCfgPath", "", nullptr),
+     StringGetter(&ZEPIPrtPrintersSettingAtt::GetDriverConfigurationPath, "DriverCfgPath", "",
+                  {{kFail, "", false}, {0, "", true}})},
+    {"GetMissingDriverConfigurationPathEmptyVariable", StoreString("DriverCfgPath", nullptr, ""),
+     StringGetter(&ZEPIPrtPrintersSettingAtt::GetDriverConfigurationPath, "DriverCfgPath", "",
+                  {{kFail, "", false}, {kFail, "", true}})},
     {"SetDriverConfigurationPath", [](ScriptedRepository&) {},
      [](ZEPIPrtPrintersSettingAtt* s, ScriptedRepository& r, long nth) {
        const ZEPUnicodeString value("/d");

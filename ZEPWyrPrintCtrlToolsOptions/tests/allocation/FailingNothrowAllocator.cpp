@@ -30,6 +30,8 @@ void DisarmAllocationFailure() { gFailAt.store(0); }
 
 bool AllocationFailureInjected() { return gInjected.load(); }
 
+long NothrowAllocationsSinceArming() { return gCalls.load(); }
+
 }  // namespace prttest
 
 // The memory comes from the ordinary operators, so the ordinary delete frees

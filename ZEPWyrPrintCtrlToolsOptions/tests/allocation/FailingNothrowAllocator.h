@@ -10,6 +10,9 @@ void ArmAllocationFailure(long nth);
 void DisarmAllocationFailure();
 // Whether the armed failure has happened since the last arming.
 bool AllocationFailureInjected();
+// The nothrow allocations asked for since the last arming, the failed one
+// included.
+long NothrowAllocationsSinceArming();
 
 }  // namespace prttest
 
