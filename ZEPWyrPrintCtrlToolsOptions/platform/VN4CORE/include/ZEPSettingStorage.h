@@ -48,10 +48,15 @@ class ZEP_VN4CORE_API ZEPSettingStorage {
   // does not know. ZEP_E_REPOSITORY_BUSY: another process kept it locked too
   // long. On failure *content is empty. The file is never changed.
   // ZEP_E_REPOSITORY_READ: the file could not be opened or read (an I/O or
-  // permission failure). Before SQLite opens a file, its first 16 bytes must
-  // be SQLite's header ("SQLite format 3\0"; an empty file is a new, empty
-  // repository), else ZEP_E_REPOSITORY_CORRUPT; a symbolic link in the
-  // file's place is ZEP_E_REPOSITORY_CORRUPT too.
+  // permission failure). Before any statement runs on a file (which could
+  // roll a journal beside it back into it), its first 16 bytes, read through
+  // SQLite's own handle, must be SQLite's header ("SQLite format 3\0"), or
+  // the file empty (a new, empty repository), or those bytes all zero (what
+  // a large first save writes first: SQLite then rolls back its journal,
+  // waits for its writer, or finds no database), else
+  // ZEP_E_REPOSITORY_CORRUPT. A symbolic link in the file's own place is
+  // ZEP_E_REPOSITORY_CORRUPT too; links in the directories above it are
+  // followed.
   virtual HRESULT Read(const std::string& directory, const std::string& name,
                        ZEPSettingLayerContent* content) = 0;
 

@@ -39,6 +39,11 @@ class ZEPSettingRepository;
 // (ZEP_E_REPOSITORY_CORRUPT), so a read never fills more.
 enum : long { ZEPSettingMaxValuesPerKey = 1L << 20 };
 
+// The most bytes (UTF-8) one string value holds, 16 MiB. A string write
+// with a longer text is refused (it returns 0 and stores nothing), so what
+// a repository keeps can always be saved.
+enum : long { ZEPSettingMaxValueBytes = 16L * 1024 * 1024 };
+
 class ZEP_VN4CORE_API ZEPSysSettingController : public ZEPEventSubscriber {
  public:
   explicit ZEPSysSettingController(const char* repositoryName);

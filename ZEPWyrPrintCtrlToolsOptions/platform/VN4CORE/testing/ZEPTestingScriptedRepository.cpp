@@ -66,6 +66,11 @@ struct ScriptedRepository::State {
 
 namespace {
 
+// The same bound on a string value as the layered repository's.
+bool FitsInAValue(const std::string& text) {
+  return text.size() <= static_cast<std::size_t>(ZEPSettingMaxValueBytes);
+}
+
 RepositoryCall MakeCall(RepositoryOperation operation, const char* key, long count) {
   RepositoryCall call;
   call.operation = operation;
@@ -248,6 +253,7 @@ long ScriptedRepository::WriteStrings(const ZEPSysSettingController* caller, con
       if (values[i] != nullptr) {
         call.strings.emplace_back(values[i]->ConvertToChar());
         strings.emplace_back(values[i]->ConvertToChar());
+        valid = valid && FitsInAValue(strings.back());
       } else {
         call.strings.emplace_back(std::nullopt);
         valid = false;  // never keep a value with holes in it
@@ -278,7 +284,7 @@ long ScriptedRepository::WriteString(const ZEPSysSettingController* caller, cons
   if (answer) {
     return _state->Record(std::move(call), caller, answer->result);
   }
-  if (key == nullptr || value == nullptr) {
+  if (key == nullptr || value == nullptr || !FitsInAValue(*call.strings.back())) {
     return _state->Record(std::move(call), caller, 0);
   }
   _state->working.values[key] = ZEPSettingValue::OfStrings({value->ConvertToChar()});

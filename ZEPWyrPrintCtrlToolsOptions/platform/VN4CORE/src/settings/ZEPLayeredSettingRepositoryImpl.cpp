@@ -42,6 +42,12 @@ std::vector<std::string> SplitDirectories(const char* list) {
   return directories;
 }
 
+// A longer text could be kept in the working set but never saved: every
+// later save would fail on it.
+bool FitsInAValue(const std::string& text) {
+  return text.size() <= static_cast<std::size_t>(ZEPSettingMaxValueBytes);
+}
+
 }  // namespace
 
 std::shared_ptr<ZEPSettingRepository> ZEPMakeLayeredSettingRepository(
@@ -240,25 +246,50 @@ long ZEPLayeredSettingRepositoryImpl::ReadString(const ZEPSysSettingController*,
   return 1;
 }
 
-long ZEPLayeredSettingRepositoryImpl::StoreValue(const char* key, ZEPSettingValue value) {
+void ZEPLayeredSettingRepositoryImpl::RememberSettingOf(const ZEPSysSettingController* caller,
+                                                        const std::string& key) {
+  if (caller == nullptr) {
+    return;
+  }
+  for (const ZEPSysParamMap* map = caller->GetParamMapList(); map != nullptr;
+       map = map->GetNext()) {
+    char** keys = map->GetKeys();
+    bool holds = false;
+    for (char** each = keys; each != nullptr && *each != nullptr && !holds; ++each) {
+      holds = key == *each;
+    }
+    if (holds) {
+      std::vector<std::string> setting;
+      for (char** each = keys; *each != nullptr; ++each) setting.emplace_back(*each);
+      _settingKeysOf[key] = std::move(setting);
+      return;
+    }
+  }
+}
+
+long ZEPLayeredSettingRepositoryImpl::StoreValue(const ZEPSysSettingController* caller,
+                                                 const char* key, ZEPSettingValue value) {
   std::lock_guard<std::mutex> guard(_mutex);
   if (IsLockedAboveOwn(key)) {
     return 0;
   }
   _working[key].value = std::move(value);
+  RememberSettingOf(caller, key);
   return 1;
 }
 
-long ZEPLayeredSettingRepositoryImpl::WriteIntegers(const ZEPSysSettingController*, const char* key,
+long ZEPLayeredSettingRepositoryImpl::WriteIntegers(const ZEPSysSettingController* caller,
+                                                    const char* key,
                                                     const int* values, long count) {
   if (key == nullptr || count < 0 || count > ZEPSettingMaxValuesPerKey ||
       (count > 0 && values == nullptr)) {
     return 0;
   }
-  return StoreValue(key, ZEPSettingValue::OfIntegers(std::vector<int>(values, values + count)));
+  return StoreValue(caller, key, ZEPSettingValue::OfIntegers(std::vector<int>(values, values + count)));
 }
 
-long ZEPLayeredSettingRepositoryImpl::WriteStrings(const ZEPSysSettingController*, const char* key,
+long ZEPLayeredSettingRepositoryImpl::WriteStrings(const ZEPSysSettingController* caller,
+                                                   const char* key,
                                                    ZEPUnicodeString* const* values, long count) {
   if (key == nullptr || count < 0 || count > ZEPSettingMaxValuesPerKey ||
       (count > 0 && values == nullptr)) {
@@ -271,16 +302,24 @@ long ZEPLayeredSettingRepositoryImpl::WriteStrings(const ZEPSysSettingController
       return 0;  // never keep a value with holes in it
     }
     strings.emplace_back(values[i]->ConvertToChar());
+    if (!FitsInAValue(strings.back())) {
+      return 0;
+    }
   }
-  return StoreValue(key, ZEPSettingValue::OfStrings(std::move(strings)));
+  return StoreValue(caller, key, ZEPSettingValue::OfStrings(std::move(strings)));
 }
 
-long ZEPLayeredSettingRepositoryImpl::WriteString(const ZEPSysSettingController*, const char* key,
+long ZEPLayeredSettingRepositoryImpl::WriteString(const ZEPSysSettingController* caller,
+                                                  const char* key,
                                                   const ZEPUnicodeString* value) {
   if (key == nullptr || value == nullptr) {
     return 0;
   }
-  return StoreValue(key, ZEPSettingValue::OfStrings({value->ConvertToChar()}));
+  std::string text = value->ConvertToChar();
+  if (!FitsInAValue(text)) {
+    return 0;
+  }
+  return StoreValue(caller, key, ZEPSettingValue::OfStrings({std::move(text)}));
 }
 
 long ZEPLayeredSettingRepositoryImpl::Lock(const ZEPSysSettingController*, const char* key) {
@@ -411,15 +450,34 @@ HRESULT ZEPLayeredSettingRepositoryImpl::SaveRepository(const ZEPSysSettingContr
 std::vector<ZEPSettingChange> ZEPLayeredSettingRepositoryImpl::ChangesToSave(
     const ZEPSysSettingController* caller) const {
   std::vector<ZEPSettingChange> changes = ZEPDiffSettingLayers(_ownFileContent, _working);
-  if (changes.empty() || caller == nullptr) {
+  if (changes.empty()) {
     return changes;
   }
   // The keys of one setting (a list's count and its entries, say) go to the
   // file together: when one of them changed, all of them are written from
   // the working set, so that the last save wins the whole setting and the
-  // file never mixes two processes' versions of it.
+  // file never mixes two processes' versions of it. A setting is known from
+  // the controller that wrote the key, or from the saving one.
   std::set<std::string> saved;
   for (const ZEPSettingChange& change : changes) saved.insert(change.key);
+  auto addKey = [&](const std::string& key) {
+    if (!saved.insert(key).second) {
+      return;
+    }
+    auto it = _working.find(key);
+    changes.push_back(
+        {key, it != _working.end() ? std::optional<ZEPSettingEntry>(it->second) : std::nullopt});
+  };
+  const std::size_t changed = changes.size();
+  for (std::size_t i = 0; i < changed; ++i) {
+    auto setting = _settingKeysOf.find(changes[i].key);
+    if (setting != _settingKeysOf.end()) {
+      for (const std::string& key : setting->second) addKey(key);
+    }
+  }
+  if (caller == nullptr) {
+    return changes;
+  }
   for (const ZEPSysParamMap* map = caller->GetParamMapList(); map != nullptr;
        map = map->GetNext()) {
     char** keys = map->GetKeys();
@@ -430,14 +488,7 @@ std::vector<ZEPSettingChange> ZEPLayeredSettingRepositoryImpl::ChangesToSave(
     if (!touched) {
       continue;
     }
-    for (char** key = keys; *key != nullptr; ++key) {
-      if (!saved.insert(*key).second) {
-        continue;
-      }
-      auto it = _working.find(*key);
-      changes.push_back({*key, it != _working.end() ? std::optional<ZEPSettingEntry>(it->second)
-                                                    : std::nullopt});
-    }
+    for (char** key = keys; *key != nullptr; ++key) addKey(*key);
   }
   return changes;
 }

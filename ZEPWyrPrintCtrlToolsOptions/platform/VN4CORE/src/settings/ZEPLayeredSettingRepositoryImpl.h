@@ -5,6 +5,7 @@
 #ifndef ZEPLayeredSettingRepositoryImpl_h
 #define ZEPLayeredSettingRepositoryImpl_h
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -63,10 +64,13 @@ class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
   // True when a layer more authoritative than the own one locks the key.
   bool IsLockedAboveOwn(const std::string& key) const;
   int LevelOfRank(std::size_t rank) const;
-  long StoreValue(const char* key, ZEPSettingValue value);
+  long StoreValue(const ZEPSysSettingController* caller, const char* key, ZEPSettingValue value);
+  // Remembers the keys of the caller's setting that holds `key`, if any.
+  void RememberSettingOf(const ZEPSysSettingController* caller, const std::string& key);
   void DropOwnValue(const std::string& key);
   // What a save of the own file writes: the keys changed since the file was
-  // read, widened to every key of each of the caller's settings touched.
+  // read, widened to every key of each setting touched: the settings the
+  // keys' writers had (remembered at write time) and the caller's.
   std::vector<ZEPSettingChange> ChangesToSave(const ZEPSysSettingController* caller) const;
   HRESULT SaveOwnFile(const ZEPSysSettingController* caller);
   HRESULT SaveAs(const std::string& repositoryName);
@@ -87,6 +91,10 @@ class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
   ZEPSettingLayerContent _working;
   ZEPSettingLayerContent _rollbackPoint;
   ZEPSettingLayerContent _ownFileContent;  // the own file as last read or saved
+
+  // For each key written by a controller with a parameter map holding it,
+  // all the keys of that setting (the key among them).
+  std::map<std::string, std::vector<std::string>> _settingKeysOf;
 
   HRESULT _ownLoadResult = S_OK;
   HRESULT _loadResult = S_OK;

@@ -1,16 +1,21 @@
 #include "storage/ZEPSQLiteConnection.h"
 
+#include <cstring>
+
+#include "ZEPSysSettingController.h"
+
 namespace {
 
 // How long a reader or a writer waits for another process's lock.
 constexpr int kBusyTimeoutMilliseconds = 5000;
 
 // Ample for settings, small enough that a hostile file cannot make one value
-// or one statement huge.
-constexpr int kMaxValueBytes = 16 * 1024 * 1024;
+// or one statement huge. The limit also bounds a whole row, so it leaves
+// room beside the longest value a key holds for the key and the position.
+constexpr int kMaxRowBytes = static_cast<int>(ZEPSettingMaxValueBytes) + 1024 * 1024;
 
 void LowerLimits(sqlite3* db) {
-  sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+  sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxRowBytes);
   sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, 64 * 1024);
   sqlite3_limit(db, SQLITE_LIMIT_COLUMN, 64);
   sqlite3_limit(db, SQLITE_LIMIT_EXPR_DEPTH, 32);
@@ -35,11 +40,17 @@ void ZEPSQLiteConnection::Close() {
   }
 }
 
-int ZEPSQLiteConnection::Open(const std::string& path, bool writable) {
+int ZEPSQLiteConnection::Open(const std::string& path, bool writable, bool create) {
   Close();
-  const int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) |
-                    SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE | SQLITE_OPEN_NOFOLLOW;
-  int rc = sqlite3_open_v2(path.c_str(), &_db, flags, nullptr);
+  // Links in the directories above the file are followed (settings
+  // directories are often reached through one); the file's own place is
+  // checked by the caller.
+  int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX |
+              SQLITE_OPEN_PRIVATECACHE;
+  if (writable && create) {
+    flags |= SQLITE_OPEN_CREATE;
+  }
+  const int rc = sqlite3_open_v2(path.c_str(), &_db, flags, nullptr);
   if (rc != SQLITE_OK) {
     return rc;
   }
@@ -51,7 +62,28 @@ int ZEPSQLiteConnection::Open(const std::string& path, bool writable) {
   sqlite3_db_config(_db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
   LowerLimits(_db);
   sqlite3_busy_timeout(_db, kBusyTimeoutMilliseconds);
-  rc = Execute("PRAGMA cell_size_check=ON");
+  return SQLITE_OK;
+}
+
+int ZEPSQLiteConnection::ReadFileStart(unsigned char* buffer, int size,
+                                       sqlite3_int64* fileSize) {
+  sqlite3_file* file = nullptr;
+  int rc = sqlite3_file_control(_db, "main", SQLITE_FCNTL_FILE_POINTER, &file);
+  if (rc != SQLITE_OK || file == nullptr || file->pMethods == nullptr) {
+    return rc != SQLITE_OK ? rc : SQLITE_CANTOPEN;
+  }
+  rc = file->pMethods->xFileSize(file, fileSize);
+  if (rc != SQLITE_OK) {
+    return rc;
+  }
+  std::memset(buffer, 0, static_cast<std::size_t>(size));
+  rc = file->pMethods->xRead(file, buffer, size, 0);
+  // A file shorter than the buffer reads as far as it goes, zeros after.
+  return rc == SQLITE_IOERR_SHORT_READ ? SQLITE_OK : rc;
+}
+
+int ZEPSQLiteConnection::Prepare(bool writable) {
+  const int rc = Execute("PRAGMA cell_size_check=ON");
   if (rc != SQLITE_OK) {
     return rc;
   }

@@ -20,10 +20,19 @@ class ZEPSQLiteConnection {
   ZEPSQLiteConnection& operator=(const ZEPSQLiteConnection&) = delete;
   ~ZEPSQLiteConnection();
 
-  // Opens an existing file (never creates one, never through a symbolic
-  // link): read-write when `writable`, else read-only. Returns a SQLite
-  // result code.
-  int Open(const std::string& path, bool writable);
+  // Opens the file read-write when `writable` (creating it when `create`
+  // too), else read-only, and configures the connection. Runs no statement
+  // and reads nothing yet, so nothing (no journal beside the file) has
+  // been applied to the file. Returns a SQLite result code.
+  int Open(const std::string& path, bool writable, bool create = false);
+  // Reads the first `size` bytes of the open file through SQLite's own file
+  // handle (a descriptor of our own, once closed, would drop the locks
+  // other connections of this process hold on the file), and its size. A
+  // shorter file fills the rest with zeros. Returns a SQLite result code.
+  int ReadFileStart(unsigned char* buffer, int size, sqlite3_int64* fileSize);
+  // The settings every use needs; the first statements, run after the file
+  // was recognised.
+  int Prepare(bool writable);
   void Close();
   int Execute(const char* sql);
   int Prepare(const char* sql, ZEPSQLiteStatement* statement);

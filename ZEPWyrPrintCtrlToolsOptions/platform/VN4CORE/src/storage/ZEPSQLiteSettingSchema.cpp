@@ -119,8 +119,9 @@ HRESULT ReadValues(ZEPSQLiteConnection& connection, ZEPSettingLayerContent* cont
       value->integers.push_back(static_cast<int>(number));
     } else {
       std::string text;
-      if (!ColumnText(row, 2, &text)) {
-        return ZEP_E_REPOSITORY_CORRUPT;
+      if (!ColumnText(row, 2, &text) ||
+          text.size() > static_cast<std::size_t>(ZEPSettingMaxValueBytes)) {
+        return ZEP_E_REPOSITORY_CORRUPT;  // not text, or longer than a value holds
       }
       value->strings.push_back(std::move(text));
     }
@@ -129,9 +130,10 @@ HRESULT ReadValues(ZEPSQLiteConnection& connection, ZEPSettingLayerContent* cont
 }
 
 int BindText(sqlite3_stmt* statement, int index, const std::string& text) {
-  // sqlite3_bind_text takes an int length; a longer text is refused here
-  // rather than cut.
-  if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+  // No key or value is longer than a value holds; SQLite's own limit leaves
+  // room for a whole row beside it (and sqlite3_bind_text takes an int
+  // length: a longer text is refused rather than cut).
+  if (text.size() > static_cast<std::size_t>(ZEPSettingMaxValueBytes)) {
     return SQLITE_TOOBIG;
   }
   return sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),

@@ -1,5 +1,7 @@
 // The SQLite storage of repository files (format and durability told in
 // ZEPSettingStorage.h).
+#include <sys/stat.h>
+
 #include <memory>
 
 #include "ZEPSettingStorage.h"
@@ -30,6 +32,18 @@ class ZEPSQLiteSettingStorage final : public ZEPSettingStorage {
                    ZEPSettingLayerContent* content);
 };
 
+// Recognises the file just opened before any statement runs on it (see
+// ZEPCheckSettingFileHeader), through the connection's own file handle.
+HRESULT CheckOpenedFile(ZEPSQLiteConnection& connection, HRESULT (*failure)(int)) {
+  unsigned char header[16];
+  sqlite3_int64 size = 0;
+  const int rc = connection.ReadFileStart(header, sizeof header, &size);
+  if (rc != SQLITE_OK) {
+    return failure(rc);
+  }
+  return ZEPCheckSettingFileHeader(header, size);
+}
+
 HRESULT ZEPSQLiteSettingStorage::Read(const std::string& directory, const std::string& name,
                                       ZEPSettingLayerContent* content) {
   return ReadFile(directory, name, true, content);
@@ -55,28 +69,34 @@ HRESULT ZEPSQLiteSettingStorage::ReadFile(const std::string& directory, const st
     case ZEPSettingFileState::Regular:
       break;
   }
-  // SQLite may write to a file as it opens it (rolling back a journal found
-  // beside it): it opens only what starts as a database or is empty.
-  bool isEmpty = false;
-  HRESULT hr = ZEPCheckSettingFileHeader(path, &isEmpty);
-  if (hr != S_OK) {
-    return hr;  // S_FALSE: gone meanwhile
-  }
   // The own file read-write when allowed, so that a save interrupted by a
   // crash (a hot journal) is rolled back here; a read-only connection could
   // not read the file then. Other people's files (an administrator's) only
   // read-only: they are never changed, and one left with a hot journal is
   // reported as unreadable until its owner opens it.
   ZEPSQLiteConnection connection;
-  int rc = connection.Open(path, mayWrite);
-  if (mayWrite && rc != SQLITE_OK && IsPermissionFailure(rc)) {
-    connection.Close();
-    rc = connection.Open(path, false);
+  bool writable = mayWrite;
+  int rc = connection.Open(path, writable);
+  if (writable && rc != SQLITE_OK && IsPermissionFailure(rc)) {
+    writable = false;
+    rc = connection.Open(path, writable);
   }
   if (rc != SQLITE_OK) {
+    if (ZEPProbeSettingFile(path) == ZEPSettingFileState::Missing) {
+      return S_FALSE;  // gone meanwhile
+    }
     return ZEPSettingReadFailure(rc);
   }
-  rc = connection.Execute("BEGIN");
+  // SQLite may write to the file once a statement runs (rolling back a
+  // journal found beside it): only what may be a database goes on.
+  HRESULT hr = CheckOpenedFile(connection, ZEPSettingReadFailure);
+  if (hr != S_OK) {
+    return hr;
+  }
+  rc = connection.Prepare(writable);
+  if (rc == SQLITE_OK) {
+    rc = connection.Execute("BEGIN");
+  }
   if (rc != SQLITE_OK) {
     return ZEPSettingReadFailure(rc);
   }
@@ -97,17 +117,35 @@ HRESULT ZEPSQLiteSettingStorage::Write(const std::string& directory, const std::
     return hr;
   }
   const std::string path = ZEPSQLiteSettingFilePath(directory, name);
-  hr = ZEPEnsureSettingFile(path);
-  if (ZEP_FAILED(hr)) {
+  bool create = false;
+  switch (ZEPProbeSettingFile(path)) {
+    case ZEPSettingFileState::Regular:
+      break;
+    case ZEPSettingFileState::NotAFile:
+      return ZEP_E_REPOSITORY_CORRUPT;
+    case ZEPSettingFileState::Unknown:
+      return ZEP_E_REPOSITORY_WRITE;
+    case ZEPSettingFileState::Missing:
+      create = true;
+      break;
+  }
+  // SQLite creates the file itself: no descriptor of ours is ever opened
+  // (and closed) on it, which would drop the locks other connections of
+  // this process hold on it. It is made owner-only by its name before
+  // anything is written to it (the directory is owner-only already).
+  ZEPSQLiteConnection connection;
+  int rc = connection.Open(path, true, create);
+  if (rc != SQLITE_OK) {
+    return ZEPSettingWriteFailure(rc);
+  }
+  if (create && chmod(path.c_str(), 0600) != 0) {
+    return ZEP_E_REPOSITORY_WRITE;
+  }
+  hr = CheckOpenedFile(connection, ZEPSettingWriteFailure);
+  if (hr != S_OK) {
     return hr;
   }
-  bool isEmpty = false;
-  hr = ZEPCheckSettingFileHeader(path, &isEmpty);
-  if (hr != S_OK) {
-    return ZEP_FAILED(hr) ? hr : ZEP_E_REPOSITORY_WRITE;  // S_FALSE: removed meanwhile
-  }
-  ZEPSQLiteConnection connection;
-  int rc = connection.Open(path, true);
+  rc = connection.Prepare(true);
   if (rc != SQLITE_OK) {
     return ZEPSettingWriteFailure(rc);
   }

@@ -1,5 +1,6 @@
-// The file-system side of saving: the settings directory and the repository
-// file are made owner-only, before SQLite opens the file.
+// The file-system side of the repository files: what is at a file's place,
+// whether a file's start is one SQLite may open, and the owner-only
+// settings directory.
 #ifndef ZEPSettingFileSystem_h
 #define ZEPSettingFileSystem_h
 
@@ -9,26 +10,24 @@
 
 enum class ZEPSettingFileState { Missing, Regular, NotAFile, Unknown };
 
-// What is at `path`. A symbolic link there is NotAFile: repository files are
-// never reached through one. Unknown: stat failed otherwise (EACCES, EIO...).
+// What is at `path` (lstat: opens no descriptor). A symbolic link there is
+// NotAFile: a repository file is never reached through a link in its own
+// place. Unknown: stat failed otherwise (EACCES, EIO...).
 ZEPSettingFileState ZEPProbeSettingFile(const std::string& path);
 
-// Checks, before SQLite opens it (which may write to it, rolling back a
-// journal it finds beside it), that the file at `path` starts as an SQLite
-// database does ("SQLite format 3\0"). S_OK: it does, or it is empty (a new
-// repository, *isEmpty set). ZEP_E_REPOSITORY_CORRUPT: anything else, a
-// symbolic link or something that is not a regular file included.
-// ZEP_E_REPOSITORY_READ: it could not be opened or read. S_FALSE: missing.
-HRESULT ZEPCheckSettingFileHeader(const std::string& path, bool* isEmpty);
+// Tells from the start of a file (its first 16 bytes, zeros past its end,
+// read before any statement runs on it, which could roll back a journal
+// beside it into it) whether SQLite may go on with it. S_OK: it starts as a
+// database does ("SQLite format 3\0"), is empty (a new repository), or
+// starts with 16 zero bytes: a large first save writes other pages before
+// page 1, so that is what a file being created, or left by a killed first
+// save with its journal, looks like; SQLite decides under its locks (rolls
+// the journal back, waits for the writer, or finds it is no database).
+// ZEP_E_REPOSITORY_CORRUPT: anything else.
+HRESULT ZEPCheckSettingFileHeader(const unsigned char (&header)[16], long long fileSize);
 
 // Makes `directory` and any missing parent, each created one with mode 0700.
 // S_OK when it exists as a directory afterwards, else ZEP_E_REPOSITORY_WRITE.
 HRESULT ZEPEnsureSettingDirectory(const std::string& directory);
-
-// Creates an empty file of mode 0600 at `path` unless one is there.
-// S_OK when a regular file is there afterwards; ZEP_E_REPOSITORY_CORRUPT when
-// something else (a directory) is; ZEP_E_REPOSITORY_WRITE when it cannot be
-// created.
-HRESULT ZEPEnsureSettingFile(const std::string& path);
 
 #endif

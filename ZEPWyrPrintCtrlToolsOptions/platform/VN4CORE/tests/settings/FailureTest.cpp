@@ -285,7 +285,7 @@ namespace {
 // refused whole, whether the text is a value or the key, and the file keeps
 // what it held.
 TEST_F(Failures, AValueOrKeyTooLongToStoreFailsTheWholeWrite) {
-  const std::string tooLong(16 * 1024 * 1024 + 1, 'x');
+  const std::string tooLong(static_cast<std::size_t>(ZEPSettingMaxValueBytes) + 1, 'x');
   struct TooLongCase {
     const char* name;
     ZEPSettingChange change;

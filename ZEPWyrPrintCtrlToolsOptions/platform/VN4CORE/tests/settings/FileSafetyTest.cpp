@@ -1,12 +1,15 @@
-// Files are checked before SQLite opens them: what does not start as a
-// database is never handed to SQLite (which may write to a file it opens, to
-// roll back a journal beside it), links are not followed, other people's
-// files are opened read-only, and files that cannot be reached are told
-// apart from damaged ones.
+// Files are checked before SQLite reads them: what does not start as a
+// database is never handed to SQLite (which may write to a file it reads, to
+// roll back a journal beside it), a link in the file's place is not
+// followed (links to the directory are), other connections' locks survive,
+// other people's files are opened read-only, and files that cannot be
+// reached are told apart from damaged ones.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -171,6 +174,118 @@ TEST_F(FileSafety, AHotJournalIsRolledBackInTheOwnFileOnly) {
       EXPECT_TRUE(journal == ReadFileBytes(path + "-journal"));
     }
   }
+}
+
+// Settings directories are often reached through a link (a home or config
+// directory moved elsewhere): only a link in the file's own place is refused.
+TEST_F(FileSafety, ASettingsDirectoryReachedThroughALinkIsUsed) {
+  const std::string real = _temporary.Sub("real");
+  ASSERT_EQ(0, mkdir(real.c_str(), 0700));
+  ASSERT_EQ(0, symlink(real.c_str(), _temporary.Sub("linked").c_str()));
+  const std::string through = _temporary.Sub("linked") + "/settings";
+  settingstest::ScopedEnvironment user("ZEPUserSettingPath", through);
+  {
+    auto repository = Load();
+    ASSERT_EQ(S_OK, ZEPSettingRepositoryLoadResultOf(*repository));
+    ASSERT_EQ(1, settingstest::WriteIntegers(*repository, "K", {4}));
+    ASSERT_EQ(S_OK, repository->SaveRepository(nullptr, nullptr));
+  }
+  EXPECT_EQ(0600u, settingstest::FileMode(ZEPSQLiteSettingFilePath(real + "/settings", "Printers")));
+  auto reloaded = Load();
+  EXPECT_EQ(S_OK, ZEPSettingRepositoryLoadResultOf(*reloaded));
+  EXPECT_EQ(std::vector<int>{4}, ReadIntegers(*reloaded, "K", 1));
+  ASSERT_EQ(1, settingstest::WriteIntegers(*reloaded, "K", {5}));
+  EXPECT_EQ(S_OK, reloaded->SaveRepository(nullptr, nullptr));
+  EXPECT_EQ(std::vector<int>{5}, ReadIntegers(*Load(), "K", 1));
+}
+
+// File locks belong to the process: closing any descriptor of the file
+// would drop those another connection of this process holds. Reading and
+// trying to write the file leave a writer's lock held here in place.
+TEST_F(FileSafety, ReadingAndWritingKeepAnotherConnectionsLock) {
+  WriteRepositoryFile(_user, "Printers", {{"K", IntegerEntry({1})}});
+  const std::string path = ZEPSQLiteSettingFilePath(_user, "Printers");
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &holder));
+  RunSql(holder, "BEGIN IMMEDIATE");
+  // Whether another process may take the write lock now: 1 when SQLite's
+  // reserved byte is held against it. The child asks the system directly:
+  // its copy of this process's SQLite would believe it held the locks.
+  auto othersMayWrite = [&path]() {
+    const pid_t child = fork();
+    if (child == 0) {
+      const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+      struct flock lock = {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      lock.l_start = 0x40000001;  // the byte after SQLite's pending byte
+      lock.l_len = 1;
+      if (fd < 0 || fcntl(fd, F_GETLK, &lock) != 0) _exit(2);
+      _exit(lock.l_type == F_UNLCK ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 3;
+  };
+  ASSERT_EQ(1, othersMayWrite()) << "the holder's lock is not seen at all";
+
+  auto storage = ZEPMakeSQLiteSettingStorage();
+  ZEPSettingLayerContent content;
+  EXPECT_EQ(S_OK, storage->Read(_user, "Printers", &content));
+  EXPECT_EQ(1, othersMayWrite()) << "a read dropped the lock";
+  EXPECT_EQ(ZEP_E_REPOSITORY_BUSY,
+            storage->Write(_user, "Printers", {{"K", IntegerEntry({2})}}, false, nullptr));
+  EXPECT_EQ(1, othersMayWrite()) << "a write attempt dropped the lock";
+
+  RunSql(holder, "UPDATE setting_value SET value = 3 WHERE key = 'K'; COMMIT");
+  sqlite3_close(holder);
+  ASSERT_EQ(S_OK, storage->Read(_user, "Printers", &content));
+  EXPECT_EQ((ZEPSettingLayerContent{{"K", IntegerEntry({3})}}), content);
+}
+
+// A large first save writes pages before page 1, so a file may start with
+// zero bytes: with the hot journal of that save it is an empty repository
+// (the journal rolled back); without one it is not a database.
+TEST_F(FileSafety, AFileStartingWithZeroBytesIsLeftToSQLite) {
+  const std::string scratch = _temporary.Sub("scratch");
+  ASSERT_EQ(0, mkdir(scratch.c_str(), 0700));
+  ASSERT_EQ(0, mkdir(_user.c_str(), 0700));
+  const std::string source = ZEPSQLiteSettingFilePath(scratch, "First");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open(source.c_str(), &db));
+  RunSql(db, "PRAGMA cache_size = 1; BEGIN IMMEDIATE;"
+             "CREATE TABLE big(x);"
+             "WITH RECURSIVE n(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM n WHERE x < 3000)"
+             " INSERT INTO big SELECT randomblob(400) FROM n;");
+  std::string spilled = ReadFileBytes(source);
+  const std::string journal = ReadFileBytes(source + "-journal");
+  RunSql(db, "ROLLBACK");
+  sqlite3_close(db);
+  ASSERT_GT(spilled.size(), 16u);
+  ASSERT_GT(journal.size(), 0u);
+  spilled.replace(0, 16, std::string(16, '\0'));
+
+  const std::string path = ZEPSQLiteSettingFilePath(_user, "Printers");
+  WriteFileBytes(path, spilled);
+  WriteFileBytes(path + "-journal", journal);
+  {
+    auto repository = Load();
+    EXPECT_EQ(S_OK, ZEPSettingRepositoryLoadResultOf(*repository));
+    EXPECT_EQ(std::nullopt, ReadIntegers(*repository, "K", 1));
+    ASSERT_EQ(1, settingstest::WriteIntegers(*repository, "K", {6}));
+    EXPECT_EQ(S_OK, repository->SaveRepository(nullptr, nullptr));
+  }
+  EXPECT_EQ(std::vector<int>{6}, ReadIntegers(*Load(), "K", 1));
+
+  // The same bytes without a journal: nothing makes them a database.
+  WriteFileBytes(path, spilled);
+  unlink((path + "-journal").c_str());
+  auto storage = ZEPMakeSQLiteSettingStorage();
+  ZEPSettingLayerContent content;
+  EXPECT_EQ(ZEP_E_REPOSITORY_CORRUPT, storage->Read(_user, "Printers", &content));
+  EXPECT_EQ(ZEP_E_REPOSITORY_CORRUPT,
+            storage->Write(_user, "Printers", {{"K", IntegerEntry({7})}}, false, nullptr));
+  EXPECT_TRUE(spilled == ReadFileBytes(path));
 }
 
 TEST_F(FileSafety, AFileThatCannotBeReachedIsAReadFailureNotACorruptOne) {

@@ -240,4 +240,73 @@ TEST_F(Persistence, TheRegistryLoadsOnFirstAcquisition) {
   EXPECT_EQ(S_OK, ZEPSettingRepositoryLoadResult("Loaded"));
 }
 
+// The keys of a setting stay together however the save is asked for: the
+// setting of each key is taken from the controller that wrote it, so a save
+// by a controller without parameter maps (or by none) writes it whole too.
+TEST_F(Persistence, ASettingsKeysAreSavedTogetherWhoeverSaves) {
+  char name[] = "Folders", count[] = "FolderCount", dirs[] = "FolderDirs",
+       states[] = "FolderStates";
+  char* folders[] = {name, count, dirs, states, nullptr};
+  ZEPSysParamMap* head = nullptr;
+  ZEPSysParamMap foldersMap(&head, folders);
+  settingstest::TestController writer("WriterOnly");
+  writer.SetParamMapList(head);
+  settingstest::TestController withoutMaps("SaverOnly");
+
+  struct SaveCase {
+    const char* name;
+    const ZEPSysSettingController* saver;
+    bool throughCommit;
+  };
+  const SaveCase cases[] = {{"saved by no controller", nullptr, false},
+                            {"committed by a controller without maps", &withoutMaps, true}};
+  for (const SaveCase& each : cases) {
+    SCOPED_TRACE(each.name);
+    {
+      auto seed = Load();
+      ASSERT_EQ(1, WriteIntegers(*seed, count, {2}));
+      ASSERT_EQ(1, WriteStrings(*seed, dirs, {"a", "b"}));
+      ASSERT_EQ(1, WriteStrings(*seed, states, {"Free", "Free"}));
+      ASSERT_EQ(S_OK, seed->SaveRepository(nullptr, nullptr));
+    }
+    auto first = Load();
+    auto second = Load();
+    ZEPUnicodeString x("x"), y("y");
+    ZEPUnicodeString* written[] = {&x, &y};
+    ASSERT_EQ(1, first->WriteStrings(&writer, dirs, written, 2));
+    ASSERT_EQ(1, WriteIntegers(*second, count, {3}));
+    ASSERT_EQ(1, WriteStrings(*second, dirs, {"p", "q", "r"}));
+    ASSERT_EQ(1, WriteStrings(*second, states, {"Free", "Busy", "Free"}));
+    ASSERT_EQ(S_OK, second->SaveRepository(nullptr, nullptr));
+    ASSERT_EQ(S_OK, each.throughCommit ? first->Commit(each.saver, 1)
+                                       : first->SaveRepository(each.saver, nullptr));
+
+    auto after = Load();
+    EXPECT_EQ(std::vector<int>{2}, ReadIntegers(*after, count, 1));
+    EXPECT_EQ((std::vector<std::string>{"x", "y"}), ReadStrings(*after, dirs, 2));
+    EXPECT_EQ((std::vector<std::string>{"Free", "Free"}), ReadStrings(*after, states, 2));
+    EXPECT_EQ(std::nullopt, ReadStrings(*after, states, 3));
+  }
+}
+
+// The longest text a value holds is saved and read back; a longer one is
+// refused when written and never stops later saves.
+TEST_F(Persistence, TheLongestTextAValueHoldsIsSaved) {
+  const std::string longest(static_cast<std::size_t>(ZEPSettingMaxValueBytes), 'z');
+  {
+    auto repository = Load();
+    ASSERT_EQ(0, settingstest::WriteStrings(*repository, "Text", {longest + "z"}));
+    ASSERT_EQ(1, settingstest::WriteStrings(*repository, "Other", {"o"}));
+    ASSERT_EQ(S_OK, repository->SaveRepository(nullptr, nullptr));
+    ASSERT_EQ(1, settingstest::WriteStrings(*repository, "Text", {longest}));
+    ASSERT_EQ(S_OK, repository->SaveRepository(nullptr, nullptr));
+  }
+  auto reloaded = Load();
+  ASSERT_EQ(S_OK, ZEPSettingRepositoryLoadResultOf(*reloaded));
+  EXPECT_EQ(std::vector<std::string>{"o"}, ReadStrings(*reloaded, "Other", 1));
+  const auto text = ReadStrings(*reloaded, "Text", 1);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_TRUE(std::vector<std::string>{longest} == *text);
+}
+
 }  // namespace

@@ -263,10 +263,41 @@ TEST_P(CountingRules, WritesBeyondWhatAKeyHoldsAreRefused) {
   EXPECT_EQ(1, controller.ReadAttr("Integers", &first, 1));
   EXPECT_EQ(7, first);
 
-  // The string form is refused before it looks at a single entry.
-  std::vector<ZEPUnicodeString*> strings(static_cast<std::size_t>(most) + 1, nullptr);
+  ZEPUnicodeString text("x");
+  std::vector<ZEPUnicodeString*> strings(static_cast<std::size_t>(most) + 1, &text);
   EXPECT_EQ(0, controller.WriteAttr("Strings", strings.data(), most + 1));
   EXPECT_EQ(std::nullopt, settingstest::ReadStrings(controller, "Strings", 1));
+  EXPECT_EQ(1, controller.WriteAttr("Strings", strings.data(), most));
+  EXPECT_EQ(std::vector<std::string>{"x"}, settingstest::ReadStrings(controller, "Strings", 1));
+}
+
+// A value holds at most ZEPSettingMaxValueBytes bytes of text: a longer
+// text is refused whole in either string form, one of exactly that size is
+// stored.
+TEST_P(CountingRules, TextsBeyondWhatAValueHoldsAreRefused) {
+  const char* name = "TextBounds";
+  settingstest::ScopedEnvironment user("ZEPUserSettingPath", std::nullopt);
+  settingstest::ScopedEnvironment reference("ZEPReferenceSettingPath", std::nullopt);
+  if (GetParam() == Flavour::Scripted) {
+    zeptesting::InstallRepository(name, std::make_shared<zeptesting::ScriptedRepository>());
+  }
+  TestController controller(name);
+  const std::size_t most = static_cast<std::size_t>(ZEPSettingMaxValueBytes);
+  ZEPUnicodeString tooLong(std::string(most + 1, 'a').c_str());
+  ZEPUnicodeString longest(std::string(most, 'b').c_str());
+  ZEPUnicodeString shortText("c");
+  ZEPUnicodeString* mixed[] = {&shortText, &tooLong};
+  EXPECT_EQ(0, controller.WriteAttr("List", mixed, 2));
+  EXPECT_EQ(std::nullopt, settingstest::ReadStrings(controller, "List", 1));
+  EXPECT_EQ(0, controller.WriteAttr("Single", &tooLong));
+  EXPECT_EQ(std::nullopt, settingstest::ReadString(controller, "Single"));
+
+  ZEPUnicodeString* fitting[] = {&shortText, &longest};
+  EXPECT_EQ(1, controller.WriteAttr("List", fitting, 2));
+  EXPECT_EQ(1, controller.WriteAttr("Single", &longest));
+  const auto single = settingstest::ReadString(controller, "Single");
+  ASSERT_TRUE(single.has_value());
+  EXPECT_EQ(most, single->size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Repositories, CountingRules,
