@@ -44,6 +44,11 @@ enum : long { ZEPSettingMaxValuesPerKey = 1L << 20 };
 // a repository keeps can always be saved.
 enum : long { ZEPSettingMaxValueBytes = 16L * 1024 * 1024 };
 
+// The most bytes one key name holds, 64 KiB. A write, Lock or Unlock of a
+// longer key is refused as for a null key (0, or E_INVALIDARG), so the
+// longest key with the longest value can always be saved.
+enum : long { ZEPSettingMaxKeyBytes = 64L * 1024 };
+
 class ZEP_VN4CORE_API ZEPSysSettingController : public ZEPEventSubscriber {
  public:
   explicit ZEPSysSettingController(const char* repositoryName);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <set>
 
 #include "ZEPSettingLayerContent.h"
@@ -67,6 +68,11 @@ struct ScriptedRepository::State {
 namespace {
 
 // The same bound on a string value as the layered repository's.
+bool IsStorableKey(const char* key) {
+  return key != nullptr &&
+         std::strlen(key) <= static_cast<std::size_t>(ZEPSettingMaxKeyBytes);
+}
+
 bool FitsInAValue(const std::string& text) {
   return text.size() <= static_cast<std::size_t>(ZEPSettingMaxValueBytes);
 }
@@ -225,7 +231,7 @@ long ScriptedRepository::WriteIntegers(const ZEPSysSettingController* caller, co
                                        const int* values, long count) {
   std::lock_guard<std::mutex> guard(_state->mutex);
   RepositoryCall call = MakeCall(RepositoryOperation::WriteIntegers, key, count);
-  const bool valid = key != nullptr && count >= 0 && count <= ZEPSettingMaxValuesPerKey &&
+  const bool valid = IsStorableKey(key) && count >= 0 && count <= ZEPSettingMaxValuesPerKey &&
                      (count == 0 || values != nullptr);
   if (valid) {
     call.integers.assign(values, values + count);
@@ -245,7 +251,7 @@ long ScriptedRepository::WriteStrings(const ZEPSysSettingController* caller, con
                                       ZEPUnicodeString* const* values, long count) {
   std::lock_guard<std::mutex> guard(_state->mutex);
   RepositoryCall call = MakeCall(RepositoryOperation::WriteStrings, key, count);
-  bool valid = key != nullptr && count >= 0 && count <= ZEPSettingMaxValuesPerKey &&
+  bool valid = IsStorableKey(key) && count >= 0 && count <= ZEPSettingMaxValuesPerKey &&
                (count == 0 || values != nullptr);
   std::vector<std::string> strings;
   if (values != nullptr) {
@@ -284,7 +290,7 @@ long ScriptedRepository::WriteString(const ZEPSysSettingController* caller, cons
   if (answer) {
     return _state->Record(std::move(call), caller, answer->result);
   }
-  if (key == nullptr || value == nullptr || !FitsInAValue(*call.strings.back())) {
+  if (!IsStorableKey(key) || value == nullptr || !FitsInAValue(*call.strings.back())) {
     return _state->Record(std::move(call), caller, 0);
   }
   _state->working.values[key] = ZEPSettingValue::OfStrings({value->ConvertToChar()});
@@ -294,7 +300,7 @@ long ScriptedRepository::WriteString(const ZEPSysSettingController* caller, cons
 long ScriptedRepository::Lock(const ZEPSysSettingController* caller, const char* key) {
   std::lock_guard<std::mutex> guard(_state->mutex);
   const auto answer = _state->Find(RepositoryOperation::Lock, key);
-  long result = answer ? AsResultCode(answer->result) : (key != nullptr ? S_OK : E_INVALIDARG);
+  long result = answer ? AsResultCode(answer->result) : (IsStorableKey(key) ? S_OK : E_INVALIDARG);
   if (result == 0 && key != nullptr) {
     _state->working.locks.insert(key);
   }
@@ -304,7 +310,7 @@ long ScriptedRepository::Lock(const ZEPSysSettingController* caller, const char*
 long ScriptedRepository::Unlock(const ZEPSysSettingController* caller, const char* key) {
   std::lock_guard<std::mutex> guard(_state->mutex);
   const auto answer = _state->Find(RepositoryOperation::Unlock, key);
-  long result = answer ? AsResultCode(answer->result) : (key != nullptr ? S_OK : E_INVALIDARG);
+  long result = answer ? AsResultCode(answer->result) : (IsStorableKey(key) ? S_OK : E_INVALIDARG);
   if (result == 0 && key != nullptr) {
     _state->working.locks.erase(key);
   }

@@ -48,6 +48,12 @@ bool FitsInAValue(const std::string& text) {
   return text.size() <= static_cast<std::size_t>(ZEPSettingMaxValueBytes);
 }
 
+// A null key, or one too long to be saved beside the longest value.
+bool IsStorableKey(const char* key) {
+  return key != nullptr &&
+         std::strlen(key) <= static_cast<std::size_t>(ZEPSettingMaxKeyBytes);
+}
+
 }  // namespace
 
 std::shared_ptr<ZEPSettingRepository> ZEPMakeLayeredSettingRepository(
@@ -281,7 +287,7 @@ long ZEPLayeredSettingRepositoryImpl::StoreValue(const ZEPSysSettingController* 
 long ZEPLayeredSettingRepositoryImpl::WriteIntegers(const ZEPSysSettingController* caller,
                                                     const char* key,
                                                     const int* values, long count) {
-  if (key == nullptr || count < 0 || count > ZEPSettingMaxValuesPerKey ||
+  if (!IsStorableKey(key) || count < 0 || count > ZEPSettingMaxValuesPerKey ||
       (count > 0 && values == nullptr)) {
     return 0;
   }
@@ -291,7 +297,7 @@ long ZEPLayeredSettingRepositoryImpl::WriteIntegers(const ZEPSysSettingControlle
 long ZEPLayeredSettingRepositoryImpl::WriteStrings(const ZEPSysSettingController* caller,
                                                    const char* key,
                                                    ZEPUnicodeString* const* values, long count) {
-  if (key == nullptr || count < 0 || count > ZEPSettingMaxValuesPerKey ||
+  if (!IsStorableKey(key) || count < 0 || count > ZEPSettingMaxValuesPerKey ||
       (count > 0 && values == nullptr)) {
     return 0;
   }
@@ -312,7 +318,7 @@ long ZEPLayeredSettingRepositoryImpl::WriteStrings(const ZEPSysSettingController
 long ZEPLayeredSettingRepositoryImpl::WriteString(const ZEPSysSettingController* caller,
                                                   const char* key,
                                                   const ZEPUnicodeString* value) {
-  if (key == nullptr || value == nullptr) {
+  if (!IsStorableKey(key) || value == nullptr) {
     return 0;
   }
   std::string text = value->ConvertToChar();
@@ -323,7 +329,7 @@ long ZEPLayeredSettingRepositoryImpl::WriteString(const ZEPSysSettingController*
 }
 
 long ZEPLayeredSettingRepositoryImpl::Lock(const ZEPSysSettingController*, const char* key) {
-  if (key == nullptr) {
+  if (!IsStorableKey(key)) {
     return E_INVALIDARG;
   }
   std::lock_guard<std::mutex> guard(_mutex);
@@ -335,7 +341,7 @@ long ZEPLayeredSettingRepositoryImpl::Lock(const ZEPSysSettingController*, const
 }
 
 long ZEPLayeredSettingRepositoryImpl::Unlock(const ZEPSysSettingController*, const char* key) {
-  if (key == nullptr) {
+  if (!IsStorableKey(key)) {
     return E_INVALIDARG;
   }
   std::lock_guard<std::mutex> guard(_mutex);

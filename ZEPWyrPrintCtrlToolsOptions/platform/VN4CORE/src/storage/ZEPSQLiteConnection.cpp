@@ -11,8 +11,9 @@ constexpr int kBusyTimeoutMilliseconds = 5000;
 
 // Ample for settings, small enough that a hostile file cannot make one value
 // or one statement huge. The limit also bounds a whole row, so it leaves
-// room beside the longest value a key holds for the key and the position.
-constexpr int kMaxRowBytes = static_cast<int>(ZEPSettingMaxValueBytes) + 1024 * 1024;
+// room beside the longest value for the longest key and the position.
+constexpr int kMaxRowBytes =
+    static_cast<int>(long{ZEPSettingMaxValueBytes} + long{ZEPSettingMaxKeyBytes}) + 64 * 1024;
 
 void LowerLimits(sqlite3* db) {
   sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxRowBytes);

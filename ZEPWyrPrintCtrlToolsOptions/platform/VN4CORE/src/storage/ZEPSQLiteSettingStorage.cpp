@@ -1,7 +1,11 @@
 // The SQLite storage of repository files (format and durability told in
 // ZEPSettingStorage.h).
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 
 #include "ZEPSettingStorage.h"
@@ -31,6 +35,23 @@ class ZEPSQLiteSettingStorage final : public ZEPSettingStorage {
   HRESULT ReadFile(const std::string& directory, const std::string& name, bool mayWrite,
                    ZEPSettingLayerContent* content);
 };
+
+// Whether the connection opened the file at `directory`/`name` itself, not
+// what a link put in its place since it was probed points to. SQLite answers
+// the file's path with every link resolved; links in the directories above
+// resolve the same way in `directory`.
+bool OpenedTheFileItself(ZEPSQLiteConnection& connection, const std::string& directory,
+                         const std::string& name) {
+  const char* opened = sqlite3_db_filename(connection.Handle(), "main");
+  char* resolved = realpath(directory.c_str(), nullptr);
+  if (opened == nullptr || resolved == nullptr) {
+    free(resolved);
+    return false;
+  }
+  const std::string expected = ZEPSQLiteSettingFilePath(resolved, name);
+  free(resolved);
+  return expected == opened;
+}
 
 // Recognises the file just opened before any statement runs on it (see
 // ZEPCheckSettingFileHeader), through the connection's own file handle.
@@ -88,7 +109,11 @@ HRESULT ZEPSQLiteSettingStorage::ReadFile(const std::string& directory, const st
     return ZEPSettingReadFailure(rc);
   }
   // SQLite may write to the file once a statement runs (rolling back a
-  // journal found beside it): only what may be a database goes on.
+  // journal found beside it): only our own file, and only what may be a
+  // database, goes on.
+  if (!OpenedTheFileItself(connection, directory, name)) {
+    return ZEP_E_REPOSITORY_CORRUPT;
+  }
   HRESULT hr = CheckOpenedFile(connection, ZEPSettingReadFailure);
   if (hr != S_OK) {
     return hr;
@@ -129,17 +154,28 @@ HRESULT ZEPSQLiteSettingStorage::Write(const std::string& directory, const std::
       create = true;
       break;
   }
-  // SQLite creates the file itself: no descriptor of ours is ever opened
-  // (and closed) on it, which would drop the locks other connections of
-  // this process hold on it. It is made owner-only by its name before
-  // anything is written to it (the directory is owner-only already).
+  // A missing file is made owner-only from its first moment, exclusively and
+  // never through a link. Closing a descriptor of ours on a file drops the
+  // locks other connections of this process hold on it, so this is done only
+  // for a file that did not exist a moment ago: nobody holds a lock on it.
+  // (Another process creating it at the same time makes the exclusive
+  // creation fail; its file is then opened like any existing one.)
+  if (create) {
+    const int descriptor = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
+                                0600);
+    if (descriptor >= 0) {
+      close(descriptor);
+    } else if (errno != EEXIST) {
+      return ZEP_E_REPOSITORY_WRITE;
+    }
+  }
   ZEPSQLiteConnection connection;
-  int rc = connection.Open(path, true, create);
+  int rc = connection.Open(path, true, false);
   if (rc != SQLITE_OK) {
     return ZEPSettingWriteFailure(rc);
   }
-  if (create && chmod(path.c_str(), 0600) != 0) {
-    return ZEP_E_REPOSITORY_WRITE;
+  if (!OpenedTheFileItself(connection, directory, name)) {
+    return ZEP_E_REPOSITORY_CORRUPT;
   }
   hr = CheckOpenedFile(connection, ZEPSettingWriteFailure);
   if (hr != S_OK) {

@@ -291,20 +291,27 @@ TEST_F(Persistence, ASettingsKeysAreSavedTogetherWhoeverSaves) {
 
 // The longest text a value holds is saved and read back; a longer one is
 // refused when written and never stops later saves.
-TEST_F(Persistence, TheLongestTextAValueHoldsIsSaved) {
+TEST_F(Persistence, TheLongestKeyWithTheLongestTextIsSaved) {
   const std::string longest(static_cast<std::size_t>(ZEPSettingMaxValueBytes), 'z');
+  const std::string longestKey(static_cast<std::size_t>(ZEPSettingMaxKeyBytes), 'k');
+  const std::string tooLongKey = longestKey + "k";
   {
     auto repository = Load();
-    ASSERT_EQ(0, settingstest::WriteStrings(*repository, "Text", {longest + "z"}));
+    // Refused whole: what the working set keeps can always be saved.
+    ASSERT_EQ(0, settingstest::WriteStrings(*repository, longestKey.c_str(), {longest + "z"}));
+    ASSERT_EQ(0, settingstest::WriteStrings(*repository, tooLongKey.c_str(), {"t"}));
+    ASSERT_EQ(E_INVALIDARG, repository->Lock(nullptr, tooLongKey.c_str()));
     ASSERT_EQ(1, settingstest::WriteStrings(*repository, "Other", {"o"}));
     ASSERT_EQ(S_OK, repository->SaveRepository(nullptr, nullptr));
-    ASSERT_EQ(1, settingstest::WriteStrings(*repository, "Text", {longest}));
+    ASSERT_EQ(1, settingstest::WriteStrings(*repository, longestKey.c_str(), {longest}));
+    ASSERT_EQ(S_OK, repository->Lock(nullptr, longestKey.c_str()));
     ASSERT_EQ(S_OK, repository->SaveRepository(nullptr, nullptr));
   }
   auto reloaded = Load();
   ASSERT_EQ(S_OK, ZEPSettingRepositoryLoadResultOf(*reloaded));
   EXPECT_EQ(std::vector<std::string>{"o"}, ReadStrings(*reloaded, "Other", 1));
-  const auto text = ReadStrings(*reloaded, "Text", 1);
+  EXPECT_EQ(std::nullopt, ReadStrings(*reloaded, tooLongKey.c_str(), 1));
+  const auto text = ReadStrings(*reloaded, longestKey.c_str(), 1);
   ASSERT_TRUE(text.has_value());
   EXPECT_TRUE(std::vector<std::string>{longest} == *text);
 }
