@@ -7,6 +7,7 @@
 #ifndef ZEPSettingRepository_h
 #define ZEPSettingRepository_h
 
+#include <cstddef>
 #include <memory>
 
 #include "ZEPSettingInfo.h"
@@ -42,6 +43,12 @@ class ZEP_VN4CORE_API ZEPSettingRepository {
   virtual HRESULT SaveRepository(const ZEPSysSettingController* caller,
                                  const char* repositoryName) = 0;
 };
+
+// The bounds every repository keeps (ZEPSysSettingController.h): a key that
+// is not null and at most ZEPSettingMaxKeyBytes long; a string value of at
+// most ZEPSettingMaxValueBytes bytes.
+ZEP_VN4CORE_API bool ZEPIsStorableSettingKey(const char* key);
+ZEP_VN4CORE_API bool ZEPIsStorableSettingText(std::size_t bytes);
 
 // The repository of that name, made on first use and shared by every
 // controller over that name. Never null.

@@ -67,16 +67,6 @@ struct ScriptedRepository::State {
 
 namespace {
 
-// The same bound on a string value as the layered repository's.
-bool IsStorableKey(const char* key) {
-  return key != nullptr &&
-         std::strlen(key) <= static_cast<std::size_t>(ZEPSettingMaxKeyBytes);
-}
-
-bool FitsInAValue(const std::string& text) {
-  return text.size() <= static_cast<std::size_t>(ZEPSettingMaxValueBytes);
-}
-
 RepositoryCall MakeCall(RepositoryOperation operation, const char* key, long count) {
   RepositoryCall call;
   call.operation = operation;
@@ -231,7 +221,8 @@ long ScriptedRepository::WriteIntegers(const ZEPSysSettingController* caller, co
                                        const int* values, long count) {
   std::lock_guard<std::mutex> guard(_state->mutex);
   RepositoryCall call = MakeCall(RepositoryOperation::WriteIntegers, key, count);
-  const bool valid = IsStorableKey(key) && count >= 0 && count <= ZEPSettingMaxValuesPerKey &&
+  const bool valid = ZEPIsStorableSettingKey(key) && count >= 0 &&
+                     count <= ZEPSettingMaxValuesPerKey &&
                      (count == 0 || values != nullptr);
   if (valid) {
     call.integers.assign(values, values + count);
@@ -251,7 +242,8 @@ long ScriptedRepository::WriteStrings(const ZEPSysSettingController* caller, con
                                       ZEPUnicodeString* const* values, long count) {
   std::lock_guard<std::mutex> guard(_state->mutex);
   RepositoryCall call = MakeCall(RepositoryOperation::WriteStrings, key, count);
-  bool valid = IsStorableKey(key) && count >= 0 && count <= ZEPSettingMaxValuesPerKey &&
+  bool valid = ZEPIsStorableSettingKey(key) && count >= 0 &&
+               count <= ZEPSettingMaxValuesPerKey &&
                (count == 0 || values != nullptr);
   std::vector<std::string> strings;
   if (values != nullptr) {
@@ -259,7 +251,7 @@ long ScriptedRepository::WriteStrings(const ZEPSysSettingController* caller, con
       if (values[i] != nullptr) {
         call.strings.emplace_back(values[i]->ConvertToChar());
         strings.emplace_back(values[i]->ConvertToChar());
-        valid = valid && FitsInAValue(strings.back());
+        valid = valid && ZEPIsStorableSettingText(strings.back().size());
       } else {
         call.strings.emplace_back(std::nullopt);
         valid = false;  // never keep a value with holes in it
@@ -290,7 +282,8 @@ long ScriptedRepository::WriteString(const ZEPSysSettingController* caller, cons
   if (answer) {
     return _state->Record(std::move(call), caller, answer->result);
   }
-  if (!IsStorableKey(key) || value == nullptr || !FitsInAValue(*call.strings.back())) {
+  if (!ZEPIsStorableSettingKey(key) || value == nullptr ||
+      !ZEPIsStorableSettingText(call.strings.back()->size())) {
     return _state->Record(std::move(call), caller, 0);
   }
   _state->working.values[key] = ZEPSettingValue::OfStrings({value->ConvertToChar()});
@@ -300,7 +293,8 @@ long ScriptedRepository::WriteString(const ZEPSysSettingController* caller, cons
 long ScriptedRepository::Lock(const ZEPSysSettingController* caller, const char* key) {
   std::lock_guard<std::mutex> guard(_state->mutex);
   const auto answer = _state->Find(RepositoryOperation::Lock, key);
-  long result = answer ? AsResultCode(answer->result) : (IsStorableKey(key) ? S_OK : E_INVALIDARG);
+  long result = answer ? AsResultCode(answer->result)
+                       : (ZEPIsStorableSettingKey(key) ? S_OK : E_INVALIDARG);
   if (result == 0 && key != nullptr) {
     _state->working.locks.insert(key);
   }
@@ -310,7 +304,8 @@ long ScriptedRepository::Lock(const ZEPSysSettingController* caller, const char*
 long ScriptedRepository::Unlock(const ZEPSysSettingController* caller, const char* key) {
   std::lock_guard<std::mutex> guard(_state->mutex);
   const auto answer = _state->Find(RepositoryOperation::Unlock, key);
-  long result = answer ? AsResultCode(answer->result) : (IsStorableKey(key) ? S_OK : E_INVALIDARG);
+  long result = answer ? AsResultCode(answer->result)
+                       : (ZEPIsStorableSettingKey(key) ? S_OK : E_INVALIDARG);
   if (result == 0 && key != nullptr) {
     _state->working.locks.erase(key);
   }

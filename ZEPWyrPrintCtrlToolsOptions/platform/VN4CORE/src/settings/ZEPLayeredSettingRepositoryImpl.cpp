@@ -42,18 +42,6 @@ std::vector<std::string> SplitDirectories(const char* list) {
   return directories;
 }
 
-// A longer text could be kept in the working set but never saved: every
-// later save would fail on it.
-bool FitsInAValue(const std::string& text) {
-  return text.size() <= static_cast<std::size_t>(ZEPSettingMaxValueBytes);
-}
-
-// A null key, or one too long to be saved beside the longest value.
-bool IsStorableKey(const char* key) {
-  return key != nullptr &&
-         std::strlen(key) <= static_cast<std::size_t>(ZEPSettingMaxKeyBytes);
-}
-
 }  // namespace
 
 std::shared_ptr<ZEPSettingRepository> ZEPMakeLayeredSettingRepository(
@@ -287,17 +275,18 @@ long ZEPLayeredSettingRepositoryImpl::StoreValue(const ZEPSysSettingController* 
 long ZEPLayeredSettingRepositoryImpl::WriteIntegers(const ZEPSysSettingController* caller,
                                                     const char* key,
                                                     const int* values, long count) {
-  if (!IsStorableKey(key) || count < 0 || count > ZEPSettingMaxValuesPerKey ||
+  if (!ZEPIsStorableSettingKey(key) || count < 0 || count > ZEPSettingMaxValuesPerKey ||
       (count > 0 && values == nullptr)) {
     return 0;
   }
-  return StoreValue(caller, key, ZEPSettingValue::OfIntegers(std::vector<int>(values, values + count)));
+  return StoreValue(caller, key,
+                    ZEPSettingValue::OfIntegers(std::vector<int>(values, values + count)));
 }
 
 long ZEPLayeredSettingRepositoryImpl::WriteStrings(const ZEPSysSettingController* caller,
                                                    const char* key,
                                                    ZEPUnicodeString* const* values, long count) {
-  if (!IsStorableKey(key) || count < 0 || count > ZEPSettingMaxValuesPerKey ||
+  if (!ZEPIsStorableSettingKey(key) || count < 0 || count > ZEPSettingMaxValuesPerKey ||
       (count > 0 && values == nullptr)) {
     return 0;
   }
@@ -308,7 +297,7 @@ long ZEPLayeredSettingRepositoryImpl::WriteStrings(const ZEPSysSettingController
       return 0;  // never keep a value with holes in it
     }
     strings.emplace_back(values[i]->ConvertToChar());
-    if (!FitsInAValue(strings.back())) {
+    if (!ZEPIsStorableSettingText(strings.back().size())) {
       return 0;
     }
   }
@@ -318,18 +307,18 @@ long ZEPLayeredSettingRepositoryImpl::WriteStrings(const ZEPSysSettingController
 long ZEPLayeredSettingRepositoryImpl::WriteString(const ZEPSysSettingController* caller,
                                                   const char* key,
                                                   const ZEPUnicodeString* value) {
-  if (!IsStorableKey(key) || value == nullptr) {
+  if (!ZEPIsStorableSettingKey(key) || value == nullptr) {
     return 0;
   }
   std::string text = value->ConvertToChar();
-  if (!FitsInAValue(text)) {
+  if (!ZEPIsStorableSettingText(text.size())) {
     return 0;
   }
   return StoreValue(caller, key, ZEPSettingValue::OfStrings({std::move(text)}));
 }
 
 long ZEPLayeredSettingRepositoryImpl::Lock(const ZEPSysSettingController*, const char* key) {
-  if (!IsStorableKey(key)) {
+  if (!ZEPIsStorableSettingKey(key)) {
     return E_INVALIDARG;
   }
   std::lock_guard<std::mutex> guard(_mutex);
@@ -341,7 +330,7 @@ long ZEPLayeredSettingRepositoryImpl::Lock(const ZEPSysSettingController*, const
 }
 
 long ZEPLayeredSettingRepositoryImpl::Unlock(const ZEPSysSettingController*, const char* key) {
-  if (!IsStorableKey(key)) {
+  if (!ZEPIsStorableSettingKey(key)) {
     return E_INVALIDARG;
   }
   std::lock_guard<std::mutex> guard(_mutex);
