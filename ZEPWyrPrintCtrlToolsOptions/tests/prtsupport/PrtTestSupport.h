@@ -122,6 +122,18 @@ class PrtControllerTest : public ::testing::Test {
   ZEPBaseUnknown* controller = nullptr;
 };
 
+// A list setter run with one repository write answering 0: the setter's
+// result and the keys it wrote, in order.
+struct WriteFailureCase {
+  const char* name;
+  RepositoryOperation operation;
+  const char* key;
+  long result;
+  std::vector<std::string> written;
+};
+
+inline void PrintTo(const WriteFailureCase& row, std::ostream* os) { *os << row.name; }
+
 }  // namespace prttest
 
 #endif

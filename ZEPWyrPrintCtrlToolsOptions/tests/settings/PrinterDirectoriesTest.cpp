@@ -250,16 +250,6 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"state_empty", MakeList({"/x"}), MakeList({""})}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct WriteFailureCase {
-  const char* name;
-  RepositoryOperation operation;
-  const char* key;
-  long result;
-  Strings written;
-};
-
-void PrintTo(const WriteFailureCase& row, std::ostream* os) { *os << row.name; }
-
 class PrinterDirectoriesWriteFailure : public PrtControllerTest,
                                        public ::testing::WithParamInterface<WriteFailureCase> {};
 

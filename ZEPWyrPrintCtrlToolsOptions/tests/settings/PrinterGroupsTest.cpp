@@ -140,16 +140,6 @@ TEST_F(PrtControllerTest, GroupsListsOfDifferentSizesWriteOnlyVersion) {
   EXPECT_EQ(std::vector<int>{1}, repository->Integers("Version"));
 }
 
-struct WriteFailureCase {
-  const char* name;
-  RepositoryOperation operation;
-  const char* key;
-  long result;
-  Strings written;
-};
-
-void PrintTo(const WriteFailureCase& row, std::ostream* os) { *os << row.name; }
-
 class PrinterGroupsWriteFailure : public PrtControllerTest,
                                   public ::testing::WithParamInterface<WriteFailureCase> {};
 
