@@ -226,6 +226,39 @@ TEST_F(PrtControllerTest, CreateInstanceAdaptorIsNewEveryTimeAndHandsOutTheContr
   second->Release();
 }
 
+// The path a client takes: the controller asked for ZEPICreateInstance (the
+// dictionary finds the extension's entry) answers an adaptor that forwards to
+// an extension object made for it, never to the controller itself.
+class PrtCreateInstanceThroughTheController
+    : public PrtControllerTest,
+      public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PrtCreateInstanceThroughTheController, ForwardsToAnExtension) {
+  ZEPBaseUnknown* answered = nullptr;
+  if (std::strcmp(GetParam(), "GetTheController") == 0) {
+    ASSERT_EQ(S_OK, ZEPPrtPrintersSettingCtrl::GetTheController(IID_ZEPICreateInstance, &answered));
+  } else {
+    ASSERT_EQ(S_OK, controller->QueryInterface(IID_ZEPICreateInstance,
+                                               reinterpret_cast<void**>(&answered)));
+  }
+  ASSERT_NE(nullptr, answered);
+  auto* creator = static_cast<ZEPICreateInstance*>(answered);
+  ZEPBaseUnknown* target = creator->GetImpl();
+  ASSERT_NE(nullptr, target);
+  EXPECT_NE(controller, target);
+  EXPECT_STREQ("ZEPPrtPrintersSettingCtrlExt", target->IsA());
+
+  void* instance = nullptr;
+  EXPECT_EQ(S_OK, creator->CreateInstance(&instance));
+  ASSERT_NE(nullptr, instance);
+  EXPECT_EQ(controller, ImplementationOf(static_cast<IUnknown*>(instance)));
+  static_cast<IUnknown*>(instance)->Release();
+  creator->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PrtCreateInstanceThroughTheController,
+                         ::testing::Values("GetTheController", "QueryInterface"));
+
 TEST_F(PrtControllerTest, ClassIsReachedByNameThroughTheExtension) {
   void* reached = nullptr;
   ASSERT_EQ(S_OK, ZEPCreateComponentInterface("ZEPPrtPrintersSettingCtrl",

@@ -5,8 +5,11 @@
 // reference count, bind it to its implementation and answer its queries:
 //
 // - Tie_Construct binds a new adaptor: its implementation is the given object
-//   (one reference taken) or, when that is null, a new object from the
-//   creation function (whose reference the adaptor then holds). The adaptor is
+//   (one reference taken) when that is an object of the implementing class
+//   (the class identifier passed, or a class derived from it); otherwise
+//   (no object, or one of another class, such as the class an extension
+//   extends) a new object from the creation function, whose reference the
+//   adaptor then holds, or null when there is none. The adaptor is
 //   entered in the process's tie table under (implementation, interface
 //   identifier of the adaptor's metadata), so that Tie_Link finds it. The
 //   value returned is the adaptor class's chain value: a call-context node,

@@ -81,6 +81,15 @@ ZEPBaseUnknown* ChainNodeFor(ZEPMetaClass* adaptorMeta) {
 
 thread_local ZEPBaseUnknown* currentTarget = nullptr;
 
+// Whether `object`'s class, or one of its bases, has the identifier `classId`.
+bool IsObjectOfClass(const ZEPBaseUnknown* object, const GUID& classId) {
+  for (const ZEPMetaClass* meta = object->GetMetaObject(); meta != nullptr;
+       meta = meta->GetBaseMeta()) {
+    if (meta->GetClassId() == classId) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 ZEPBaseUnknown* Tie_StackCtx::Run(ZEPBaseUnknown*, ZEPBaseUnknown* implementation) {
@@ -92,13 +101,17 @@ ZEPBaseUnknown* Tie_StackCtx::Run(ZEPBaseUnknown*, ZEPBaseUnknown* implementatio
 
 ZEPBaseUnknown* Tie_Construct(void* adaptor, ZEPMetaClass* adaptorMeta,
                               ZEPBaseUnknown** implementationSlot, int, ZEPBaseUnknown* implementation,
-                              const GUID&, ENUMTypeOfClass, ZEPBaseUnknown* chainValue,
-                              ZEPImplementationCreateFunction create, ZEPBaseUnknown* secondObject,
-                              ZEPBaseUnknown** secondObjectSlot) {
+                              const GUID& implementationClassId, ENUMTypeOfClass,
+                              ZEPBaseUnknown* chainValue, ZEPImplementationCreateFunction create,
+                              ZEPBaseUnknown* secondObject, ZEPBaseUnknown** secondObjectSlot) {
   // The adaptor holds one reference on its implementation: a given object's
-  // is taken here, a created object's is the one it was born with.
-  ZEPBaseUnknown* bound = implementation;
-  if (bound != nullptr) {
+  // is taken here, a created object's is the one it was born with. A given
+  // object of another class (the class an extension extends, handed in by
+  // the dictionary's search) is not what the adaptor forwards to: the
+  // implementing class's object is made for it.
+  ZEPBaseUnknown* bound = nullptr;
+  if (implementation != nullptr && IsObjectOfClass(implementation, implementationClassId)) {
+    bound = implementation;
     bound->AddRef();
   } else if (create != nullptr) {
     bound = create();

@@ -269,8 +269,11 @@ inline constexpr char kUnboundProbeName[] = "TestIUnboundProbe";
 
 using OwnProbeTraits = ProbeTraits<IID_TestOwnProbe, TestComponent, nullptr, kOwnProbeName>;
 using BaseProbeTraits = ProbeTraits<IID_TestBaseProbe, TestBase, nullptr, kBaseProbeName>;
+// Registered for the extension class, so the search finds it through the
+// extension; it forwards to the component it is asked on, so its implementing
+// class (what Tie_Construct binds) is the component's.
 using ExtensionProbeTraits =
-    ProbeTraits<IID_TestExtensionProbe, TestComponentExt, nullptr, kExtensionProbeName>;
+    ProbeTraits<IID_TestExtensionProbe, TestComponent, nullptr, kExtensionProbeName>;
 // Not registered: adaptors whose implementation creation function is absent
 // or answers null, made directly by the tests.
 using NoCreationProbeTraits =

@@ -239,6 +239,22 @@ TEST_F(ZEPTieTest, ImplementationMadeByTheAdaptorDiesWithIt) {
   EXPECT_EQ(liveExtensions.load(), 0);
 }
 
+// Given the object of the class an extension extends (what the dictionary's
+// search hands in), the adaptor still forwards to an extension object of its
+// own, made by its creation function; the given object gains no reference.
+TEST_F(ZEPTieTest, AnObjectOfAnotherClassIsNotBoundButAnImplementationMade) {
+  IUnknown* created = CreateInstanceTie::Create(component, nullptr);
+  ASSERT_NE(created, nullptr);
+  auto* factory = static_cast<ZEPICreateInstance*>(created);
+  EXPECT_EQ(liveExtensions.load(), 1);
+  ASSERT_NE(factory->GetImpl(), nullptr);
+  EXPECT_NE(factory->GetImpl(), component);
+  EXPECT_STREQ(factory->GetImpl()->IsA(), "TestComponentExt");
+  EXPECT_EQ(component->ReferenceCount(), 1);
+  EXPECT_EQ(factory->Release(), 0u);
+  EXPECT_EQ(liveExtensions.load(), 0);
+}
+
 TEST_F(ZEPTieTest, UnboundAdaptorsAnswerIsNullAndForwardNothing) {
   struct Case {
     const char* name;

@@ -201,7 +201,11 @@ void RunCase(TestController& controller, const CountingCase& c, const std::strin
     case Form::WriteStrings: {
       std::vector<ZEPUnicodeString> values;
       for (std::size_t i = 0; i < size; ++i) {
-        values.emplace_back(("s" + std::to_string(i)).c_str());
+        // Appended rather than `"s" + ...`: GCC 12 misreads that operator+
+        // at -O3 as an overlapping copy (-Wrestrict).
+        std::string text = "s";
+        text += std::to_string(i);
+        values.emplace_back(text.c_str());
       }
       std::vector<ZEPUnicodeString*> pointers;
       for (auto& string : values) pointers.push_back(&string);
