@@ -39,6 +39,11 @@ const char* WrittenState(const ZEPUnicodeString& given) {
   return nullptr;
 }
 
+// The stored word of a given state, already known to be one of the two.
+ZEPUnicodeString* NewStoredState(const ZEPListValZEPUnicodeString& states, int index) {
+  return new (std::nothrow) ZEPUnicodeString(WrittenState(states[index]));
+}
+
 }  // namespace
 
 long ZEPPrtPrintersSettingCtrl::GetPrinterDirectories(ZEPListValZEPUnicodeString& directories,
@@ -137,41 +142,8 @@ long ZEPPrtPrintersSettingCtrl::SetPrinterDirectories(const ZEPListValZEPUnicode
   // never leaves new directories paired with old states.
   for (int i = 1; i <= count; ++i)
     if (!WrittenState(states[i])) return E_FAIL;
-
-  if (count == 0) {
-    int zero = 0;
-    WriteAttr(kCountKey, &zero, 1);
-    ZEPUnicodeString* directory = new (std::nothrow) ZEPUnicodeString(kDirectoryPlaceholder);
-    if (directory) {
-      WriteAttr(kDirectoriesKey, &directory, 1);
-      delete directory;
-    }
-    ZEPUnicodeString* state = new (std::nothrow) ZEPUnicodeString(kStatePlaceholder);
-    if (state) {
-      WriteAttr(kStatesKey, &state, 1);
-      delete state;
-    }
-    return 0;
-  }
-
-  int storedCount = count;
-  if (WriteAttr(kCountKey, &storedCount, 1) != 1) return E_FAIL;
-
-  bool directoriesWritten = false;
-  {
-    ZEPStringArray copies;
-    if (copies.AllocateCopies(directories))
-      directoriesWritten = WriteAttr(kDirectoriesKey, copies.Entries(), count) == 1;
-  }
-  bool statesWritten = false;
-  {
-    ZEPStringArray words;
-    if (!words.Allocate(count)) return E_FAIL;
-    for (int i = 0; i < count; ++i)
-      words.Set(i, new (std::nothrow) ZEPUnicodeString(WrittenState(states[i + 1])));
-    statesWritten = WriteAttr(kStatesKey, words.Entries(), count) == 1;
-  }
-  return directoriesWritten && statesWritten ? 0 : E_FAIL;
+  return WriteListSetting(ZEPPrtPrinterDirectoriesKeys, count, directories, states,
+                          &NewStoredState, kDirectoryPlaceholder, kStatePlaceholder);
 }
 
 long ZEPPrtPrintersSettingCtrl::SetPrinterDirectoriesLock(unsigned char lock) {

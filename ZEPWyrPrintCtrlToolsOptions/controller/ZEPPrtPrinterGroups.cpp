@@ -15,6 +15,10 @@ char* const& kCountKey = ZEPPrtPrinterGroupsKeys[1];
 char* const& kNamesKey = ZEPPrtPrinterGroupsKeys[2];
 char* const& kPrintersKey = ZEPPrtPrinterGroupsKeys[3];
 
+ZEPUnicodeString* CopyOfEntry(const ZEPListValZEPUnicodeString& list, int index) {
+  return new (std::nothrow) ZEPUnicodeString(list[index]);
+}
+
 }  // namespace
 
 long ZEPPrtPrintersSettingCtrl::GetPrinterGroups(ZEPListValZEPUnicodeString& names,
@@ -78,41 +82,9 @@ long ZEPPrtPrintersSettingCtrl::SetPrinterGroups(const ZEPListValZEPUnicodeStrin
                                                  ZEPListValZEPUnicodeString& printers) {
   MarkVersion();
   if (names.Size() != printers.Size()) return E_FAIL;
-  const int count = names.Size();
-
-  if (count == 0) {
-    int zero = 0;
-    WriteAttr(kCountKey, &zero, 1);
-    ZEPUnicodeString* name = new (std::nothrow) ZEPUnicodeString("");
-    if (name) {
-      WriteAttr(kNamesKey, &name, 1);
-      delete name;
-    }
-    ZEPUnicodeString* printer = new (std::nothrow) ZEPUnicodeString("");
-    if (printer) {
-      WriteAttr(kPrintersKey, &printer, 1);
-      delete printer;
-    }
-    return 0;
-  }
-
-  int storedCount = count;
-  if (WriteAttr(kCountKey, &storedCount, 1) != 1) return E_FAIL;
-
-  bool namesWritten = false;
-  {
-    ZEPStringArray copies;
-    if (copies.AllocateCopies(names))
-      namesWritten = WriteAttr(kNamesKey, copies.Entries(), count) == 1;
-  }
-  bool printersWritten = false;
-  {
-    ZEPStringArray copies;
-    if (!copies.Allocate(count)) return E_FAIL;
-    for (int i = 0; i < count; ++i) copies.Set(i, new (std::nothrow) ZEPUnicodeString(printers[i + 1]));
-    printersWritten = WriteAttr(kPrintersKey, copies.Entries(), count) == 1;
-  }
-  return namesWritten && printersWritten ? 0 : E_FAIL;
+  // An empty setting keeps "" under both array keys.
+  return WriteListSetting(ZEPPrtPrinterGroupsKeys, names.Size(), names, printers, &CopyOfEntry,
+                          "", "");
 }
 
 long ZEPPrtPrintersSettingCtrl::GetPrinterGroupsInfo(ZEPSettingInfo* info) {

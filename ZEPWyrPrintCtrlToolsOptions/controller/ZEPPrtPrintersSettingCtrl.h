@@ -27,6 +27,8 @@
 #include "ZEPWyrPrintCtrlToolsOptionsExport.h"
 
 class ZEPStringArray;
+struct ZEPPrtListSettingSnapshot;
+struct ZEPPrtStoredKey;
 
 class ZEP_PRT_OPTIONS_API ZEPPrtPrintersSettingCtrl : public ZEPSysSettingController {
  public:
@@ -111,6 +113,36 @@ class ZEP_PRT_OPTIONS_API ZEPPrtPrintersSettingCtrl : public ZEPSysSettingContro
   // Locks (lock not 0) or unlocks every key of a null-ended key list:
   // 0 when every key answered 0, else 0x80004005. Every key is tried.
   ZEP_PRT_OPTIONS_LOCAL long LockKeys(char** keys, unsigned char lock);
+
+  // The list settings (printer directories, printer groups), given by their
+  // key-table entry: the name, the count key, then the two array keys.
+  // Makes the stored form of entry `index` (from 1) of a list; null when it
+  // cannot be allocated.
+  typedef ZEPUnicodeString* (*EntryFunction)(const ZEPListValZEPUnicodeString& list, int index);
+  // Writes `count` entries: the count, then copies of `first` and the
+  // entries `makeSecondEntry` makes of `second`; for a count of 0, the count
+  // and one placeholder under each array key. 0 when every write was
+  // stored; otherwise 0x80004005, and every key written is put back as it
+  // was (a refused count write stores nothing and stops at once).
+  ZEP_PRT_OPTIONS_LOCAL long WriteListSetting(char** setting, int count,
+                                              const ZEPListValZEPUnicodeString& first,
+                                              const ZEPListValZEPUnicodeString& second,
+                                              EntryFunction makeSecondEntry,
+                                              const char* firstPlaceholder,
+                                              const char* secondPlaceholder);
+  // Reads every string `key` holds (`expected` of them, or more) into
+  // `read`; false when memory ran out.
+  ZEP_PRT_OPTIONS_LOCAL bool ReadWholeStringKey(const char* key, long expected,
+                                                ZEPPrtStoredKey& read);
+  // What the list setting's keys hold now; false when that cannot be read
+  // whole for lack of memory.
+  ZEP_PRT_OPTIONS_LOCAL bool SnapshotListSetting(char** setting,
+                                                 ZEPPrtListSettingSnapshot& snapshot);
+  // Puts back the keys in `written` (bit 0 the count, bits 1 and 2 the
+  // arrays) as `snapshot` holds them.
+  ZEP_PRT_OPTIONS_LOCAL void RestoreListSetting(char** setting,
+                                                ZEPPrtListSettingSnapshot& snapshot,
+                                                unsigned written);
 
   // The one-string settings (new printer directory, driver configuration
   // path), given by their key-table entry: the name, then the key.

@@ -34,3 +34,12 @@ void ZEPStringArray::Set(long index, ZEPUnicodeString* value) {
   delete _entries[index];
   _entries[index] = value;
 }
+
+void ZEPStringArray::Swap(ZEPStringArray& other) {
+  ZEPUnicodeString** entries = _entries;
+  const long count = _count;
+  _entries = other._entries;
+  _count = other._count;
+  other._entries = entries;
+  other._count = count;
+}

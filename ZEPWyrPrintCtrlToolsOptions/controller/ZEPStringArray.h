@@ -25,6 +25,9 @@ class ZEPStringArray {
   // One new copy of each entry of `list`, in list order.
   bool AllocateCopies(const ZEPListValZEPUnicodeString& list);
 
+  // Exchanges the entries of the two arrays.
+  void Swap(ZEPStringArray& other);
+
   // Takes ownership of `value` (which may be null) as entry `index`, from 0.
   void Set(long index, ZEPUnicodeString* value);
 

@@ -258,6 +258,41 @@ std::function<bool(ZEPIPrtPrintersSettingAtt*, ScriptedRepository&, long)> ListG
   };
 }
 
+const Strings kDirectoryKeys = {"PrintersDirsCount", "PrintersDirs", "PrintersDirsState"};
+const Strings kGroupKeys = {"PrintersGroupsCount", "PrintersGroupsNames", "PrintersNamesByGroup"};
+
+// A list setter (its `keys`: count, then the two arrays) over the lists
+// stored by the row: success stores the new count and arrays whole; failure
+// (0x80004005, only when a fault was injected) leaves the count and both
+// arrays exactly as they were.
+template <class Setter>
+std::function<bool(ZEPIPrtPrintersSettingAtt*, ScriptedRepository&, long)> ListSetter(
+    Setter set, Strings keys, Strings first, Strings second, Strings storedFirst,
+    Strings storedSecond) {
+  return [=](ZEPIPrtPrintersSettingAtt* s, ScriptedRepository& r, long nth) {
+    const auto countBefore = r.Integers(keys[0]);
+    const auto firstBefore = r.Strings(keys[1]);
+    const auto secondBefore = r.Strings(keys[2]);
+    ZEPListValZEPUnicodeString a, b;
+    for (const std::string& item : first) a.Append(ZEPUnicodeString(item.c_str()));
+    for (const std::string& item : second) b.Append(ZEPUnicodeString(item.c_str()));
+    long result = -1;
+    const bool injected = UnderFault(nth, [&] { result = (s->*set)(a, b); });
+    EXPECT_EQ(injected ? kFail : 0, result);
+    EXPECT_EQ(second, Items(b));  // the given lists are left as they were
+    if (result == 0) {
+      EXPECT_EQ(std::vector<int>{static_cast<int>(first.size())}, r.Integers(keys[0]));
+      EXPECT_EQ(storedFirst, r.Strings(keys[1]));
+      EXPECT_EQ(storedSecond, r.Strings(keys[2]));
+    } else {
+      EXPECT_EQ(countBefore, r.Integers(keys[0]));
+      EXPECT_EQ(firstBefore, r.Strings(keys[1]));
+      EXPECT_EQ(secondBefore, r.Strings(keys[2]));
+    }
+    return injected;
+  };
+}
+
 // The outcome of one run of a one-string getter.
 struct StringOutcome {
   long result;
@@ -323,53 +358,19 @@ const SweepCase kSweepCases[] = {
        r.StoreStrings("PrintersNamesByGroup", {""});
      },
      ListGetter(&ZEPIPrtPrintersSettingAtt::GetPrinterGroups, {}, {})},
-    {"SetDirectories", [](ScriptedRepository&) {},
-     [](ZEPIPrtPrintersSettingAtt* s, ScriptedRepository& r, long nth) {
-       const auto directories = MakeList({"/x", "/y"});
-       const auto states = MakeList({"Protect", "Free"});
-       long result = 0;
-       const bool injected =
-           UnderFault(nth, [&] { result = s->SetPrinterDirectories(directories, states); });
-       EXPECT_EQ(injected ? kFail : 0, result);
-       if (result == 0) {
-         EXPECT_EQ((Strings{"/x", "/y"}), r.Strings("PrintersDirs"));
-         EXPECT_EQ((Strings{"Protect", "Free"}), r.Strings("PrintersDirsState"));
-       }
-       return injected;
-     }},
-    {"SetEmptyDirectories", [](ScriptedRepository&) {},
-     [](ZEPIPrtPrintersSettingAtt* s, ScriptedRepository&, long nth) {
-       ZEPListValZEPUnicodeString empty;
-       long result = -1;
-       const bool injected =
-           UnderFault(nth, [&] { result = s->SetPrinterDirectories(empty, empty); });
-       EXPECT_EQ(0, result);
-       return injected;
-     }},
-    {"SetGroups", [](ScriptedRepository&) {},
-     [](ZEPIPrtPrintersSettingAtt* s, ScriptedRepository& r, long nth) {
-       const auto names = MakeList({"g1", "g2"});
-       auto printers = MakeList({"p1", "p2"});
-       long result = 0;
-       const bool injected =
-           UnderFault(nth, [&] { result = s->SetPrinterGroups(names, printers); });
-       EXPECT_EQ(injected ? kFail : 0, result);
-       EXPECT_EQ((Strings{"p1", "p2"}), Items(printers));
-       if (result == 0) {
-         EXPECT_EQ((Strings{"g1", "g2"}), r.Strings("PrintersGroupsNames"));
-         EXPECT_EQ((Strings{"p1", "p2"}), r.Strings("PrintersNamesByGroup"));
-       }
-       return injected;
-     }},
-    {"SetEmptyGroups", [](ScriptedRepository&) {},
-     [](ZEPIPrtPrintersSettingAtt* s, ScriptedRepository&, long nth) {
-       ZEPListValZEPUnicodeString empty, emptyPrinters;
-       long result = -1;
-       const bool injected =
-           UnderFault(nth, [&] { result = s->SetPrinterGroups(empty, emptyPrinters); });
-       EXPECT_EQ(0, result);
-       return injected;
-     }},
+    // A set that fails for want of memory leaves the stored list as it was;
+    // one that succeeds stores the new list whole.
+    {"SetDirectories", StoreDirectories,
+     ListSetter(&ZEPIPrtPrintersSettingAtt::SetPrinterDirectories, kDirectoryKeys, {"/x", "/y"},
+                {"Protect", "Free"}, {"/x", "/y"}, {"Protect", "Free"})},
+    {"SetEmptyDirectories", StoreDirectories,
+     ListSetter(&ZEPIPrtPrintersSettingAtt::SetPrinterDirectories, kDirectoryKeys, {}, {},
+                {"$ZEPUserSettingPath"}, {"Unlock"})},
+    {"SetGroups", StoreGroups,
+     ListSetter(&ZEPIPrtPrintersSettingAtt::SetPrinterGroups, kGroupKeys, {"n1", "n2", "n3"},
+                {"q1", "q2", "q3"}, {"n1", "n2", "n3"}, {"q1", "q2", "q3"})},
+    {"SetEmptyGroups", StoreGroups,
+     ListSetter(&ZEPIPrtPrintersSettingAtt::SetPrinterGroups, kGroupKeys, {}, {}, {""}, {""})},
     {"GetStoredNewPrinterDirectory", StoreString("AddPrintersDir", "/stored", "/home/user"),
      [](ZEPIPrtPrintersSettingAtt* s, ScriptedRepository&, long nth) {
        ZEPUnicodeString value;

@@ -210,13 +210,20 @@ TEST_F(PrtControllerTest, DirectoriesEmptyListsStorePlaceholders) {
             WrittenKeys());
 }
 
-TEST_F(PrtControllerTest, DirectoriesEmptyListsSucceedWhateverTheWritesAnswer) {
-  repository->Script(RepositoryOperation::WriteIntegers, "", 0);
-  repository->Script(RepositoryOperation::WriteStrings, "", 0);
-  ZEPListValZEPUnicodeString empty;
-  EXPECT_EQ(0, settings->SetPrinterDirectories(empty, empty));
-  EXPECT_EQ((Strings{"Version", "PrintersDirsCount", "PrintersDirs", "PrintersDirsState"}),
-            WrittenKeys());
+// Clearing a list whose keys are refused (an administrator's lock, say) is a
+// failure like any other write of it: every write is still tried.
+TEST_F(PrtControllerTest, DirectoriesEmptyListsFailWhenAWriteIsRefused) {
+  for (const char* refused : {"PrintersDirsCount", "PrintersDirs", "PrintersDirsState"}) {
+    SCOPED_TRACE(refused);
+    repository->ClearScripts();
+    repository->ClearCalls();
+    repository->Script(RepositoryOperation::WriteIntegers, refused, 0);
+    repository->Script(RepositoryOperation::WriteStrings, refused, 0);
+    ZEPListValZEPUnicodeString empty;
+    EXPECT_EQ(kFail, settings->SetPrinterDirectories(empty, empty));
+    EXPECT_EQ((Strings{"Version", "PrintersDirsCount", "PrintersDirs", "PrintersDirsState"}),
+              WrittenKeys());
+  }
 }
 
 struct RefusedCase {

@@ -260,8 +260,16 @@ TEST_F(EndToEnd, AnAdministratorsLockWinsOverTheUser) {
   environment["ZEPSettingAdministrationMode"] = "1";
   Succeed({"set-new-directory", "/srv/admin"});
   Succeed({"lock", "new-directory"});
+  Succeed({"set-groups", "site=lp1"});
+  Succeed({"lock", "groups"});
 
   environment["ZEPSettingAdministrationMode"] = "";
+  // Clearing a locked list is refused as setting it is.
+  const ToolRun cleared = Run({"set-groups", "--none"});
+  EXPECT_EQ(cleared.status, 1);
+  EXPECT_NE(cleared.err.find("cannot set PrinterGroups"), std::string::npos) << cleared.err;
+  EXPECT_EQ(Succeed({"show", "groups"}), "PrinterGroups:\n  \"site\" = \"lp1\"\n");
+
   EXPECT_EQ(Succeed({"show", "new-directory"}), "NewPrinterDirectory: \"/srv/admin\"\n");
   const ToolRun refused = Run({"set-new-directory", "/mine"});
   EXPECT_EQ(refused.status, 1);
@@ -291,7 +299,7 @@ TEST_F(EndToEnd, AnAdministratorsLockWinsOverTheUser) {
   EXPECT_NE(import.err.find("cannot set NewPrinterDirectory"), std::string::npos) << import.err;
   EXPECT_EQ(Succeed({"show", "driver-config", "groups"}),
             "DriverConfigurationPath: \"/before.cfg\"\n"
-            "PrinterGroups: not set\n");
+            "PrinterGroups:\n  \"site\" = \"lp1\"\n");
 }
 
 TEST_F(EndToEnd, RepositoryProblemsAreReportedWithTheirCode) {
