@@ -19,6 +19,32 @@ namespace prtpersistence {
 // message.
 void RunInChildProcess(const char* what, const std::function<void()>& body);
 
+// A child process run in two steps that the parent orders against other
+// children: it runs `prepare` at once, tells the parent it is ready, and
+// runs `act` when the parent lets it go. Two children that both prepared
+// before either acts work from copies loaded before the other's change.
+class SteppedChildProcess {
+ public:
+  SteppedChildProcess(const char* what, const std::function<void()>& prepare,
+                      const std::function<void()>& act);
+  ~SteppedChildProcess();
+  SteppedChildProcess(const SteppedChildProcess&) = delete;
+  SteppedChildProcess& operator=(const SteppedChildProcess&) = delete;
+
+  // Blocks until the child has prepared.
+  void WaitUntilReady();
+  // Lets the child act.
+  void Go();
+  // Waits for the child to end; a child that failed fails the calling test.
+  void Finish();
+
+ private:
+  const char* _what;
+  int _pid = -1;
+  int _ready = -1;  // read end: one byte once prepared
+  int _go = -1;     // write end: one byte lets the child act
+};
+
 }  // namespace prtpersistence
 
 #endif

@@ -44,13 +44,16 @@
 // Saving writes to the own file what changed in the working set since the
 // file was last read or saved, through ZEPSettingStorage::Write, which reads
 // the file again under its write transaction: changes that another process
-// saved meanwhile to other keys are kept, and afterwards the working set (and
-// the rollback point) take them up wherever they still held the value read
-// before. The keys of one setting are saved together: when a key of one of
-// the caller's parameter maps (its GetParamMapList()) changed, every key of
-// that map is written from the working set, so the last save wins the whole
-// setting (a list's count and its entries never mix two processes' saves).
-// Without a caller, only the changed keys are written.
+// saved meanwhile are kept, and afterwards the working set (and the rollback
+// point) take them up wherever they still held what was read before. A
+// key's value and its lock are two parts, saved and taken up apart: a save
+// that changed a lock writes no value, and one that changed a value writes
+// no lock, so a lock and a value changed at once by two processes both land.
+// The values of one setting's keys are saved together: when a value of one
+// of the caller's parameter maps (its GetParamMapList()) changed, the values
+// of every key of that map are written from the working set, so the last
+// save wins the whole setting (a list's count and its entries never mix two
+// processes' saves). Without a caller, only the changed keys are written.
 // Nothing changed: nothing is written. SaveRepository(otherName)
 // writes the whole working set as the file of that repository in the own
 // directory, replacing what it held.

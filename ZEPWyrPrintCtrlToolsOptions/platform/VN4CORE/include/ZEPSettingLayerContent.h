@@ -47,11 +47,51 @@ struct ZEPSettingEntry {
 
 typedef std::map<std::string, ZEPSettingEntry> ZEPSettingLayerContent;
 
-// One key's change between two layers: the key's new entry, or none to
-// remove the key.
+// One key's change to a layer, in two parts that are given or left out
+// apart: a change of the value leaves the key's lock as the layer holds it,
+// and a change of the lock leaves its value. So a save that changed only a
+// lock carries nothing of a value another process may have changed since,
+// and the other way round.
 struct ZEPSettingChange {
   std::string key;
-  std::optional<ZEPSettingEntry> entry;
+  bool setsValue = false;
+  std::optional<ZEPSettingValue> value;  // when setsValue: the new value, or none to remove it
+  bool setsLock = false;
+  bool locked = false;  // when setsLock: the new lock flag
+
+  ZEPSettingChange() = default;
+  // The whole entry: its value and its lock; none removes the key.
+  ZEPSettingChange(std::string changedKey, std::optional<ZEPSettingEntry> entry)
+      : key(std::move(changedKey)),
+        setsValue(true),
+        value(entry ? entry->value : std::nullopt),
+        setsLock(true),
+        locked(entry && entry->locked) {}
+
+  static ZEPSettingChange OfValue(std::string changedKey, std::optional<ZEPSettingValue> value) {
+    ZEPSettingChange change;
+    change.key = std::move(changedKey);
+    change.setsValue = true;
+    change.value = std::move(value);
+    return change;
+  }
+  static ZEPSettingChange OfLock(std::string changedKey, bool locked) {
+    ZEPSettingChange change;
+    change.key = std::move(changedKey);
+    change.setsLock = true;
+    change.locked = locked;
+    return change;
+  }
+
+  // What `entry` (null: the layer has no such key) becomes with this change.
+  ZEPSettingEntry AppliedTo(const ZEPSettingEntry* entry) const {
+    ZEPSettingEntry result = entry != nullptr ? *entry : ZEPSettingEntry();
+    if (setsValue) result.value = value;
+    if (setsLock) result.locked = locked;
+    return result;
+  }
+
+  bool operator==(const ZEPSettingChange& other) const = default;
 };
 
 // Drops the entries that hold neither a value nor a lock.

@@ -72,7 +72,8 @@ class ZEP_VN4CORE_API ZEPSettingStorage {
   // directory, owner-only, and the file, owner read/write only, when they do
   // not exist), applies `changes` to what it holds (or, when `replaceAll`,
   // makes the file hold exactly the entries of `changes`), writes and
-  // commits. *contentAfter (when not null) receives what the file holds after
+  // commits. A change that gives one part of an entry (its value, or its
+  // lock) keeps the other part as the file holds it inside the transaction. *contentAfter (when not null) receives what the file holds after
   // the commit. Fails with the codes of Read for a file it would not read
   // (then it writes nothing), ZEP_E_REPOSITORY_WRITE when the directory or the
   // file cannot be written, ZEP_E_REPOSITORY_BUSY when the write lock cannot

@@ -448,26 +448,37 @@ std::vector<ZEPSettingChange> ZEPLayeredSettingRepositoryImpl::ChangesToSave(
   if (changes.empty()) {
     return changes;
   }
-  // The keys of one setting (a list's count and its entries, say) go to the
-  // file together: when one of them changed, all of them are written from
-  // the working set, so that the last save wins the whole setting and the
+  // The values of one setting's keys (a list's count and its entries) go to
+  // the file together: when one of them changed, all of them are written
+  // from the working set, so the last save wins the whole setting and the
   // file never mixes two processes' versions of it. A setting is known from
-  // the controller that wrote the key, or from the saving one.
-  std::set<std::string> saved;
-  for (const ZEPSettingChange& change : changes) saved.insert(change.key);
-  auto addKey = [&](const std::string& key) {
-    if (!saved.insert(key).second) {
-      return;
-    }
+  // the controller that wrote the key, or from the saving one. Locks are
+  // never widened: a change of locks carries lock flags alone, and a change
+  // of values no lock flag, so a lock and a value changed at the same time
+  // by two processes both land.
+  std::map<std::string, std::size_t> indexOf;
+  std::set<std::string> valueChanged;
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    indexOf.emplace(changes[i].key, i);
+    if (changes[i].setsValue) valueChanged.insert(changes[i].key);
+  }
+  auto addValue = [&](const std::string& key) {
     auto it = _working.find(key);
-    changes.push_back(
-        {key, it != _working.end() ? std::optional<ZEPSettingEntry>(it->second) : std::nullopt});
+    std::optional<ZEPSettingValue> value =
+        it != _working.end() ? it->second.value : std::nullopt;
+    auto known = indexOf.find(key);
+    if (known == indexOf.end()) {
+      indexOf.emplace(key, changes.size());
+      changes.push_back(ZEPSettingChange::OfValue(key, std::move(value)));
+    } else if (!changes[known->second].setsValue) {
+      changes[known->second].setsValue = true;
+      changes[known->second].value = std::move(value);
+    }
   };
-  const std::size_t changed = changes.size();
-  for (std::size_t i = 0; i < changed; ++i) {
-    auto setting = _settingKeysOf.find(changes[i].key);
+  for (const std::string& key : valueChanged) {
+    auto setting = _settingKeysOf.find(key);
     if (setting != _settingKeysOf.end()) {
-      for (const std::string& key : setting->second) addKey(key);
+      for (const std::string& each : setting->second) addValue(each);
     }
   }
   if (caller == nullptr) {
@@ -478,12 +489,12 @@ std::vector<ZEPSettingChange> ZEPLayeredSettingRepositoryImpl::ChangesToSave(
     char** keys = map->GetKeys();
     bool touched = false;
     for (char** key = keys; key != nullptr && *key != nullptr && !touched; ++key) {
-      touched = saved.count(*key) != 0;
+      touched = valueChanged.count(*key) != 0;
     }
     if (!touched) {
       continue;
     }
-    for (char** key = keys; *key != nullptr; ++key) addKey(*key);
+    for (char** key = keys; *key != nullptr; ++key) addValue(*key);
   }
   return changes;
 }

@@ -10,45 +10,58 @@ const ZEPSettingEntry* Find(const ZEPSettingLayerContent& layer, const std::stri
   return it != layer.end() ? &it->second : nullptr;
 }
 
-bool SameEntry(const ZEPSettingEntry* a, const ZEPSettingEntry* b) {
-  if (a == nullptr || b == nullptr) {
-    return a == b;
-  }
-  return *a == *b;
-}
-
 }  // namespace
 
 std::vector<ZEPSettingChange> ZEPDiffSettingLayers(const ZEPSettingLayerContent& from,
                                                    const ZEPSettingLayerContent& to) {
+  const ZEPSettingEntry none;
   std::vector<ZEPSettingChange> changes;
-  for (const auto& [key, entry] : to) {
-    if (!SameEntry(Find(from, key), &entry)) {
-      changes.push_back({key, entry});
+  auto compare = [&](const std::string& key, const ZEPSettingEntry& was,
+                     const ZEPSettingEntry& is) {
+    ZEPSettingChange change;
+    change.key = key;
+    if (was.value != is.value) {
+      change.setsValue = true;
+      change.value = is.value;
     }
+    if (was.locked != is.locked) {
+      change.setsLock = true;
+      change.locked = is.locked;
+    }
+    if (change.setsValue || change.setsLock) changes.push_back(std::move(change));
+  };
+  for (const auto& [key, entry] : to) {
+    const ZEPSettingEntry* was = Find(from, key);
+    compare(key, was != nullptr ? *was : none, entry);
   }
   for (const auto& [key, entry] : from) {
-    if (Find(to, key) == nullptr) {
-      changes.push_back({key, std::nullopt});
-    }
+    if (Find(to, key) == nullptr) compare(key, entry, none);
   }
   return changes;
 }
 
 void ZEPRebaseSettingLayer(ZEPSettingLayerContent& layer, const ZEPSettingLayerContent& before,
                            const ZEPSettingLayerContent& after) {
+  const ZEPSettingEntry none;
   std::set<std::string> keys;
   for (const auto& item : before) keys.insert(item.first);
   for (const auto& item : after) keys.insert(item.first);
   for (const std::string& key : keys) {
-    if (!SameEntry(Find(layer, key), Find(before, key))) {
-      continue;  // changed here since `before`: ours wins
-    }
-    const ZEPSettingEntry* taken = Find(after, key);
-    if (taken != nullptr) {
-      layer[key] = *taken;
+    const ZEPSettingEntry* was = Find(before, key);
+    const ZEPSettingEntry* is = Find(after, key);
+    if (was == nullptr) was = &none;
+    if (is == nullptr) is = &none;
+    auto found = layer.find(key);
+    ZEPSettingEntry entry = found != layer.end() ? found->second : none;
+    // Each part changed here since `before` is ours and wins.
+    if (entry.value == was->value) entry.value = is->value;
+    if (entry.locked == was->locked) entry.locked = is->locked;
+    if (entry.IsEmpty()) {
+      if (found != layer.end()) layer.erase(found);
+    } else if (found != layer.end()) {
+      found->second = std::move(entry);
     } else {
-      layer.erase(key);
+      layer.emplace(key, std::move(entry));
     }
   }
 }
@@ -56,10 +69,14 @@ void ZEPRebaseSettingLayer(ZEPSettingLayerContent& layer, const ZEPSettingLayerC
 void ZEPApplySettingChanges(ZEPSettingLayerContent& layer,
                             const std::vector<ZEPSettingChange>& changes) {
   for (const ZEPSettingChange& change : changes) {
-    if (change.entry && !change.entry->IsEmpty()) {
-      layer[change.key] = *change.entry;
+    auto found = layer.find(change.key);
+    ZEPSettingEntry entry = change.AppliedTo(found != layer.end() ? &found->second : nullptr);
+    if (entry.IsEmpty()) {
+      if (found != layer.end()) layer.erase(found);
+    } else if (found != layer.end()) {
+      found->second = std::move(entry);
     } else {
-      layer.erase(change.key);
+      layer.emplace(change.key, std::move(entry));
     }
   }
 }

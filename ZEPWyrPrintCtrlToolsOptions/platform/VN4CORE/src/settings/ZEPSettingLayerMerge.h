@@ -7,13 +7,15 @@
 
 #include "ZEPSettingLayerContent.h"
 
-// The changes that turn `from` into `to`, one per key whose entry differs.
+// The changes that turn `from` into `to`, one per key whose entry differs,
+// each carrying only the parts (value, lock) that differ.
 std::vector<ZEPSettingChange> ZEPDiffSettingLayers(const ZEPSettingLayerContent& from,
                                                    const ZEPSettingLayerContent& to);
 
-// Every entry of `layer` that still equals its entry in `before` (or is
-// absent from both) takes its entry in `after`; the entries `layer` changed
-// since `before` stay as they are.
+// Takes up in `layer` what changed from `before` to `after`, part by part:
+// a key's value that still equals its value in `before` takes its value in
+// `after`, and the same for its lock; the parts `layer` changed since
+// `before` stay as they are.
 void ZEPRebaseSettingLayer(ZEPSettingLayerContent& layer, const ZEPSettingLayerContent& before,
                            const ZEPSettingLayerContent& after);
 

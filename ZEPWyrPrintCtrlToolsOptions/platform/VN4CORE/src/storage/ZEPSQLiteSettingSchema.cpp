@@ -273,10 +273,10 @@ int ZEPWriteSettingChanges(ZEPSQLiteConnection& connection,
         return rc;
       }
     }
-    if (!change.entry || change.entry->IsEmpty()) {
+    const ZEPSettingEntry entry = change.AppliedTo(nullptr);
+    if (entry.IsEmpty()) {
       continue;
     }
-    const ZEPSettingEntry& entry = *change.entry;
     int kind = kKindNone;
     if (entry.value) {
       kind = entry.value->kind == ZEPSettingValue::Kind::Integers ? kKindIntegers : kKindStrings;

@@ -19,8 +19,10 @@ HRESULT ZEPReadSettingFile(ZEPSQLiteConnection& connection, ZEPSettingLayerConte
 // Creates the tables and marks the file (application id, schema version).
 int ZEPCreateSettingSchema(ZEPSQLiteConnection& connection);
 
-// Writes `changes` (after emptying the file when `replaceAll`). Returns a
-// SQLite result code.
+// Writes `changes` (after emptying the file when `replaceAll`), each as the
+// key's whole entry: a part a change leaves out is written as absent, so the
+// caller merges partial changes with the file first. Returns a SQLite
+// result code.
 int ZEPWriteSettingChanges(ZEPSQLiteConnection& connection,
                            const std::vector<ZEPSettingChange>& changes, bool replaceAll);
 

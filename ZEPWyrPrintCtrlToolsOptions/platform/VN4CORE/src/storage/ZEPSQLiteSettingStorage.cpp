@@ -195,9 +195,24 @@ HRESULT ZEPSQLiteSettingStorage::Write(const std::string& directory, const std::
   bool isNew = false;
   hr = ZEPReadSettingFile(connection, &content, &isNew);
   if (ZEP_SUCCEEDED(hr)) {
+    if (replaceAll) {
+      content.clear();
+    }
+    // A change of one part (a value, a lock) keeps the other part as the
+    // file holds it now, inside this transaction: each key is written whole
+    // as the merge of the two.
+    std::vector<ZEPSettingChange> merged;
+    merged.reserve(changes.size());
+    for (const ZEPSettingChange& change : changes) {
+      auto found = content.find(change.key);
+      ZEPSettingEntry entry = change.AppliedTo(found != content.end() ? &found->second : nullptr);
+      merged.emplace_back(change.key, entry.IsEmpty() ? std::nullopt
+                                                      : std::optional<ZEPSettingEntry>(entry));
+    }
+    ZEPApplySettingChanges(content, merged);
     rc = isNew ? ZEPCreateSettingSchema(connection) : SQLITE_OK;
     if (rc == SQLITE_OK) {
-      rc = ZEPWriteSettingChanges(connection, changes, replaceAll);
+      rc = ZEPWriteSettingChanges(connection, merged, replaceAll);
     }
     if (rc == SQLITE_OK) {
       rc = connection.Execute("COMMIT");
@@ -214,10 +229,6 @@ HRESULT ZEPSQLiteSettingStorage::Write(const std::string& directory, const std::
     return hr;
   }
   if (contentAfter != nullptr) {
-    if (replaceAll) {
-      content.clear();
-    }
-    ZEPApplySettingChanges(content, changes);
     *contentAfter = std::move(content);
   }
   return S_OK;
