@@ -79,8 +79,11 @@ bool LoadedComponent::Load(const std::string& libraryPath, std::string& error) {
   result = ZEPSettingRepositoryLoadResult(kRepositoryName);
   if (ZEP_FAILED(result)) {
     ReleaseAll();
-    error = std::string("cannot read the settings repository \"") + kRepositoryName +
-            "\": " + DescribeResultCode(result);
+    const std::string file = ZEPSettingRepositoryLoadFailureFile(kRepositoryName);
+    error = std::string("cannot read the settings repository \"") + kRepositoryName + "\"" +
+            (file.empty() ? "" : " at " + file) + ": " + DescribeResultCode(result);
+    if (result == ZEP_E_REPOSITORY_NOT_A_FILE)
+      error += "\nzepprtadmin: move it away or remove it; nothing was read or changed";
     return false;
   }
   return true;

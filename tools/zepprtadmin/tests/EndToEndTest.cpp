@@ -3,10 +3,13 @@
 // left in the repository.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -81,8 +84,20 @@ class EndToEnd : public ::testing::Test {
       ADD_FAILURE() << "cannot start " << argv[0];
       return run;
     }
+    // A tool that hangs (blocked on a pipe, say) is killed and reported
+    // instead of holding the test until its time runs out.
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
+    for (int waited = 0;; ++waited) {
+      const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+      if (ended == pid) break;
+      if (ended < 0 && errno != EINTR) break;
+      if (waited == 60 * 100) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        ADD_FAILURE() << arguments.at(0) << ": the tool did not end within 60 s";
+        break;
+      }
+      ::usleep(10 * 1000);
     }
     if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
     run.out = ReadFile(outPath);
@@ -319,12 +334,35 @@ TEST_F(EndToEnd, RepositoryProblemsAreReportedWithTheirCode) {
     run = Run(arguments);
     EXPECT_EQ(run.status, 1) << arguments[0];
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("cannot read the settings repository \"Printers\": 0x800A0001 "
-                           "ZEP_E_REPOSITORY_CORRUPT"),
+    EXPECT_NE(run.err.find("cannot read the settings repository \"Printers\" at " +
+                           file.string() + ": 0x800A0001 ZEP_E_REPOSITORY_CORRUPT"),
               std::string::npos)
         << run.err;
   }
   EXPECT_EQ(ReadFile(file), "this is not a settings file");
+}
+
+// A pipe where SQLite keeps the journal would block the open for ever: every
+// command is refused at once, naming the pipe, and changes nothing.
+TEST_F(EndToEnd, APipeInPlaceOfTheJournalIsRefusedWithoutWaiting) {
+  Succeed({"set-new-directory", "/kept"});
+  const auto file = settingsDirectory / "Printers.zepsettings";
+  const std::string saved = ReadFile(file);
+  const auto journal = settingsDirectory / "Printers.zepsettings-journal";
+  ASSERT_EQ(0, mkfifo(journal.c_str(), 0600));
+  for (const auto& arguments :
+       {std::vector<std::string>{"show"}, std::vector<std::string>{"set-new-directory", "/n"}}) {
+    const ToolRun run = Run(arguments);
+    EXPECT_EQ(run.status, 1) << arguments[0];
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("cannot read the settings repository \"Printers\" at " +
+                           journal.string() + ": 0x800A0008 ZEP_E_REPOSITORY_NOT_A_FILE"),
+              std::string::npos)
+        << run.err;
+  }
+  EXPECT_TRUE(saved == ReadFile(file));
+  std::filesystem::remove(journal);
+  EXPECT_EQ(Succeed({"show", "new-directory"}), "NewPrinterDirectory: \"/kept\"\n");
 }
 
 TEST_F(EndToEnd, TheComponentCanBeNamedByPath) {

@@ -95,6 +95,12 @@ ZEP_VN4CORE_API std::shared_ptr<ZEPSettingRepository> ZEPMakeLayeredSettingRepos
 // failure code kept at load. S_OK for a repository that is not a layered one.
 extern "C" ZEP_VN4CORE_API HRESULT ZEPSettingRepositoryLoadResult(const char* repositoryName);
 
+// The file the load result of the repository of that name is about (see
+// ZEPSettingStorage::FailedFile): the file whose read gave the failure, or
+// the link or special file refused in its place or beside it. Empty when
+// every file was read or absent, or the repository is not a layered one.
+ZEP_VN4CORE_API std::string ZEPSettingRepositoryLoadFailureFile(const char* repositoryName);
+
 // The load result of `repository` itself (one made by
 // ZEPMakeLayeredSettingRepository, say), whether or not the registry holds
 // it: as above, S_OK for a repository that is not a layered one.

@@ -47,6 +47,10 @@ typedef std::int32_t HRESULT;
 // A repository file could not be read: an I/O or permission failure, not a
 // fault of the file's content.
 #define ZEP_E_REPOSITORY_READ ((HRESULT)0x800A0007)
+// A symbolic link or a special file (a directory, a pipe, a device) stands
+// where a repository file or a file SQLite keeps beside it (its journal)
+// belongs: refused by design, never followed or opened.
+#define ZEP_E_REPOSITORY_NOT_A_FILE ((HRESULT)0x800A0008)
 
 #define ZEP_SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
 #define ZEP_FAILED(hr) (((HRESULT)(hr)) < 0)

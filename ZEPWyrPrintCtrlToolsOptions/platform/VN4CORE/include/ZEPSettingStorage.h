@@ -54,9 +54,11 @@ class ZEP_VN4CORE_API ZEPSettingStorage {
   // the file empty (a new, empty repository), or those bytes all zero (what
   // a large first save writes first: SQLite then rolls back its journal,
   // waits for its writer, or finds no database), else
-  // ZEP_E_REPOSITORY_CORRUPT. A symbolic link in the file's own place is
-  // ZEP_E_REPOSITORY_CORRUPT too; links in the directories above it are
-  // followed.
+  // ZEP_E_REPOSITORY_CORRUPT. A symbolic link or a special file (a
+  // directory, a pipe, a device) in the file's own place, or in the place of
+  // a file SQLite would open beside it (its journal), is
+  // ZEP_E_REPOSITORY_NOT_A_FILE, and nothing is opened: a pipe would block
+  // the open forever. Links in the directories above are followed.
   virtual HRESULT Read(const std::string& directory, const std::string& name,
                        ZEPSettingLayerContent* content) = 0;
 
@@ -82,6 +84,13 @@ class ZEP_VN4CORE_API ZEPSettingStorage {
   virtual HRESULT Write(const std::string& directory, const std::string& name,
                         const std::vector<ZEPSettingChange>& changes, bool replaceAll,
                         ZEPSettingLayerContent* contentAfter) = 0;
+
+  // The file that a failure of Read, ReadReference or Write with `code` on
+  // repository `name` in `directory` is about, for a message: the
+  // repository's file, or the link or special file refused in its place or
+  // beside it. The default answers "<directory>/<name>".
+  virtual std::string FailedFile(const std::string& directory, const std::string& name,
+                                 HRESULT code);
 };
 
 // The SQLite storage described above.
@@ -90,5 +99,12 @@ ZEP_VN4CORE_API std::shared_ptr<ZEPSettingStorage> ZEPMakeSQLiteSettingStorage()
 // The path of repository `name`'s file in `directory` for that storage.
 ZEP_VN4CORE_API std::string ZEPSQLiteSettingFilePath(const std::string& directory,
                                                      const std::string& name);
+
+// The file refused with ZEP_E_REPOSITORY_NOT_A_FILE for repository `name` in
+// `directory`: the first of its file and the files SQLite keeps beside it
+// ("-journal", "-wal", "-shm") that is a symbolic link or a special file.
+// Empty when there is none.
+ZEP_VN4CORE_API std::string ZEPSQLiteSettingFileObstacle(const std::string& directory,
+                                                         const std::string& name);
 
 #endif

@@ -36,6 +36,8 @@ constexpr ResultCodeRecord kResultCodes[] = {
     {ZEP_E_REPOSITORY_BUSY, "ZEP_E_REPOSITORY_BUSY",
      "repository file is locked by another process"},
     {ZEP_E_REPOSITORY_READ, "ZEP_E_REPOSITORY_READ", "a repository file could not be read"},
+    {ZEP_E_REPOSITORY_NOT_A_FILE, "ZEP_E_REPOSITORY_NOT_A_FILE",
+     "a link or a special file stands where a repository file or its journal belongs"},
 };
 
 const ResultCodeRecord* FindRecord(HRESULT code) {

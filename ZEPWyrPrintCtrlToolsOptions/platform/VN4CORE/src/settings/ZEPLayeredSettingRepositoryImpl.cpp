@@ -90,6 +90,7 @@ void ZEPLayeredSettingRepositoryImpl::Load() {
   }
 
   HRESULT firstLevelFailure = S_OK;
+  std::string firstLevelFailureFile;
   for (std::size_t level = 0; level < _referenceDirectories.size(); ++level) {
     if (level == _ownRank) {
       continue;  // read below as the own file
@@ -101,25 +102,34 @@ void ZEPLayeredSettingRepositoryImpl::Load() {
       _referenceLevels[level].clear();
       if (ZEP_SUCCEEDED(firstLevelFailure)) {
         firstLevelFailure = hr;
+        firstLevelFailureFile = _storage->FailedFile(_referenceDirectories[level], _name, hr);
       }
     }
   }
+  std::string ownFailureFile;
   if (_ownDirectory) {
     const HRESULT hr = _storage->Read(*_ownDirectory, _name, &_ownFileContent);
     if (ZEP_FAILED(hr)) {
       _ownFileContent.clear();
       _ownLoadResult = hr;
+      ownFailureFile = _storage->FailedFile(*_ownDirectory, _name, hr);
     }
   }
   ZEPNormalizeSettingLayer(_ownFileContent);
   _working = _ownFileContent;
   _rollbackPoint = _ownFileContent;
   _loadResult = ZEP_FAILED(_ownLoadResult) ? _ownLoadResult : firstLevelFailure;
+  _loadFailureFile = ZEP_FAILED(_ownLoadResult) ? ownFailureFile : firstLevelFailureFile;
 }
 
 HRESULT ZEPLayeredSettingRepositoryImpl::GetLoadResult() const {
   std::lock_guard<std::mutex> guard(_mutex);
   return _loadResult;
+}
+
+std::string ZEPLayeredSettingRepositoryImpl::GetLoadFailureFile() const {
+  std::lock_guard<std::mutex> guard(_mutex);
+  return _loadFailureFile;
 }
 
 std::size_t ZEPLayeredSettingRepositoryImpl::LayerCount() const {

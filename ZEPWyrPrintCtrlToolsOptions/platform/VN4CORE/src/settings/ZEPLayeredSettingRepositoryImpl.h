@@ -23,6 +23,7 @@ class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
   ~ZEPLayeredSettingRepositoryImpl() override;
 
   HRESULT GetLoadResult() const;
+  std::string GetLoadFailureFile() const;
 
   long ReadIntegers(const ZEPSysSettingController* caller, const char* key, int* values,
                     long count) override;
@@ -98,6 +99,7 @@ class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
 
   HRESULT _ownLoadResult = S_OK;
   HRESULT _loadResult = S_OK;
+  std::string _loadFailureFile;  // what _loadResult is about
 };
 
 #endif

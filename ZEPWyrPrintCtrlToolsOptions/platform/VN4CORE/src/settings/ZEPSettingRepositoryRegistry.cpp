@@ -51,6 +51,12 @@ HRESULT ZEPSettingRepositoryLoadResult(const char* repositoryName) {
   return repository ? ZEPSettingRepositoryLoadResultOf(*repository) : S_OK;
 }
 
+std::string ZEPSettingRepositoryLoadFailureFile(const char* repositoryName) {
+  std::shared_ptr<ZEPSettingRepository> repository = ZEPAcquireSettingRepository(repositoryName);
+  auto* layered = dynamic_cast<const ZEPLayeredSettingRepositoryImpl*>(repository.get());
+  return layered != nullptr ? layered->GetLoadFailureFile() : std::string();
+}
+
 HRESULT ZEPSettingRepositoryLoadResultOf(const ZEPSettingRepository& repository) {
   auto* layered = dynamic_cast<const ZEPLayeredSettingRepositoryImpl*>(&repository);
   return layered != nullptr ? layered->GetLoadResult() : S_OK;

@@ -30,6 +30,8 @@ class ZEPSQLiteSettingStorage final : public ZEPSettingStorage {
   HRESULT Write(const std::string& directory, const std::string& name,
                 const std::vector<ZEPSettingChange>& changes, bool replaceAll,
                 ZEPSettingLayerContent* contentAfter) override;
+  std::string FailedFile(const std::string& directory, const std::string& name,
+                         HRESULT code) override;
 
  private:
   HRESULT ReadFile(const std::string& directory, const std::string& name, bool mayWrite,
@@ -65,6 +67,15 @@ HRESULT CheckOpenedFile(ZEPSQLiteConnection& connection, HRESULT (*failure)(int)
   return ZEPCheckSettingFileHeader(header, size);
 }
 
+std::string ZEPSQLiteSettingStorage::FailedFile(const std::string& directory,
+                                                const std::string& name, HRESULT code) {
+  if (code == ZEP_E_REPOSITORY_NOT_A_FILE) {
+    const std::string obstacle = ZEPSQLiteSettingFileObstacle(directory, name);
+    if (!obstacle.empty()) return obstacle;
+  }
+  return ZEPSQLiteSettingFilePath(directory, name);
+}
+
 HRESULT ZEPSQLiteSettingStorage::Read(const std::string& directory, const std::string& name,
                                       ZEPSettingLayerContent* content) {
   return ReadFile(directory, name, true, content);
@@ -80,11 +91,16 @@ HRESULT ZEPSQLiteSettingStorage::ReadFile(const std::string& directory, const st
                                           bool mayWrite, ZEPSettingLayerContent* content) {
   content->clear();
   const std::string path = ZEPSQLiteSettingFilePath(directory, name);
+  // Before anything is opened: a pipe in a journal's place would block the
+  // open forever, a link would lead elsewhere.
+  if (!ZEPFindSettingFileObstacle(path).empty()) {
+    return ZEP_E_REPOSITORY_NOT_A_FILE;
+  }
   switch (ZEPProbeSettingFile(path)) {
     case ZEPSettingFileState::Missing:
       return S_FALSE;
     case ZEPSettingFileState::NotAFile:
-      return ZEP_E_REPOSITORY_CORRUPT;
+      return ZEP_E_REPOSITORY_NOT_A_FILE;
     case ZEPSettingFileState::Unknown:
       return ZEP_E_REPOSITORY_READ;
     case ZEPSettingFileState::Regular:
@@ -112,7 +128,7 @@ HRESULT ZEPSQLiteSettingStorage::ReadFile(const std::string& directory, const st
   // journal found beside it): only our own file, and only what may be a
   // database, goes on.
   if (!OpenedTheFileItself(connection, directory, name)) {
-    return ZEP_E_REPOSITORY_CORRUPT;
+    return ZEP_E_REPOSITORY_NOT_A_FILE;  // a link put in its place meanwhile
   }
   HRESULT hr = CheckOpenedFile(connection, ZEPSettingReadFailure);
   if (hr != S_OK) {
@@ -142,12 +158,15 @@ HRESULT ZEPSQLiteSettingStorage::Write(const std::string& directory, const std::
     return hr;
   }
   const std::string path = ZEPSQLiteSettingFilePath(directory, name);
+  if (!ZEPFindSettingFileObstacle(path).empty()) {
+    return ZEP_E_REPOSITORY_NOT_A_FILE;
+  }
   bool create = false;
   switch (ZEPProbeSettingFile(path)) {
     case ZEPSettingFileState::Regular:
       break;
     case ZEPSettingFileState::NotAFile:
-      return ZEP_E_REPOSITORY_CORRUPT;
+      return ZEP_E_REPOSITORY_NOT_A_FILE;
     case ZEPSettingFileState::Unknown:
       return ZEP_E_REPOSITORY_WRITE;
     case ZEPSettingFileState::Missing:
@@ -175,7 +194,7 @@ HRESULT ZEPSQLiteSettingStorage::Write(const std::string& directory, const std::
     return ZEPSettingWriteFailure(rc);
   }
   if (!OpenedTheFileItself(connection, directory, name)) {
-    return ZEP_E_REPOSITORY_CORRUPT;
+    return ZEP_E_REPOSITORY_NOT_A_FILE;  // a link put in its place meanwhile
   }
   hr = CheckOpenedFile(connection, ZEPSettingWriteFailure);
   if (hr != S_OK) {

@@ -14,6 +14,14 @@ ZEPSettingFileState ZEPProbeSettingFile(const std::string& path) {
   return S_ISREG(status.st_mode) ? ZEPSettingFileState::Regular : ZEPSettingFileState::NotAFile;
 }
 
+std::string ZEPFindSettingFileObstacle(const std::string& path) {
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+    const std::string each = path + suffix;
+    if (ZEPProbeSettingFile(each) == ZEPSettingFileState::NotAFile) return each;
+  }
+  return std::string();
+}
+
 HRESULT ZEPCheckSettingFileHeader(const unsigned char (&header)[16], long long fileSize) {
   static const unsigned char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
                                            'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};

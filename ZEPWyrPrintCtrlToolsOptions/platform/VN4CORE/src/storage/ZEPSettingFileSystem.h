@@ -15,6 +15,12 @@ enum class ZEPSettingFileState { Missing, Regular, NotAFile, Unknown };
 // place. Unknown: stat failed otherwise (EACCES, EIO...).
 ZEPSettingFileState ZEPProbeSettingFile(const std::string& path);
 
+// The first of the repository file at `path` and the files SQLite opens
+// beside it ("-journal", "-wal", "-shm") that exists as anything but a
+// regular file: a symbolic link (never followed), a directory, a pipe (whose
+// open would block forever), a device. Empty when there is none.
+std::string ZEPFindSettingFileObstacle(const std::string& path);
+
 // Tells from the start of a file (its first 16 bytes, zeros past its end,
 // read before any statement runs on it, which could roll back a journal
 // beside it into it) whether SQLite may go on with it. S_OK: it starts as a

@@ -1,10 +1,17 @@
 #include "ZEPSettingStorage.h"
 
+#include "storage/ZEPSettingFileSystem.h"
+
 ZEPSettingStorage::~ZEPSettingStorage() {}
 
 HRESULT ZEPSettingStorage::ReadReference(const std::string& directory, const std::string& name,
                                          ZEPSettingLayerContent* content) {
   return Read(directory, name, content);
+}
+
+std::string ZEPSettingStorage::FailedFile(const std::string& directory, const std::string& name,
+                                          HRESULT) {
+  return directory + "/" + name;
 }
 
 std::string ZEPSQLiteSettingFilePath(const std::string& directory, const std::string& name) {
@@ -15,4 +22,8 @@ std::string ZEPSQLiteSettingFilePath(const std::string& directory, const std::st
   // The suffix keeps the file apart from a directory of the same name (the
   // "Printers" directory that holds the driver configuration, for one).
   return path + name + ".zepsettings";
+}
+
+std::string ZEPSQLiteSettingFileObstacle(const std::string& directory, const std::string& name) {
+  return ZEPFindSettingFileObstacle(ZEPSQLiteSettingFilePath(directory, name));
 }

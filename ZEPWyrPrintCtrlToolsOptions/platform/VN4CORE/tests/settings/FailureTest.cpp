@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -35,6 +36,13 @@ const char kLooseSchema[] =
     "CREATE TABLE setting(key, kind, locked);"
     "CREATE TABLE setting_value(key, position, value);"
     "PRAGMA application_id = 1514491987; PRAGMA user_version = 1;";
+
+// The directory and the repository name of a repository file's path.
+std::string Directory(const std::string& path) { return path.substr(0, path.rfind('/')); }
+std::string Name(const std::string& path) {
+  const std::string file = path.substr(path.rfind('/') + 1);
+  return file.substr(0, file.rfind('.'));
+}
 
 struct BadFileCase {
   const char* name;
@@ -120,7 +128,39 @@ const BadFileCase kBadFiles[] = {
      ZEP_E_REPOSITORY_CORRUPT},
     {"a directory in place of the file",
      [](const std::string& path) { ASSERT_EQ(0, mkdir(path.c_str(), 0700)); },
-     ZEP_E_REPOSITORY_CORRUPT},
+     ZEP_E_REPOSITORY_NOT_A_FILE},
+    {"a pipe in place of the file",
+     [](const std::string& path) { ASSERT_EQ(0, mkfifo(path.c_str(), 0600)); },
+     ZEP_E_REPOSITORY_NOT_A_FILE},
+    // SQLite opens these beside the file; a pipe there would block every
+    // open forever.
+    {"a pipe in place of the journal",
+     [](const std::string& path) {
+       settingstest::WriteRepositoryFile(Directory(path), Name(path), {});
+       ASSERT_EQ(0, mkfifo((path + "-journal").c_str(), 0600));
+     },
+     ZEP_E_REPOSITORY_NOT_A_FILE},
+    {"a pipe in place of the journal of a missing file",
+     [](const std::string& path) { ASSERT_EQ(0, mkfifo((path + "-journal").c_str(), 0600)); },
+     ZEP_E_REPOSITORY_NOT_A_FILE},
+    {"a link in place of the journal",
+     [](const std::string& path) {
+       settingstest::WriteRepositoryFile(Directory(path), Name(path), {});
+       ASSERT_EQ(0, symlink("/dev/null", (path + "-journal").c_str()));
+     },
+     ZEP_E_REPOSITORY_NOT_A_FILE},
+    {"a directory in place of the write-ahead log",
+     [](const std::string& path) {
+       settingstest::WriteRepositoryFile(Directory(path), Name(path), {});
+       ASSERT_EQ(0, mkdir((path + "-wal").c_str(), 0700));
+     },
+     ZEP_E_REPOSITORY_NOT_A_FILE},
+    {"a pipe in place of the shared-memory file",
+     [](const std::string& path) {
+       settingstest::WriteRepositoryFile(Directory(path), Name(path), {});
+       ASSERT_EQ(0, mkfifo((path + "-shm").c_str(), 0600));
+     },
+     ZEP_E_REPOSITORY_NOT_A_FILE},
 };
 
 class Failures : public ::testing::Test {
@@ -129,6 +169,11 @@ class Failures : public ::testing::Test {
                                              const char* name = "Printers") {
     return ZEPMakeLayeredSettingRepository(name, storage ? storage : ZEPMakeSQLiteSettingStorage());
   }
+
+  // A pipe opened by mistake blocks for ever: the alarm ends such a run
+  // with a failure instead.
+  void SetUp() override { alarm(120); }
+  void TearDown() override { alarm(0); }
 
   TemporaryDirectory _temporary;
   std::string _user = _temporary.Sub("user");

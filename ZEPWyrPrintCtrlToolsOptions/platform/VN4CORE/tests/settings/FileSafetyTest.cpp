@@ -83,6 +83,7 @@ TEST_F(FileSafety, WhatDoesNotStartAsADatabaseIsNeverOpened) {
   struct ForeignCase {
     const char* name;
     std::function<void(const std::string& path)> make;
+    HRESULT refused = ZEP_E_REPOSITORY_CORRUPT;
   };
   const std::string elsewhere = _temporary.Sub("elsewhere");
   const ForeignCase cases[] = {
@@ -94,7 +95,8 @@ TEST_F(FileSafety, WhatDoesNotStartAsADatabaseIsNeverOpened) {
          WriteRepositoryFile(elsewhere, "Linked", {{"K", IntegerEntry({1})}});
          ASSERT_EQ(0, symlink(ZEPSQLiteSettingFilePath(elsewhere, "Linked").c_str(),
                               path.c_str()));
-       }},
+       },
+       ZEP_E_REPOSITORY_NOT_A_FILE},
   };
   ASSERT_EQ(0, mkdir(_user.c_str(), 0700));
   ASSERT_EQ(0, mkdir(_level0.c_str(), 0700));
@@ -116,11 +118,10 @@ TEST_F(FileSafety, WhatDoesNotStartAsADatabaseIsNeverOpened) {
     const std::string bytes = ReadFileBytes(path);
 
     ZEPSettingLayerContent content;
-    EXPECT_EQ(ZEP_E_REPOSITORY_CORRUPT, storage->Read(_user, name, &content));
-    EXPECT_EQ(ZEP_E_REPOSITORY_CORRUPT, storage->ReadReference(_level0, name, &content));
-    EXPECT_EQ(ZEP_E_REPOSITORY_CORRUPT,
-              storage->Write(_user, name, {{"K", IntegerEntry({5})}}, false, nullptr));
-    EXPECT_EQ(ZEP_E_REPOSITORY_CORRUPT, ZEPSettingRepositoryLoadResultOf(*Load(name.c_str())));
+    EXPECT_EQ(c.refused, storage->Read(_user, name, &content));
+    EXPECT_EQ(c.refused, storage->ReadReference(_level0, name, &content));
+    EXPECT_EQ(c.refused, storage->Write(_user, name, {{"K", IntegerEntry({5})}}, false, nullptr));
+    EXPECT_EQ(c.refused, ZEPSettingRepositoryLoadResultOf(*Load(name.c_str())));
     for (const std::string& directory : {_user, _level0}) {
       SCOPED_TRACE(directory);
       // (Compared as truth values: the bytes would flood the output.)
