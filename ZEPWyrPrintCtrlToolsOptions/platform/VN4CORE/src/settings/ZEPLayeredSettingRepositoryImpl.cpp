@@ -9,7 +9,7 @@
 #include "ZEPLayeredSettingRepository.h"
 #include "ZEPSysParamMap.h"
 #include "ZEPSysSettingController.h"
-#include "settings/ZEPRepositoryName.h"
+#include "storage/ZEPRepositoryName.h"
 #include "settings/ZEPSettingLayerMerge.h"
 
 namespace {

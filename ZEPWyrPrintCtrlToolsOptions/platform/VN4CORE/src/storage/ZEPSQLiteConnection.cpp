@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "ZEPSysSettingController.h"
+#include "ZEPSettingLimits.h"
 
 namespace {
 

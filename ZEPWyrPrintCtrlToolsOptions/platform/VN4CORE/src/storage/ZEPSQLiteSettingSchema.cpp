@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "ZEPSysSettingController.h"
+#include "ZEPSettingLimits.h"
 
 namespace {
 

@@ -10,9 +10,10 @@
 
 #include "ZEPSettingStorage.h"
 #include "storage/ZEPSQLiteConnection.h"
+#include "storage/ZEPRepositoryName.h"
 #include "storage/ZEPSQLiteSettingSchema.h"
+#include "storage/ZEPSettingLayerChanges.h"
 #include "storage/ZEPSettingFileSystem.h"
-#include "settings/ZEPSettingLayerMerge.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ HRESULT ZEPSQLiteSettingStorage::ReadFile(const std::string& directory, const st
 HRESULT ZEPSQLiteSettingStorage::Write(const std::string& directory, const std::string& name,
                                        const std::vector<ZEPSettingChange>& changes,
                                        bool replaceAll, ZEPSettingLayerContent* contentAfter) {
-  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
+  if (!ZEPIsPlainRepositoryName(name.c_str())) {
     return ZEP_E_BAD_REPOSITORY_NAME;
   }
   HRESULT hr = ZEPEnsureSettingDirectory(directory);

@@ -1,5 +1,6 @@
 // Repository names: a repository name becomes a file name in a settings
-// directory, so only plain names are accepted.
+// directory, so only plain names are accepted, by the repositories and by
+// the storage alike.
 #ifndef ZEPRepositoryName_h
 #define ZEPRepositoryName_h
 

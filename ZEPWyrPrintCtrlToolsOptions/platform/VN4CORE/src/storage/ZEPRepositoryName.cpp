@@ -1,4 +1,4 @@
-#include "ZEPRepositoryName.h"
+#include "storage/ZEPRepositoryName.h"
 
 #include <cstring>
 
