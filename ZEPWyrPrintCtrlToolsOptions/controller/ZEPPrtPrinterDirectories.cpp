@@ -4,6 +4,7 @@
 
 #include "ZEPPrtPrintersSettingCtrl.h"
 #include "ZEPPrtPrintersSettingKeys.h"
+#include "ZEPPrtPrintersSettingTable.h"
 #include "ZEPResultCodes.h"
 #include "ZEPStringArray.h"
 
@@ -18,8 +19,8 @@ char* const& kStatesKey = ZEPPrtPrinterDirectoriesKeys[3];
 const char kDirectoryPlaceholder[] = "$ZEPUserSettingPath";
 const char kStatePlaceholder[] = "Unlock";
 
-const char kProtect[] = "Protect";
-const char kFree[] = "Free";
+constexpr const char* kProtect = ZEPPrtStateProtect;
+constexpr const char* kFree = ZEPPrtStateFree;
 
 bool Matches(const ZEPUnicodeString& text, const char* word) {
   return text.Compare(ZEPUnicodeString(word)) > 0;

@@ -16,8 +16,8 @@
 
 namespace zepprtadmin {
 
-inline constexpr const char* kStateProtect = "Protect";
-inline constexpr const char* kStateFree = "Free";
+inline constexpr const char* kStateProtect = ZEPPrtStateProtect;
+inline constexpr const char* kStateFree = ZEPPrtStateFree;
 
 struct PrinterDirectory {
   std::string path;
