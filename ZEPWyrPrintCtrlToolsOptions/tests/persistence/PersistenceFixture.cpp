@@ -16,6 +16,10 @@ void PersistenceTest::SetUp() {
   _root = pattern;
   _userDirectory = _root + "/user";
   _adminDirectory = _root + "/admin";
+  // The level's directory exists before any user reads it, as a site's
+  // share does: a level directory that cannot be found is one whose locks
+  // cannot be checked.
+  ASSERT_TRUE(std::filesystem::create_directory(_adminDirectory));
   setenv("ZEPUserSettingPath", _userDirectory.c_str(), 1);
   setenv("ZEPReferenceSettingPath", _adminDirectory.c_str(), 1);
   unsetenv("ZEPSettingAdministrationMode");

@@ -21,7 +21,7 @@ class PersistenceTest : public ::testing::Test {
   using Body = std::function<void(ComponentSession&)>;
 
   // Makes the directory tree and sets ZEPUserSettingPath and
-  // ZEPReferenceSettingPath (one level, not yet existing); unsets
+  // ZEPReferenceSettingPath (one level, an empty directory); unsets
   // ZEPSettingAdministrationMode and ZEPPrintersPath.
   void SetUp() override;
   // Removes the tree with everything in it.

@@ -45,3 +45,23 @@ ZEP_RESULT_CODE(ZEP_E_REPOSITORY_READ, 0x800A0007, "a repository file could not 
 // belongs: refused by design, never followed or opened.
 ZEP_RESULT_CODE(ZEP_E_REPOSITORY_NOT_A_FILE, 0x800A0008,
                 "a link or a special file stands where a repository file or its journal belongs")
+// A publish of an administration level found the level's lock file: another
+// administrator is publishing it, or a publish was killed and left it.
+ZEP_RESULT_CODE(ZEP_E_LEVEL_LOCKED, 0x800A0009,
+                "another publish of this administration level holds its lock file")
+// An administration level could not be read and no copy of it is kept: its
+// locks cannot be checked, so nothing may be written over it.
+ZEP_RESULT_CODE(ZEP_E_LEVEL_UNAVAILABLE, 0x800A000A,
+                "an administration level could not be read and no copy of it is kept")
+// ZEPSettingAdministrationMode holds something other than 0 or 1.
+ZEP_RESULT_CODE(ZEP_E_BAD_ADMINISTRATION_MODE, 0x800A000B,
+                "ZEPSettingAdministrationMode must be 0 or 1")
+// Administration mode, but ZEPReferenceSettingPath names no directory.
+ZEP_RESULT_CODE(ZEP_E_NO_ADMINISTRATION_DIRECTORY, 0x800A000C,
+                "administration mode needs a directory in ZEPReferenceSettingPath")
+// An administration level's file has a journal beside it: something changes
+// it in place, or such a change was interrupted. Its bytes may be half
+// written, so it is not read as a snapshot; its administrator's next
+// publish rolls the journal back first.
+ZEP_RESULT_CODE(ZEP_E_LEVEL_CHANGED_IN_PLACE, 0x800A000D,
+                "an administration level's file has a journal beside it: it was changed in place")
