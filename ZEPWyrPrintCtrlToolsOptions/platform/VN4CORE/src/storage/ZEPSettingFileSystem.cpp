@@ -169,23 +169,62 @@ HRESULT ZEPReplaceFileWhole(const std::string& path, const std::string& bytes, u
   return S_OK;
 }
 
+namespace {
+
+// What a lock file says of its holder. A lock made the way that cannot link
+// may be read in the moment between its creation and its text: read again.
+std::string ReadHolder(const std::string& path) {
+  std::string text;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (ZEPReadWholeFile(path, &text) != S_OK) return std::string();
+    if (!text.empty()) break;
+    usleep(10 * 1000);
+  }
+  if (text.size() > 1024) text.resize(1024);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+HRESULT Refused(const std::string& path, std::string* existingHolder) {
+  if (existingHolder != nullptr) {
+    const std::string holder = ReadHolder(path);
+    *existingHolder = holder.empty() ? std::string("a holder it does not name") : holder;
+  }
+  return ZEP_E_LEVEL_LOCKED;
+}
+
+}  // namespace
+
 HRESULT ZEPTakeLockFile(const std::string& path, const std::string& holder,
                         std::string* existingHolder) {
-  const int descriptor =
-      open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (descriptor < 0) {
-    if (errno != EEXIST) return ZEP_E_REPOSITORY_WRITE;
-    if (existingHolder != nullptr) {
-      std::string text;
-      if (ZEPReadWholeFile(path, &text) == S_OK) {
-        if (text.size() > 1024) text.resize(1024);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-      }
-      *existingHolder = text.empty() ? std::string("a holder it does not name") : text;
-    }
-    return ZEP_E_LEVEL_LOCKED;
-  }
   const std::string line = holder + "\n";
+  // The lock appears with its text already in it: written to a file of this
+  // process's own, then linked into place, which fails when the lock exists
+  // (and, unlike an exclusive creation, works alike on network file
+  // systems).
+  const std::string mine = path + "." + std::to_string(getpid()) + ".tmp";
+  unlink(mine.c_str());
+  int descriptor = open(mine.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (descriptor >= 0) {
+    const bool written = fchmod(descriptor, 0644) == 0 &&
+                         WriteAll(descriptor, line.data(), line.size());
+    close(descriptor);
+    const int linked = written ? link(mine.c_str(), path.c_str()) : -1;
+    const int linkError = errno;
+    unlink(mine.c_str());
+    if (!written) return ZEP_E_REPOSITORY_WRITE;
+    if (linked == 0) return S_OK;
+    if (linkError == EEXIST) return Refused(path, existingHolder);
+    if (linkError != EPERM && linkError != ENOTSUP && linkError != EOPNOTSUPP &&
+        linkError != ENOSYS && linkError != EXDEV) {
+      return ZEP_E_REPOSITORY_WRITE;
+    }
+    // A file system without links: an exclusive creation instead.
+  }
+  descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (descriptor < 0) {
+    return errno == EEXIST ? Refused(path, existingHolder) : ZEP_E_REPOSITORY_WRITE;
+  }
   const bool written = WriteAll(descriptor, line.data(), line.size());
   close(descriptor);
   if (!written) {
