@@ -6,8 +6,8 @@
 // ZEPISysSettingController) anew, converts between automation values and the
 // framework's strings and lists, and hands out its out values only once
 // everything has succeeded: on failure they are null or 0. Operations may
-// throw std::bad_alloc from list and string copies; the adaptor turns that
-// into E_OUTOFMEMORY.
+// throw std::bad_alloc from list and string copies; the adaptor's exception
+// barrier turns that into E_OUTOFMEMORY.
 #ifndef ZEPPrtPrintersSettingAutomationOperations_h
 #define ZEPPrtPrintersSettingAutomationOperations_h
 
@@ -17,6 +17,7 @@
 #include "ZEPBaseUnknown.h"
 #include "ZEPIPrtPrintersSettingAtt.h"
 #include "ZEPListValZEPUnicodeString.h"
+#include "ZEPPrtPrintersSettingAutomationOperationList.h"
 #include "ZEPSettingInfo.h"
 #include "ZEPSysSettingController.h"
 #include "ZEPUnicodeString.h"
@@ -25,61 +26,11 @@ class ZEPPrtPrintersSettingAutomationOperations {
  public:
   explicit ZEPPrtPrintersSettingAutomationOperations(ZEPBaseUnknown* controller);
 
-  // Repository.
-  HRESULT Commit(std::int32_t save);
-  HRESULT Rollback();
-  HRESULT ResetToAdminValues(SAFEARRAY* names);
-  HRESULT SaveRepository(BSTR repositoryName);
-  HRESULT get_RepositoryName(BSTR* name);
-  HRESULT get_SettingNames(SAFEARRAY** names);
-  HRESULT GetSettingKeys(BSTR settingName, SAFEARRAY** keys);
-  HRESULT ResetSetting(BSTR settingName);
-  HRESULT SetSettingLock(BSTR settingName, ZEPBoolean lock);
-  HRESULT GetSettingInfo(BSTR settingName, BSTR* origin, BSTR* lockLevel, ZEPBoolean* locked);
-
-  // Items by position.
-  HRESULT get_PrinterDirectoryCount(std::int32_t* count);
-  HRESULT GetPrinterDirectoryAt(std::int32_t index, BSTR* directory);
-  HRESULT GetPrinterDirectoryStateAt(std::int32_t index, std::int32_t* state);
-  HRESULT FindPrinterDirectory(BSTR directory, std::int32_t* index);
-  HRESULT get_PrinterGroupCount(std::int32_t* count);
-  HRESULT GetPrinterGroupNameAt(std::int32_t index, BSTR* name);
-  HRESULT GetPrinterGroupPrintersAt(std::int32_t index, BSTR* printers);
-  HRESULT FindPrinterGroup(BSTR name, std::int32_t* index);
-
-  // Protection state vocabulary.
-  HRESULT GetProtectionStateName(std::int32_t state, BSTR* name);
-  HRESULT GetProtectionStateValue(BSTR name, std::int32_t* state);
-
-  // Printer directories.
-  HRESULT get_PrinterDirectories(SAFEARRAY** directories);
-  HRESULT GetPrinterDirectoryState(BSTR& directory, std::int32_t* state);
-  HRESULT get_PrinterDirectoryStates(SAFEARRAY** states);
-  HRESULT SetPrinterDirectories(SAFEARRAY* directories, SAFEARRAY* states);
-  HRESULT AddPrinterDirectory(BSTR directory, std::int32_t state);
-  HRESULT RemovePrinterDirectory(BSTR directory);
-  HRESULT SetPrinterDirectoriesLock(ZEPBoolean lock);
-  HRESULT GetPrinterDirectoriesInfo(BSTR* origin, BSTR* lockLevel, ZEPBoolean* locked);
-
-  // New printer directory and driver configuration path.
-  HRESULT get_NewPrinterDirectory(BSTR* directory);
-  HRESULT put_NewPrinterDirectory(BSTR directory);
-  HRESULT SetNewPrinterDirectoryLock(ZEPBoolean lock);
-  HRESULT GetNewPrinterDirectoryInfo(BSTR* origin, BSTR* lockLevel, ZEPBoolean* locked);
-  HRESULT get_DriverConfigurationPath(BSTR* path);
-  HRESULT put_DriverConfigurationPath(BSTR path);
-  HRESULT SetDriverConfigurationPathLock(ZEPBoolean lock);
-  HRESULT GetDriverConfigurationPathInfo(BSTR* origin, BSTR* lockLevel, ZEPBoolean* locked);
-
-  // Printer groups.
-  HRESULT get_PrinterGroups(SAFEARRAY** names);
-  HRESULT GetPrinterGroupPrinterCount(BSTR& groupName, std::int32_t* count);
-  HRESULT get_PrinterGroupPrinters(SAFEARRAY** printersByGroup);
-  HRESULT SetPrinterGroups(SAFEARRAY* names, SAFEARRAY* printersByGroup);
-  HRESULT SetPrinterGroup(BSTR name, BSTR printers);
-  HRESULT RemovePrinterGroup(BSTR name);
-  HRESULT SetPrinterGroupsLock(ZEPBoolean lock);
-  HRESULT GetPrinterGroupsInfo(BSTR* origin, BSTR* lockLevel, ZEPBoolean* locked);
+  // One member per operation of the interface, with the interface's
+  // parameters.
+#define ZEP_PRT_AUTOMATION_DECLARE_OPERATION(name, parameters, arguments) HRESULT name parameters;
+  ZEP_PRT_AUTOMATION_OPERATIONS(ZEP_PRT_AUTOMATION_DECLARE_OPERATION)
+#undef ZEP_PRT_AUTOMATION_DECLARE_OPERATION
 
  private:
   typedef HRESULT (ZEPIPrtPrintersSettingAtt::*ListGetter)(ZEPListValZEPUnicodeString&,
