@@ -65,9 +65,14 @@ class ZEPPrtPrintersSettingAutomationOperations {
   HRESULT WriteGroups(const ZEPListValZEPUnicodeString& names,
                       const ZEPListValZEPUnicodeString& printers);
 
-  // True when no layer of the repository holds the groups at all: the
-  // native getter then fails, but adding a first group starts from none.
-  bool HoldsNoGroups();
+  // True when no layer of the repository holds the setting that `operation`
+  // describes: the native getter of a list setting then fails, but adding a
+  // first entry starts from none.
+  bool HoldsNothing(InfoOperation operation);
+  // True when the count of the list setting `settingName`, as the
+  // controller's repository holds it, is below 1: the native getter then
+  // answers the setting's default entries, which are no entries of its own.
+  bool HoldsAnEmptyList(const char* settingName);
 
   // The controller as the framework's setting controller (repository name,
   // parameter maps), or null when it is not one.
