@@ -1,27 +1,11 @@
 // Load-time registration: once this library is loaded, the controller class
 // answers IID_ZEPOLPrintersSettingAtt through the dictionary.
-#include <new>
 #include <optional>
 
 #include "TIEZEPOLPrintersSettingAttZEPPrtPrintersSettingCtrl.h"
 #include "ZEPDictionary.h"
 #include "ZEPPrtPrintersSettingAutomation.h"
 #include "ZEPPrtPrintersSettingCtrl.h"
-#include "ZEPTie.h"
-
-extern "C" IUnknown* CreateTIEZEPOLPrintersSettingAttZEPPrtPrintersSettingCtrl(
-    ZEPBaseUnknown* implementation, ZEPBaseUnknown* secondObject) {
-  IUnknown* existing = Tie_Link(implementation, secondObject, IID_ZEPOLPrintersSettingAtt);
-  if (existing != nullptr) {
-    return existing;
-  }
-  // Without its record an adaptor could not be bound.
-  if (TIEZEPOLPrintersSettingAttZEPPrtPrintersSettingCtrl::MetaObject() == nullptr) {
-    return nullptr;
-  }
-  return new (std::nothrow)
-      TIEZEPOLPrintersSettingAttZEPPrtPrintersSettingCtrl(implementation, secondObject);
-}
 
 namespace {
 
@@ -29,7 +13,7 @@ namespace {
 // registered when the adaptor's record cannot be built, so no entry ever
 // lacks its interface record.
 std::optional<ZEPFillDictionary> MakeRegistration() {
-  ZEPMetaClass* adaptorMeta = TIEZEPOLPrintersSettingAttZEPPrtPrintersSettingCtrl::MetaObject();
+  ZEPMetaClass* adaptorMeta = ZEPOLPrintersSettingAttTieMetaObject();
   if (adaptorMeta == nullptr) {
     return std::nullopt;
   }

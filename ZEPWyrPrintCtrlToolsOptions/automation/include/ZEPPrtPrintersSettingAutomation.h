@@ -30,6 +30,11 @@
 //   "Protect" and 0 for "Free"; GetPrinterGroupPrinterCount gives the number
 //   of non-empty items of the group's printer string separated by commas,
 //   semicolons, spaces, tabs or line breaks.
+// - Adding to a list that holds no entry of its own starts it:
+//   AddPrinterDirectory with no directories stored, or an empty list stored
+//   (the list then reads back as its default entries), stores the added
+//   directory alone, never the defaults; SetPrinterGroup with no groups
+//   stored stores the one group.
 // - Memory exhaustion: E_OUTOFMEMORY, nothing handed out.
 #ifndef ZEPPrtPrintersSettingAutomation_h
 #define ZEPPrtPrintersSettingAutomation_h

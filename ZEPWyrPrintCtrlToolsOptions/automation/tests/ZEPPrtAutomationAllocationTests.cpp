@@ -6,14 +6,11 @@
 
 #include <functional>
 
+#include "ZEPPrtAutomationFailingAllocator.h"
 #include "ZEPPrtAutomationTestSupport.h"
-#include "ZEPPrtFailingAllocator.h"
 
 namespace zepprtautomation {
 namespace {
-
-using zepprtdump::FailNthNothrowAllocation;
-using zepprtdump::NothrowAllocationFailed;
 
 class AutomationAllocationTest : public AutomationTest {
  protected:

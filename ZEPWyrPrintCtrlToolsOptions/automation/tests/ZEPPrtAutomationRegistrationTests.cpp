@@ -35,6 +35,18 @@ TEST(AutomationRegistration, OneEntryAnswersTheAutomationInterfaceForTheControll
             &CreateTIEZEPOLPrintersSettingAttZEPPrtPrintersSettingCtrl);
 }
 
+TEST(AutomationAdaptorCreation, OnNoControllerAnswersAnAdaptorWhoseOperationsFail) {
+  IUnknown* created = CreateTIEZEPOLPrintersSettingAttZEPPrtPrintersSettingCtrl(nullptr, nullptr);
+  ASSERT_NE(created, nullptr);
+  auto* automation = static_cast<ZEPOLPrintersSettingAtt*>(created);
+  BSTR directory = nullptr;
+  EXPECT_EQ(automation->get_NewPrinterDirectory(&directory), E_FAIL);
+  EXPECT_EQ(directory, nullptr);
+  EXPECT_EQ(automation->Rollback(), E_FAIL);
+  EXPECT_EQ(ZEPTieCurrentTarget(), nullptr);
+  EXPECT_EQ(automation->Release(), 0u);
+}
+
 using AutomationAdaptorTest = AutomationTest;
 
 TEST_F(AutomationAdaptorTest, IsSharedWhileHeldAndGoneAfterTheLastRelease) {

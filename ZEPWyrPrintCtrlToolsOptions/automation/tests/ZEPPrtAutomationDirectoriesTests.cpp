@@ -1,5 +1,6 @@
 // Printer directories through the automation interface.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include "ZEPPrtAutomationTestSupport.h"
 
@@ -106,6 +107,81 @@ TEST_F(AutomationDirectoriesTest, AnEmptyListGivesTheDefaultList) {
   EXPECT_EQ(directories.Texts(),
             (std::vector<std::string>{"${ZEPReferenceSettingPath}", "${ZEPUserSettingPath}"}));
 }
+
+// Adding a directory where the list holds no entry of its own: the result
+// holds the added directory alone, never the default entries the list reads
+// back as. A list that holds the default entries as its own values keeps
+// them.
+struct FirstDirectoryCase {
+  const char* name;
+  void (*prepare)(ZEPOLPrintersSettingAtt* automation);
+  std::vector<std::string> directories;
+  std::vector<std::string> states;
+};
+
+void PrintTo(const FirstDirectoryCase& row, std::ostream* os) { *os << row.name; }
+
+void StoreNoDirectories(ZEPOLPrintersSettingAtt* automation) {
+  Array none(std::vector<std::string>{});
+  ASSERT_EQ(automation->SetPrinterDirectories(none.Get(), none.Get()), S_OK);
+}
+
+const FirstDirectoryCase kFirstDirectoryCases[] = {
+    {"NothingStored", [](ZEPOLPrintersSettingAtt*) {}, {"/srv/neu"}, {"Protect"}},
+    {"EmptyListStored", StoreNoDirectories, {"/srv/neu"}, {"Protect"}},
+    {"EmptyListStoredWithThreeDefaults",
+     [](ZEPOLPrintersSettingAtt* automation) {
+       setenv("ZEPPrintersPath", "/opt/printers", 1);
+       StoreNoDirectories(automation);
+     },
+     {"/srv/neu"},
+     {"Protect"}},
+    {"UserListReset",
+     [](ZEPOLPrintersSettingAtt* automation) {
+       StoreDirectories(automation);
+       String setting("PrinterDirectories");
+       ASSERT_EQ(automation->ResetSetting(setting.Get()), S_OK);
+     },
+     {"/srv/neu"},
+     {"Protect"}},
+    {"DefaultEntriesStoredAsValues",
+     [](ZEPOLPrintersSettingAtt* automation) {
+       Array directories({"${ZEPReferenceSettingPath}", "${ZEPUserSettingPath}"});
+       Array states({"Free", "Free"});
+       ASSERT_EQ(automation->SetPrinterDirectories(directories.Get(), states.Get()), S_OK);
+     },
+     {"${ZEPReferenceSettingPath}", "${ZEPUserSettingPath}", "/srv/neu"},
+     {"Free", "Free", "Protect"}},
+};
+
+class AutomationFirstDirectoryTest : public AutomationTest,
+                                     public ::testing::WithParamInterface<FirstDirectoryCase> {};
+
+TEST_P(AutomationFirstDirectoryTest, AddingStartsFromTheListsOwnEntries) {
+  const FirstDirectoryCase& row = GetParam();
+  row.prepare(Automation());
+  if (HasFatalFailure()) return;
+
+  String added("/srv/neu");
+  ASSERT_EQ(Automation()->AddPrinterDirectory(added.Get(), 1), S_OK);
+  ZEPListValZEPUnicodeString directories;
+  ZEPListValZEPUnicodeString states;
+  ASSERT_EQ(Native()->GetPrinterDirectories(directories, states), 0);
+  EXPECT_EQ(TextsOf(directories), row.directories);
+  EXPECT_EQ(TextsOf(states), row.states);
+
+  // The next one is appended to what the first made.
+  String next(kEmoji);
+  ASSERT_EQ(Automation()->AddPrinterDirectory(next.Get(), 0), S_OK);
+  ASSERT_EQ(Native()->GetPrinterDirectories(directories, states), 0);
+  std::vector<std::string> expected = row.directories;
+  expected.push_back(kEmoji);
+  EXPECT_EQ(TextsOf(directories), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(StoredStates, AutomationFirstDirectoryTest,
+                         ::testing::ValuesIn(kFirstDirectoryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AutomationDirectoriesTest, TranslatesProtectionStates) {
   const struct {

@@ -140,8 +140,15 @@ HRESULT ZEPPrtPrintersSettingAutomationOperations::AddPrinterDirectory(BSTR dire
   ZEPListValZEPUnicodeString directories;
   ZEPListValZEPUnicodeString states;
   const HRESULT read = ReadLists(kDirectories, directories, states);
-  if (read < 0) {
+  if (read < 0 && !HoldsNothing(&ZEPIPrtPrintersSettingAtt::GetPrinterDirectoriesInfo)) {
     return read;
+  }
+  // With none stored, or an empty list, the list read is empty or the
+  // default entries: the first directory added starts a list of its own,
+  // and the defaults are never stored as values.
+  if (read < 0 || HoldsAnEmptyList("PrinterDirectories")) {
+    directories.RemoveAll(1);
+    states.RemoveAll(1);
   }
   const ZEPUnicodeString added = ZEPPrtTextOf(directory);
   const int position = PositionOf(directories, added);

@@ -34,15 +34,6 @@ HRESULT ZEPPrtPrintersSettingAutomationOperations::WriteGroups(
   return native->SetPrinterGroups(names, printersCopy);
 }
 
-bool ZEPPrtPrintersSettingAutomationOperations::HoldsNoGroups() {
-  ZEPPrtInterfaceReference<ZEPIPrtPrintersSettingAtt> native;
-  if (native.Query(_controller, IID_ZEPIPrtPrintersSettingAtt) < 0) {
-    return false;
-  }
-  ZEPSettingInfo info;
-  return native->GetPrinterGroupsInfo(&info) >= 0 && info.Origin == ZEPSettingOriginDefault;
-}
-
 HRESULT ZEPPrtPrintersSettingAutomationOperations::get_PrinterGroupCount(std::int32_t* count) {
   return ListCount(kGroups, count);
 }
@@ -112,7 +103,7 @@ HRESULT ZEPPrtPrintersSettingAutomationOperations::SetPrinterGroup(BSTR name, BS
   ZEPListValZEPUnicodeString names;
   ZEPListValZEPUnicodeString printerList;
   const HRESULT read = ReadLists(kGroups, names, printerList);
-  if (read < 0 && !HoldsNoGroups()) {
+  if (read < 0 && !HoldsNothing(&ZEPIPrtPrintersSettingAtt::GetPrinterGroupsInfo)) {
     return read;
   }
   const ZEPUnicodeString groupName = ZEPPrtTextOf(name);

@@ -7,6 +7,8 @@
 #include "ZEPPrtInterfaceReference.h"
 #include "ZEPPrtProtectionState.h"
 #include "ZEPPrtSettingInfoText.h"
+#include "ZEPSettingRepository.h"
+#include "ZEPSysParamMap.h"
 
 ZEPPrtPrintersSettingAutomationOperations::ZEPPrtPrintersSettingAutomationOperations(
     ZEPBaseUnknown* controller)
@@ -17,6 +19,34 @@ ZEPSysSettingController* ZEPPrtPrintersSettingAutomationOperations::SettingContr
     return nullptr;
   }
   return static_cast<ZEPSysSettingController*>(_controller);
+}
+
+bool ZEPPrtPrintersSettingAutomationOperations::HoldsNothing(InfoOperation operation) {
+  ZEPPrtInterfaceReference<ZEPIPrtPrintersSettingAtt> native;
+  if (native.Query(_controller, IID_ZEPIPrtPrintersSettingAtt) < 0) {
+    return false;
+  }
+  ZEPSettingInfo info;
+  return (native.Get()->*operation)(&info) >= 0 && info.Origin == ZEPSettingOriginDefault;
+}
+
+bool ZEPPrtPrintersSettingAutomationOperations::HoldsAnEmptyList(const char* settingName) {
+  ZEPSysSettingController* controller = SettingController();
+  if (controller == nullptr) {
+    return false;
+  }
+  // A list setting's first key is its count.
+  const ZEPSysParamMap* map = ZEPSysParamMap::Find(controller->GetParamMapList(), settingName);
+  char** keys = map != nullptr ? map->GetKeys() : nullptr;
+  if (keys == nullptr || keys[0] == nullptr) {
+    return false;
+  }
+  // The process keeps one repository per name, the one the controller
+  // works on.
+  int count = 0;
+  const long read = ZEPAcquireSettingRepository(controller->GetRepositoryName())
+                        ->ReadIntegers(controller, keys[0], &count, 1);
+  return read == 1 && count < 1;
 }
 
 HRESULT ZEPPrtPrintersSettingAutomationOperations::ReadLists(ListGetter getter,
