@@ -19,8 +19,8 @@ char* const& kStatesKey = ZEPPrtPrinterDirectoriesKeys[3];
 const char kDirectoryPlaceholder[] = "$ZEPUserSettingPath";
 const char kStatePlaceholder[] = "Unlock";
 
-constexpr const char* kProtect = ZEPPrtStateProtect;
-constexpr const char* kFree = ZEPPrtStateFree;
+constexpr const char* kProtect = ZEPPrtStateWordProtect;
+constexpr const char* kFree = ZEPPrtStateWordFree;
 
 bool Matches(const ZEPUnicodeString& text, const char* word) {
   return text.Compare(ZEPUnicodeString(word)) > 0;

@@ -68,7 +68,7 @@ constexpr const ZEPPrtSettingRow& ZEPPrtSetting(ZEPPrtSettingId id) {
 inline constexpr char ZEPPrtVersionKeyName[] = "Version";
 
 // The protection states a printer directory is written with.
-inline constexpr char ZEPPrtStateProtect[] = "Protect";
-inline constexpr char ZEPPrtStateFree[] = "Free";
+inline constexpr char ZEPPrtStateWordProtect[] = "Protect";
+inline constexpr char ZEPPrtStateWordFree[] = "Free";
 
 #endif

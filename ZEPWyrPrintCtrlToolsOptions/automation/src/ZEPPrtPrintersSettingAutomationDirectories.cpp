@@ -3,6 +3,7 @@
 #include "ZEPPrtAutomationValues.h"
 #include "ZEPPrtInterfaceReference.h"
 #include "ZEPPrtPrintersSettingAutomationOperations.h"
+#include "ZEPPrtPrintersSettingTable.h"
 #include "ZEPPrtProtectionState.h"
 
 namespace {
@@ -146,7 +147,7 @@ HRESULT ZEPPrtPrintersSettingAutomationOperations::AddPrinterDirectory(BSTR dire
   // With none stored, or an empty list, the list read is empty or the
   // default entries: the first directory added starts a list of its own,
   // and the defaults are never stored as values.
-  if (read < 0 || HoldsAnEmptyList("PrinterDirectories")) {
+  if (read < 0 || HoldsAnEmptyList(ZEPPrtSetting(ZEPPrtSettingId::PrinterDirectories).name)) {
     directories.RemoveAll(1);
     states.RemoveAll(1);
   }

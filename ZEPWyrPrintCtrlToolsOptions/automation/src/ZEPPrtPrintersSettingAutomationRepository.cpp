@@ -8,31 +8,34 @@
 #include "ZEPPrtAutomationValues.h"
 #include "ZEPPrtInterfaceReference.h"
 #include "ZEPPrtPrintersSettingAutomationOperations.h"
+#include "ZEPPrtPrintersSettingTable.h"
 #include "ZEPSysParamMap.h"
 
 namespace {
 
-// The lock and information operations of each setting, by setting name.
+// The lock and information operations of each setting, named by the
+// component's table of settings.
 struct SettingOperations {
-  const char* name;
+  ZEPPrtSettingId setting;
   HRESULT (ZEPIPrtPrintersSettingAtt::*lock)(unsigned char);
   HRESULT (ZEPIPrtPrintersSettingAtt::*info)(ZEPSettingInfo*);
 };
 
 const SettingOperations kSettingOperations[] = {
-    {"PrinterDirectories", &ZEPIPrtPrintersSettingAtt::SetPrinterDirectoriesLock,
+    {ZEPPrtSettingId::PrinterDirectories, &ZEPIPrtPrintersSettingAtt::SetPrinterDirectoriesLock,
      &ZEPIPrtPrintersSettingAtt::GetPrinterDirectoriesInfo},
-    {"NewPrinterDirectory", &ZEPIPrtPrintersSettingAtt::SetNewPrinterDirectoryLock,
+    {ZEPPrtSettingId::NewPrinterDirectory, &ZEPIPrtPrintersSettingAtt::SetNewPrinterDirectoryLock,
      &ZEPIPrtPrintersSettingAtt::GetNewPrinterDirectoryInfo},
-    {"DriverConfigurationPath", &ZEPIPrtPrintersSettingAtt::SetDriverConfigurationPathLock,
+    {ZEPPrtSettingId::DriverConfigurationPath,
+     &ZEPIPrtPrintersSettingAtt::SetDriverConfigurationPathLock,
      &ZEPIPrtPrintersSettingAtt::GetDriverConfigurationPathInfo},
-    {"PrinterGroups", &ZEPIPrtPrintersSettingAtt::SetPrinterGroupsLock,
+    {ZEPPrtSettingId::PrinterGroups, &ZEPIPrtPrintersSettingAtt::SetPrinterGroupsLock,
      &ZEPIPrtPrintersSettingAtt::GetPrinterGroupsInfo},
 };
 
 const SettingOperations* FindSettingOperations(const ZEPUnicodeString& name) {
   for (const SettingOperations& setting : kSettingOperations) {
-    if (std::strcmp(setting.name, name.ConvertToChar()) == 0) {
+    if (std::strcmp(ZEPPrtSetting(setting.setting).name, name.ConvertToChar()) == 0) {
       return &setting;
     }
   }

@@ -1,9 +1,12 @@
 #include "ZEPPrtProtectionState.h"
 
+#include "ZEPPrtPrintersSettingTable.h"
+
 namespace {
 
-const char kProtect[] = "Protect";
-const char kFree[] = "Free";
+// The component's words.
+constexpr const char* kProtect = ZEPPrtStateWordProtect;
+constexpr const char* kFree = ZEPPrtStateWordFree;
 
 }  // namespace
 

@@ -18,8 +18,8 @@
 
 namespace zepprtadmin {
 
-inline constexpr const char* kStateProtect = ZEPPrtStateProtect;
-inline constexpr const char* kStateFree = ZEPPrtStateFree;
+inline constexpr const char* kStateProtect = ZEPPrtStateWordProtect;
+inline constexpr const char* kStateFree = ZEPPrtStateWordFree;
 
 struct PrinterDirectory {
   std::string path;
