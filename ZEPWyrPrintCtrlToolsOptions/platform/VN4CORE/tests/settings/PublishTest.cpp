@@ -26,6 +26,14 @@ using settingstest::WriteFileBytes;
 
 namespace {
 
+// "Key7": appended rather than `"Key" + ...`, which GCC 12 at -O3 misreads
+// as an overlapping copy (-Wrestrict).
+std::string Named(const char* prefix, int number) {
+  std::string name = prefix;
+  name += std::to_string(number);
+  return name;
+}
+
 class Publish : public ::testing::Test {
  protected:
   // Publishes `value` under every key of `keys`, so that a whole version
@@ -33,7 +41,7 @@ class Publish : public ::testing::Test {
   HRESULT PublishValue(int value, int keys = 3, std::string* holder = nullptr) {
     std::vector<ZEPSettingChange> changes;
     for (int key = 0; key < keys; ++key)
-      changes.push_back({"Key" + std::to_string(key), IntegerEntry({value})});
+      changes.push_back({Named("Key", key), IntegerEntry({value})});
     return _storage->Publish(_level, "Printers", changes, false, nullptr, nullptr, holder);
   }
 
@@ -107,7 +115,7 @@ TEST_F(Publish, RecordsAreBoundedInNumberAndInKeys) {
   ZEPSettingFileRecord recorded;
   std::vector<ZEPSettingChange> many;
   for (int key = 0; key < ZEPSettingRecordedKeys + 20; ++key)
-    many.push_back({"K" + std::to_string(key), IntegerEntry({key})});
+    many.push_back({Named("K", key), IntegerEntry({key})});
   ASSERT_EQ(S_OK, _storage->Publish(other.Path(), "Printers", many, false, nullptr, &recorded,
                                     nullptr));
   EXPECT_EQ(ZEPSettingRecordedKeys + 20, recorded.keyCount);
@@ -205,7 +213,7 @@ TEST_F(Publish, ReadersSeeOneVersionWholeWhilePublishesLand) {
         if (storage->ReadLevel(_level, "Printers", "", &content, &read) != S_OK) _exit(2);
         const int value = content["Key0"].value->integers.at(0);
         for (int key = 0; key < kKeys; ++key)
-          if (content["Key" + std::to_string(key)].value->integers.at(0) != value) ++torn;
+          if (content[Named("Key", key)].value->integers.at(0) != value) ++torn;
         if (value < last) _exit(4);  // a version older than one already seen
         last = value;
       }
@@ -266,7 +274,7 @@ TEST_F(Publish, ConcurrentPublishersEachLandWholeOrAreRefused) {
   const int value = content["Key0"].value->integers.at(0);
   EXPECT_GE(value, 1);
   for (int key = 0; key < kKeys; ++key)
-    EXPECT_EQ(IntegerEntry({value}), content["Key" + std::to_string(key)]);
+    EXPECT_EQ(IntegerEntry({value}), content[Named("Key", key)]);
   EXPECT_EQ(~0u, FileMode(_lock));
 }
 
@@ -282,7 +290,7 @@ TEST_F(Publish, APublisherKilledWhileHoldingTheLockLosesNothing) {
     // Large enough that the publish holds the lock for a while.
     std::vector<ZEPSettingChange> changes;
     for (int key = 0; key < 200000; ++key)
-      changes.push_back({"Big" + std::to_string(key), StringEntry({std::string(64, 'x')})});
+      changes.push_back({Named("Big", key), StringEntry({std::string(64, 'x')})});
     _storage->Publish(_level, "Printers", changes, false, nullptr, nullptr, nullptr);
     _exit(0);
   }
