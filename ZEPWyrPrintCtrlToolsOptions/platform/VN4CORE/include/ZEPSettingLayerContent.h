@@ -45,7 +45,8 @@ struct ZEPSettingEntry {
   bool operator==(const ZEPSettingEntry& other) const = default;
 };
 
-typedef std::map<std::string, ZEPSettingEntry> ZEPSettingLayerContent;
+// Ordered by key; looked up by any string-like key without making a string.
+typedef std::map<std::string, ZEPSettingEntry, std::less<>> ZEPSettingLayerContent;
 
 // One key's change to a layer, in two parts that are given or left out
 // apart: a change of the value leaves the key's lock as the layer holds it,

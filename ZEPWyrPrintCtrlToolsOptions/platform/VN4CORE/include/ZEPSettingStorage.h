@@ -70,6 +70,19 @@ struct ZEPSettingFileRecord {
   bool operator==(const ZEPSettingFileRecord& other) const = default;
 };
 
+// One state of a user's file: which file it is and how many write
+// transactions it has seen (SQLite's file change counter). A save given the
+// stamp of the content its caller holds skips reading the file again when
+// the file is still in that state.
+struct ZEPSettingFileStamp {
+  bool known = false;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint32_t changes = 0;
+
+  bool operator==(const ZEPSettingFileStamp& other) const = default;
+};
+
 // Where the content of an administration level came from (ReadLevel).
 enum class ZEPSettingLevelSource {
   File,         // the level's own file
@@ -116,8 +129,11 @@ class ZEP_VN4CORE_API ZEPSettingStorage {
   // a file SQLite would open beside it (its journal), is
   // ZEP_E_REPOSITORY_NOT_A_FILE, and nothing is opened: a pipe would block
   // the open forever. Links in the directories above are followed.
+  // *stamp (when not null) receives the state of the file the content was
+  // read from (known stays false for a missing file).
   virtual HRESULT Read(const std::string& directory, const std::string& name,
-                       ZEPSettingLayerContent* content, ZEPSettingFileRecord* last = nullptr) = 0;
+                       ZEPSettingLayerContent* content, ZEPSettingFileRecord* last = nullptr,
+                       ZEPSettingFileStamp* stamp = nullptr) = 0;
 
   // Reads an administration level: a snapshot of its file's bytes as they
   // are at one moment, with no lock taken and nothing ever written beside it,
@@ -147,10 +163,19 @@ class ZEP_VN4CORE_API ZEPSettingStorage {
   // ZEP_E_REPOSITORY_BUSY when the write lock cannot be had in time. On
   // failure the file keeps what it held and the out-arguments are left as
   // they were.
+  // With a known *stamp (the state of the file the caller's copy of it was
+  // read or saved at) and a file still in that state (no other writer
+  // since), the file is not read again: only the changed keys' entries are
+  // read to merge with, *contentAfter is left as it was and *reread (when
+  // not null) is set false, so the caller applies `changes` to its copy
+  // itself. Otherwise *reread is set true and *contentAfter receives the
+  // whole file. On success *stamp receives the file's state after the
+  // commit.
   virtual HRESULT Write(const std::string& directory, const std::string& name,
                         const std::vector<ZEPSettingChange>& changes, bool replaceAll,
                         ZEPSettingLayerContent* contentAfter,
-                        ZEPSettingFileRecord* recorded = nullptr) = 0;
+                        ZEPSettingFileRecord* recorded = nullptr,
+                        ZEPSettingFileStamp* stamp = nullptr, bool* reread = nullptr) = 0;
 
   // An administration level, published whole: takes the level's lock file,
   // reads the file as it is (a snapshot), applies `changes` as Write does,

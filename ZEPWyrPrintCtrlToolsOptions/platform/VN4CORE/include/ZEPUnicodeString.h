@@ -56,6 +56,10 @@ class ZEP_VN4CORE_API ZEPUnicodeString {
   void BuildFromBSTR(const BSTR str);
 
  private:
+  // The library's own code that holds texts already known to be valid UTF-8
+  // (the settings repository) hands them over without checking them again.
+  friend class ZEPUnicodeStringAccess;
+
   std::string _utf8;
 };
 

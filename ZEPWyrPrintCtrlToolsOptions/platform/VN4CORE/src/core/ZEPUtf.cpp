@@ -77,7 +77,14 @@ void AppendUtf8(std::string& out, char32_t codePoint) {
 std::string SanitizeUtf8(const char* text) {
   std::string out;
   if (text == nullptr) return out;
+  // Most texts are ASCII: copied whole once no other byte is met.
   std::size_t i = 0;
+  while (text[i] != 0 && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  if (text[i] == 0) {
+    out.assign(text, i);
+    return out;
+  }
+  out.assign(text, i);
   while (text[i] != 0) {
     std::size_t length = 0;
     const char32_t codePoint = DecodeUtf8(text + i, length);
@@ -89,6 +96,33 @@ std::string SanitizeUtf8(const char* text) {
     i += length;
   }
   return out;
+}
+
+bool IsValidUtf8(const char* text, std::size_t size) {
+  std::size_t i = 0;
+  while (i < size) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == 0) return false;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    // DecodeUtf8 stops at a terminator, and the text holds none before
+    // `size`; it may read past `size` only up to the first 0 byte, which a
+    // std::string's data always has at its end.
+    std::size_t length = 0;
+    const char32_t codePoint = DecodeUtf8(text + i, length);
+    if (i + length > size) return false;
+    // U+FFFD itself is valid text; any other replacement marks a fault.
+    if (codePoint == kReplacement &&
+        !(length == 3 && static_cast<unsigned char>(text[i]) == 0xEF &&
+          static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+          static_cast<unsigned char>(text[i + 2]) == 0xBD)) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
 }
 
 std::size_t Utf16Length(const char* text) {

@@ -26,6 +26,10 @@ void AppendUtf8(std::string& out, char32_t codePoint);
 // gives "".
 std::string SanitizeUtf8(const char* text);
 
+// Whether the `size` bytes at `text` are valid UTF-8 holding no 0 byte: what
+// SanitizeUtf8 would give back unchanged.
+bool IsValidUtf8(const char* text, std::size_t size);
+
 // The number of UTF-16 units that the terminated UTF-8 text needs once
 // decoded as DecodeUtf8 does.
 std::size_t Utf16Length(const char* text);

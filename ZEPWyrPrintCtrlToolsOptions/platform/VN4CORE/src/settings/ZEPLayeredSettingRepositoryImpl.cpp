@@ -10,6 +10,7 @@
 #include "ZEPSysParamMap.h"
 #include "ZEPSysSettingController.h"
 #include "storage/ZEPRepositoryName.h"
+#include "core/ZEPUnicodeStringAccess.h"
 #include "settings/ZEPSettingLayerMerge.h"
 
 namespace {
@@ -99,8 +100,6 @@ void ZEPLayeredSettingRepositoryImpl::Load() {
   }
   ReadLevels();
   ReadOwnLayer();
-  _working = _ownFileContent;
-  _rollbackPoint = _ownFileContent;
   // The environment's faults first: they refuse every save, whatever the
   // files hold.
   if (!modeValid) {
@@ -156,7 +155,7 @@ void ZEPLayeredSettingRepositoryImpl::ReadOwnLayer() {
     // The administrator's level, read as every user reads it; no copy
     // stands in for it: a level that cannot be read is never published over.
     ZEPSettingLevelRead read;
-    hr = _storage->ReadLevel(*_ownDirectory, _name, "", &_ownFileContent, &read);
+    hr = _storage->ReadLevel(*_ownDirectory, _name, "", &_working, &read);
     if (ZEP_FAILED(hr) && read.problemFile == *_ownDirectory) {
       // The administrator's level directory does not exist yet: publishing
       // makes it.
@@ -170,7 +169,7 @@ void ZEPLayeredSettingRepositoryImpl::ReadOwnLayer() {
       const HRESULT rolledBack = _storage->Read(*_ownDirectory, _name, &ignored, nullptr);
       if (ZEP_SUCCEEDED(rolledBack)) {
         read = ZEPSettingLevelRead();
-        hr = _storage->ReadLevel(*_ownDirectory, _name, "", &_ownFileContent, &read);
+        hr = _storage->ReadLevel(*_ownDirectory, _name, "", &_working, &read);
       } else {
         hr = rolledBack;
         read.problemFile = _storage->FailedFile(*_ownDirectory, _name, hr);
@@ -184,7 +183,7 @@ void ZEPLayeredSettingRepositoryImpl::ReadOwnLayer() {
       _ownStatus.problemFile = read.problemFile;
     }
   } else {
-    hr = _storage->Read(*_ownDirectory, _name, &_ownFileContent, &_ownStatus.record);
+    hr = _storage->Read(*_ownDirectory, _name, &_working, &_ownStatus.record, &_ownStamp);
     _ownStatus.file = _storage->FailedFile(*_ownDirectory, _name, S_OK);
     _ownStatus.source = hr == S_OK      ? ZEPSettingLevelSource::File
                         : hr == S_FALSE ? ZEPSettingLevelSource::Absent
@@ -195,11 +194,11 @@ void ZEPLayeredSettingRepositoryImpl::ReadOwnLayer() {
     }
   }
   if (ZEP_FAILED(hr)) {
-    _ownFileContent.clear();
+    _working.clear();
     _ownLoadResult = hr;
     _loadFailureFile = _ownStatus.problemFile;
   }
-  ZEPNormalizeSettingLayer(_ownFileContent);
+  ZEPNormalizeSettingLayer(_working);
   if (_administrationMode && !_levelStatus.empty()) _levelStatus[0] = _ownStatus;
 }
 
@@ -263,7 +262,7 @@ std::size_t ZEPLayeredSettingRepositoryImpl::LayerCount() const {
 }
 
 const ZEPSettingEntry* ZEPLayeredSettingRepositoryImpl::EntryAt(std::size_t rank,
-                                                                const std::string& key) const {
+                                                                std::string_view key) const {
   const ZEPSettingLayerContent* layer = nullptr;
   if (rank == _ownRank) {
     layer = &_working;
@@ -277,18 +276,26 @@ const ZEPSettingEntry* ZEPLayeredSettingRepositoryImpl::EntryAt(std::size_t rank
 }
 
 ZEPLayeredSettingRepositoryImpl::Resolution ZEPLayeredSettingRepositoryImpl::Resolve(
-    const std::string& key) const {
+    std::string_view key) const {
   Resolution resolution;
   const std::size_t layers = LayerCount();
+  // One lookup per layer: a repository has few levels.
+  constexpr std::size_t kInline = 8;
+  const ZEPSettingEntry* inlineEntries[kInline] = {};
+  std::vector<const ZEPSettingEntry*> moreEntries;
+  const ZEPSettingEntry** entries = inlineEntries;
+  if (layers > kInline) {
+    moreEntries.resize(layers);
+    entries = moreEntries.data();
+  }
   for (std::size_t rank = 0; rank < layers; ++rank) {
-    const ZEPSettingEntry* entry = EntryAt(rank, key);
-    if (entry != nullptr && entry->locked) {
+    entries[rank] = EntryAt(rank, key);
+    if (!resolution.lockRank && entries[rank] != nullptr && entries[rank]->locked) {
       resolution.lockRank = rank;
-      break;
     }
   }
   auto take = [&](std::size_t rank) {
-    const ZEPSettingEntry* entry = EntryAt(rank, key);
+    const ZEPSettingEntry* entry = entries[rank];
     if (entry == nullptr || !entry->value) {
       return false;
     }
@@ -310,7 +317,7 @@ ZEPLayeredSettingRepositoryImpl::Resolution ZEPLayeredSettingRepositoryImpl::Res
   return resolution;
 }
 
-bool ZEPLayeredSettingRepositoryImpl::IsLockedAboveOwn(const std::string& key) const {
+bool ZEPLayeredSettingRepositoryImpl::IsLockedAboveOwn(std::string_view key) const {
   for (std::size_t rank = 0; rank < _ownRank; ++rank) {
     const ZEPSettingEntry* entry = EntryAt(rank, key);
     if (entry != nullptr && entry->locked) {
@@ -351,9 +358,11 @@ long ZEPLayeredSettingRepositoryImpl::ReadStrings(const ZEPSysSettingController*
   }
   const long available = std::min<long>(count, static_cast<long>(stored->strings.size()));
   long filled = 0;
+  // What the repository holds is valid UTF-8 (checked where it entered):
+  // copied as it is.
   for (long i = 0; i < available; ++i) {
     if (values[i] != nullptr) {  // a null entry is left alone and not counted
-      *values[i] = stored->strings[i].c_str();
+      ZEPUnicodeStringAccess::AssignValid(*values[i], stored->strings[static_cast<std::size_t>(i)]);
       ++filled;
     }
   }
@@ -371,7 +380,7 @@ long ZEPLayeredSettingRepositoryImpl::ReadString(const ZEPSysSettingController*,
       stored->strings.empty()) {
     return 0;
   }
-  *value = stored->strings.front().c_str();
+  ZEPUnicodeStringAccess::AssignValid(*value, stored->strings.front());
   return 1;
 }
 
@@ -402,7 +411,9 @@ long ZEPLayeredSettingRepositoryImpl::StoreValue(const ZEPSysSettingController* 
   if (IsLockedAboveOwn(key) || IsBlockedByUnavailableLevel()) {
     return 0;
   }
-  _working[key].value = std::move(value);
+  NoteChange(key);
+  auto [entry, added] = _working.try_emplace(key);
+  entry->second.value = std::move(value);
   RememberSettingOf(caller, key);
   return 1;
 }
@@ -431,7 +442,7 @@ long ZEPLayeredSettingRepositoryImpl::WriteStrings(const ZEPSysSettingController
     if (values[i] == nullptr) {
       return 0;  // never keep a value with holes in it
     }
-    strings.emplace_back(values[i]->ConvertToChar());
+    strings.push_back(ZEPUnicodeStringAccess::Text(*values[i]));
     if (!ZEPIsStorableSettingText(strings.back().size())) {
       return 0;
     }
@@ -445,7 +456,7 @@ long ZEPLayeredSettingRepositoryImpl::WriteString(const ZEPSysSettingController*
   if (!ZEPIsStorableSettingKey(key) || value == nullptr) {
     return 0;
   }
-  std::string text = value->ConvertToChar();
+  std::string text = ZEPUnicodeStringAccess::Text(*value);
   if (!ZEPIsStorableSettingText(text.size())) {
     return 0;
   }
@@ -463,7 +474,8 @@ long ZEPLayeredSettingRepositoryImpl::Lock(const ZEPSysSettingController*, const
   if (IsLockedAboveOwn(key)) {
     return E_ACCESSDENIED;
   }
-  _working[key].locked = true;
+  NoteChange(key);
+  _working.try_emplace(key).first->second.locked = true;
   return S_OK;
 }
 
@@ -478,8 +490,9 @@ long ZEPLayeredSettingRepositoryImpl::Unlock(const ZEPSysSettingController*, con
   if (IsLockedAboveOwn(key)) {
     return E_ACCESSDENIED;
   }
-  auto it = _working.find(key);
+  auto it = _working.find(std::string_view(key));
   if (it != _working.end()) {
+    NoteChange(key);
     it->second.locked = false;
     if (it->second.IsEmpty()) {
       _working.erase(it);
@@ -522,23 +535,53 @@ long ZEPLayeredSettingRepositoryImpl::GetInfo(const ZEPSysSettingController*, co
   return ZEP_S_DEFAULT_VALUE;
 }
 
+void ZEPLayeredSettingRepositoryImpl::NoteChange(std::string_view key) {
+  const bool atCommit = _undo.find(key) == _undo.end();
+  const bool inFile = _fileBase.find(key) == _fileBase.end();
+  if (!atCommit && !inFile) return;
+  auto current = _working.find(key);
+  const std::optional<ZEPSettingEntry> was =
+      current != _working.end() ? std::optional<ZEPSettingEntry>(current->second) : std::nullopt;
+  if (atCommit) _undo.emplace(std::string(key), was);
+  if (inFile) _fileBase.emplace(std::string(key), was);
+}
+
 HRESULT ZEPLayeredSettingRepositoryImpl::Commit(const ZEPSysSettingController* caller, int save) {
   std::lock_guard<std::mutex> guard(_mutex);
-  _rollbackPoint = _working;
+  // The working set is the rollback point now: nothing differs from it.
+  _undo.clear();
   return save != 0 ? SaveOwnFile(caller) : S_OK;
 }
 
 HRESULT ZEPLayeredSettingRepositoryImpl::Rollback(const ZEPSysSettingController*) {
   std::lock_guard<std::mutex> guard(_mutex);
-  _working = _rollbackPoint;
+  for (auto& [key, entry] : _undo) {
+    auto current = _working.find(key);
+    // What the file holds for the key is what it held before the change
+    // undone, when the change was saved meanwhile.
+    _fileBase.try_emplace(key, current != _working.end()
+                                   ? std::optional<ZEPSettingEntry>(current->second)
+                                   : std::nullopt);
+    if (entry) {
+      if (current != _working.end()) {
+        current->second = std::move(*entry);
+      } else {
+        _working.emplace(key, std::move(*entry));
+      }
+    } else if (current != _working.end()) {
+      _working.erase(current);
+    }
+  }
+  _undo.clear();
   return S_OK;
 }
 
 void ZEPLayeredSettingRepositoryImpl::DropOwnValue(const std::string& key) {
   auto it = _working.find(key);
-  if (it == _working.end()) {
+  if (it == _working.end() || !it->second.value) {
     return;
   }
+  NoteChange(key);
   it->second.value.reset();
   if (it->second.IsEmpty()) {
     _working.erase(it);
@@ -587,7 +630,8 @@ HRESULT ZEPLayeredSettingRepositoryImpl::SaveRepository(const ZEPSysSettingContr
 
 std::vector<ZEPSettingChange> ZEPLayeredSettingRepositoryImpl::ChangesToSave(
     const ZEPSysSettingController* caller) const {
-  std::vector<ZEPSettingChange> changes = ZEPDiffSettingLayers(_ownFileContent, _working);
+  // Only the keys changed since the file was read or saved can differ.
+  std::vector<ZEPSettingChange> changes = ZEPChangesSinceFile(_working, _fileBase);
   if (changes.empty()) {
     return changes;
   }
@@ -666,18 +710,25 @@ HRESULT ZEPLayeredSettingRepositoryImpl::SaveOwnFile(const ZEPSysSettingControll
   ZEPSettingLayerContent after;
   ZEPSettingFileRecord record;
   std::string holder;
+  bool reread = true;
   const HRESULT hr =
       _administrationMode
           ? _storage->Publish(*_ownDirectory, _name, changes, false, &after, &record, &holder)
-          : _storage->Write(*_ownDirectory, _name, changes, false, &after, &record);
+          : _storage->Write(*_ownDirectory, _name, changes, false, &after, &record, &_ownStamp,
+                            &reread);
   if (ZEP_FAILED(hr)) {
     // The working set and the rollback point keep everything.
     return SaveFailed(hr, _storage->FailedFile(*_ownDirectory, _name, hr), holder);
   }
-  ZEPNormalizeSettingLayer(after);
-  ZEPRebaseSettingLayer(_working, _ownFileContent, after);
-  ZEPRebaseSettingLayer(_rollbackPoint, _ownFileContent, after);
-  _ownFileContent = std::move(after);
+  if (reread) {
+    // The whole file came back, other processes' saves included.
+    ZEPNormalizeSettingLayer(after);
+    ZEPTakeUpFile(_working, _undo, _fileBase, after);
+  } else {
+    // Nobody else wrote: the file holds the working set now.
+    ZEPTakeUpOwnSave(_working, _undo, _fileBase);
+  }
+  _fileBase.clear();
   _ownStatus.record = record;
   _ownStatus.source = ZEPSettingLevelSource::File;
   if (_administrationMode && !_levelStatus.empty()) _levelStatus[0] = _ownStatus;

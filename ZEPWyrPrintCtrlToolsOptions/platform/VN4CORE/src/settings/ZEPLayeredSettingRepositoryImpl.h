@@ -11,11 +11,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ZEPSettingLayerContent.h"
 #include "ZEPSettingRepository.h"
 #include "ZEPSettingStorage.h"
+#include "settings/ZEPSettingLayerMerge.h"
 
 class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
  public:
@@ -71,10 +73,15 @@ class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
   // Remembers a failed save for ZEPSettingRepositoryLastSaveProblem.
   HRESULT SaveFailed(HRESULT code, const std::string& file, const std::string& detail = "");
   std::size_t LayerCount() const;
-  const ZEPSettingEntry* EntryAt(std::size_t rank, const std::string& key) const;
-  Resolution Resolve(const std::string& key) const;
+  const ZEPSettingEntry* EntryAt(std::size_t rank, std::string_view key) const;
+  Resolution Resolve(std::string_view key) const;
   // True when a layer more authoritative than the own one locks the key.
-  bool IsLockedAboveOwn(const std::string& key) const;
+  bool IsLockedAboveOwn(std::string_view key) const;
+  // Notes what `key` holds in the own layer before it is changed: at the
+  // last commit (for Rollback) and in the own file (for the next save), the
+  // first time since each.
+  void NoteChange(std::string_view key);
+
   int LevelOfRank(std::size_t rank) const;
   long StoreValue(const ZEPSysSettingController* caller, const char* key, ZEPSettingValue value);
   // Remembers the keys of the caller's setting that holds `key`, if any.
@@ -106,9 +113,19 @@ class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
   std::optional<std::string> _ownDirectory;
   std::size_t _ownRank = 0;
 
+  // The own layer. The rollback point and the own file as last read or
+  // saved are kept as what differs from it, key by key: a commit, a save,
+  // and a load cost what changed, not what the layer holds.
   ZEPSettingLayerContent _working;
-  ZEPSettingLayerContent _rollbackPoint;
-  ZEPSettingLayerContent _ownFileContent;  // the own file as last read or saved
+  // The rollback point: for each key changed since the last commit, its
+  // entry then (none: the key was absent).
+  ZEPNotedEntries _undo;
+  // The own file: for each key changed since it was last read or saved, its
+  // entry there. Every other key holds in the file what it holds in _working.
+  ZEPNotedEntries _fileBase;
+  // The state of the own file as last read or saved, so that a save knows
+  // whether another writer changed it since.
+  ZEPSettingFileStamp _ownStamp;
 
   // For each key written by a controller with a parameter map holding it,
   // all the keys of that setting (the key among them).

@@ -1,23 +1,43 @@
 #include "settings/ZEPSettingLayerMerge.h"
 
-#include <set>
-#include <string>
-
 namespace {
 
-const ZEPSettingEntry* Find(const ZEPSettingLayerContent& layer, const std::string& key) {
-  auto it = layer.find(key);
-  return it != layer.end() ? &it->second : nullptr;
+const ZEPSettingEntry kNone;
+
+const ZEPSettingEntry& EntryOf(const ZEPSettingLayerContent& layer, const std::string& key) {
+  auto found = layer.find(key);
+  return found != layer.end() ? found->second : kNone;
+}
+
+// What the file held for a key: its noted entry, or else the working set's.
+const ZEPSettingEntry& FileEntry(const ZEPNotedEntries& fileBase, const std::string& key,
+                                 const ZEPSettingEntry& working) {
+  auto base = fileBase.find(key);
+  if (base == fileBase.end()) return working;
+  return base->second ? *base->second : kNone;
+}
+
+// Each part of `mine` still as the file held it (`was`) takes the file's
+// part now (`is`).
+ZEPSettingEntry TakeUp(ZEPSettingEntry mine, const ZEPSettingEntry& was,
+                       const ZEPSettingEntry& is) {
+  if (mine.value == was.value) mine.value = is.value;
+  if (mine.locked == was.locked) mine.locked = is.locked;
+  return mine;
+}
+
+std::optional<ZEPSettingEntry> Noted(ZEPSettingEntry entry) {
+  return entry.IsEmpty() ? std::nullopt : std::optional<ZEPSettingEntry>(std::move(entry));
 }
 
 }  // namespace
 
-std::vector<ZEPSettingChange> ZEPDiffSettingLayers(const ZEPSettingLayerContent& from,
-                                                   const ZEPSettingLayerContent& to) {
-  const ZEPSettingEntry none;
+std::vector<ZEPSettingChange> ZEPChangesSinceFile(const ZEPSettingLayerContent& working,
+                                                  const ZEPNotedEntries& fileBase) {
   std::vector<ZEPSettingChange> changes;
-  auto compare = [&](const std::string& key, const ZEPSettingEntry& was,
-                     const ZEPSettingEntry& is) {
+  for (const auto& [key, base] : fileBase) {
+    const ZEPSettingEntry& was = base ? *base : kNone;
+    const ZEPSettingEntry& is = EntryOf(working, key);
     ZEPSettingChange change;
     change.key = key;
     if (was.value != is.value) {
@@ -29,39 +49,45 @@ std::vector<ZEPSettingChange> ZEPDiffSettingLayers(const ZEPSettingLayerContent&
       change.locked = is.locked;
     }
     if (change.setsValue || change.setsLock) changes.push_back(std::move(change));
-  };
-  for (const auto& [key, entry] : to) {
-    const ZEPSettingEntry* was = Find(from, key);
-    compare(key, was != nullptr ? *was : none, entry);
-  }
-  for (const auto& [key, entry] : from) {
-    if (Find(to, key) == nullptr) compare(key, entry, none);
   }
   return changes;
 }
 
-void ZEPRebaseSettingLayer(ZEPSettingLayerContent& layer, const ZEPSettingLayerContent& before,
-                           const ZEPSettingLayerContent& after) {
-  const ZEPSettingEntry none;
-  std::set<std::string> keys;
-  for (const auto& item : before) keys.insert(item.first);
-  for (const auto& item : after) keys.insert(item.first);
-  for (const std::string& key : keys) {
-    const ZEPSettingEntry* was = Find(before, key);
-    const ZEPSettingEntry* is = Find(after, key);
-    if (was == nullptr) was = &none;
-    if (is == nullptr) is = &none;
-    auto found = layer.find(key);
-    ZEPSettingEntry entry = found != layer.end() ? found->second : none;
-    // Each part changed here since `before` is ours and wins.
-    if (entry.value == was->value) entry.value = is->value;
-    if (entry.locked == was->locked) entry.locked = is->locked;
-    if (entry.IsEmpty()) {
-      if (found != layer.end()) layer.erase(found);
-    } else if (found != layer.end()) {
-      found->second = std::move(entry);
-    } else {
-      layer.emplace(key, std::move(entry));
-    }
+void ZEPTakeUpFile(ZEPSettingLayerContent& working, ZEPNotedEntries& undo,
+                   const ZEPNotedEntries& fileBase, const ZEPSettingLayerContent& fileAfter) {
+  // The rollback point first, while the working set is still the one the
+  // file was last known beside. (Where no key is noted, the rollback point
+  // is the working set, and takes up the same.)
+  for (auto& [key, entry] : undo) {
+    const ZEPSettingEntry& was = FileEntry(fileBase, key, EntryOf(working, key));
+    entry = Noted(TakeUp(entry ? *entry : kNone, was, EntryOf(fileAfter, key)));
+  }
+  // Then the working set: every key it holds or the file holds, in order.
+  ZEPSettingLayerContent taken;
+  auto mine = working.begin();
+  auto file = fileAfter.begin();
+  while (mine != working.end() || file != fileAfter.end()) {
+    const bool fromMine =
+        mine != working.end() && (file == fileAfter.end() || mine->first <= file->first);
+    const bool fromFile =
+        file != fileAfter.end() && (mine == working.end() || file->first <= mine->first);
+    const std::string& key = fromMine ? mine->first : file->first;
+    const ZEPSettingEntry& own = fromMine ? mine->second : kNone;
+    ZEPSettingEntry result =
+        TakeUp(own, FileEntry(fileBase, key, own), fromFile ? file->second : kNone);
+    if (!result.IsEmpty()) taken.emplace_hint(taken.end(), key, std::move(result));
+    if (fromMine) ++mine;
+    if (fromFile) ++file;
+  }
+  working = std::move(taken);
+}
+
+void ZEPTakeUpOwnSave(const ZEPSettingLayerContent& working, ZEPNotedEntries& undo,
+                      const ZEPNotedEntries& fileBase) {
+  for (auto& [key, entry] : undo) {
+    auto base = fileBase.find(key);
+    if (base == fileBase.end()) continue;  // the file held the working set's entry already
+    entry = Noted(TakeUp(entry ? *entry : kNone, base->second ? *base->second : kNone,
+                         EntryOf(working, key)));
   }
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ZEPSettingLimits.h"
+#include "core/ZEPUtf.h"
 
 namespace {
 
@@ -80,27 +81,38 @@ HRESULT ReadSettings(ZEPSQLiteConnection& connection, ZEPSettingLayerContent* co
   return rc == SQLITE_DONE ? S_OK : ZEPSettingReadFailure(rc);
 }
 
-HRESULT ReadValues(ZEPSQLiteConnection& connection, ZEPSettingLayerContent* content) {
-  ZEPSQLiteStatement statement;
-  int rc = connection.Prepare(
-      "SELECT key, position, value FROM setting_value ORDER BY key, position", &statement);
-  if (rc != SQLITE_OK) {
-    return ZEPSettingReadFailure(rc);
-  }
+// Whether the text column holds exactly `text` (without copying it out).
+bool ColumnIs(sqlite3_stmt* statement, int column, const std::string& text) {
+  if (sqlite3_column_type(statement, column) != SQLITE_TEXT) return false;
+  const unsigned char* bytes = sqlite3_column_text(statement, column);
+  const int length = sqlite3_column_bytes(statement, column);
+  return static_cast<std::size_t>(length) == text.size() &&
+         (length == 0 || std::memcmp(bytes, text.data(), text.size()) == 0);
+}
+
+// Reads the value rows that `statement` selects (key, position, value, by
+// key and position) into the entries of `content`.
+HRESULT ReadValueRows(ZEPSQLiteStatement& statement, ZEPSettingLayerContent* content) {
+  int rc;
   std::string key;
   ZEPSettingValue* value = nullptr;
   while ((rc = statement.Step()) == SQLITE_ROW) {
     sqlite3_stmt* row = statement.Handle();
-    std::string rowKey;
-    if (!ColumnText(row, 0, &rowKey) || sqlite3_column_type(row, 1) != SQLITE_INTEGER) {
+    if (sqlite3_column_type(row, 1) != SQLITE_INTEGER) {
       return ZEP_E_REPOSITORY_CORRUPT;
     }
-    if (value == nullptr || rowKey != key) {
+    // A key's rows come together: the key is copied out once per key, not
+    // once per value.
+    if (value == nullptr || !ColumnIs(row, 0, key)) {
+      std::string rowKey;
+      if (!ColumnText(row, 0, &rowKey)) {
+        return ZEP_E_REPOSITORY_CORRUPT;
+      }
       auto it = content->find(rowKey);
       if (it == content->end() || !it->second.value) {
         return ZEP_E_REPOSITORY_CORRUPT;  // a value without its key, or for a key with none
       }
-      key = rowKey;
+      key = std::move(rowKey);
       value = &*it->second.value;
     }
     // Positions run 0, 1, ... without a gap, so the values are whole.
@@ -125,10 +137,26 @@ HRESULT ReadValues(ZEPSQLiteConnection& connection, ZEPSettingLayerContent* cont
           text.size() > static_cast<std::size_t>(ZEPSettingMaxValueBytes)) {
         return ZEP_E_REPOSITORY_CORRUPT;  // not text, or longer than a value holds
       }
+      // Checked once here, where the text enters: what the repository hands
+      // out is always valid UTF-8, as if it had passed through the string
+      // class (which gives U+FFFD for every ill-formed part).
+      if (!zeputf::IsValidUtf8(text.data(), text.size())) {
+        text = zeputf::SanitizeUtf8(text.c_str());
+      }
       value->strings.push_back(std::move(text));
     }
   }
   return rc == SQLITE_DONE ? S_OK : ZEPSettingReadFailure(rc);
+}
+
+HRESULT ReadValues(ZEPSQLiteConnection& connection, ZEPSettingLayerContent* content) {
+  ZEPSQLiteStatement statement;
+  const int rc = connection.Prepare(
+      "SELECT key, position, value FROM setting_value ORDER BY key, position", &statement);
+  if (rc != SQLITE_OK) {
+    return ZEPSettingReadFailure(rc);
+  }
+  return ReadValueRows(statement, content);
 }
 
 int BindText(sqlite3_stmt* statement, int index, const std::string& text) {
@@ -236,6 +264,77 @@ HRESULT ZEPReadSettingFile(ZEPSQLiteConnection& connection, ZEPSettingLayerConte
   return S_OK;
 }
 
+HRESULT ZEPReadSettingEntries(ZEPSQLiteConnection& connection, const std::vector<std::string>& keys,
+                              ZEPSettingLayerContent* content, ZEPSettingFileFacts* facts) {
+  content->clear();
+  *facts = ZEPSettingFileFacts();
+  int version = 0;
+  int rc = ReadPragmaInteger(connection, "PRAGMA user_version", &version);
+  if (rc != SQLITE_OK) {
+    return ZEPSettingReadFailure(rc);
+  }
+  if (version < kOldestSchemaVersion || version > kSchemaVersion) {
+    return version > kSchemaVersion ? ZEP_E_REPOSITORY_SCHEMA : ZEP_E_REPOSITORY_CORRUPT;
+  }
+  facts->schemaVersion = version;
+  ZEPSQLiteStatement setting, values;
+  if ((rc = connection.Prepare("SELECT kind, locked FROM setting WHERE key = ?1", &setting)) !=
+          SQLITE_OK ||
+      (rc = connection.Prepare("SELECT key, position, value FROM setting_value WHERE key = ?1 "
+                               "ORDER BY position",
+                               &values)) != SQLITE_OK) {
+    return ZEPSettingReadFailure(rc);
+  }
+  for (const std::string& key : keys) {
+    if ((rc = BindText(setting.Handle(), 1, key)) != SQLITE_OK) {
+      return ZEPSettingReadFailure(rc);
+    }
+    rc = setting.Step();
+    if (rc == SQLITE_DONE) {
+      setting.Rewind();
+      continue;
+    }
+    if (rc != SQLITE_ROW) {
+      return ZEPSettingReadFailure(rc);
+    }
+    sqlite3_stmt* row = setting.Handle();
+    const sqlite3_int64 kind = sqlite3_column_int64(row, 0);
+    const sqlite3_int64 locked = sqlite3_column_int64(row, 1);
+    if ((kind != kKindNone && kind != kKindIntegers && kind != kKindStrings) ||
+        (locked != 0 && locked != 1)) {
+      return ZEP_E_REPOSITORY_CORRUPT;
+    }
+    ZEPSettingEntry entry;
+    entry.locked = locked == 1;
+    if (kind == kKindIntegers) entry.value = ZEPSettingValue::OfIntegers({});
+    if (kind == kKindStrings) entry.value = ZEPSettingValue::OfStrings({});
+    setting.Rewind();
+    (*content)[key] = std::move(entry);
+    if (kind == kKindNone) continue;
+    if ((rc = BindText(values.Handle(), 1, key)) != SQLITE_OK) {
+      return ZEPSettingReadFailure(rc);
+    }
+    const HRESULT hr = ReadValueRows(values, content);
+    values.Rewind();
+    if (ZEP_FAILED(hr)) return hr;
+  }
+  // Only the newest record's version is needed to make the next record.
+  if (version >= 2) {
+    ZEPSQLiteStatement newest;
+    if ((rc = connection.Prepare("SELECT max(version) FROM save_record", &newest)) != SQLITE_OK) {
+      return ZEPSettingReadFailure(rc);
+    }
+    rc = newest.Step();
+    if (rc != SQLITE_ROW) {
+      return ZEPSettingReadFailure(rc == SQLITE_DONE ? SQLITE_CORRUPT : rc);
+    }
+    facts->last.version = sqlite3_column_type(newest.Handle(), 0) == SQLITE_INTEGER
+                              ? sqlite3_column_int64(newest.Handle(), 0)
+                              : 0;
+  }
+  return S_OK;
+}
+
 namespace {
 
 const char kRecordSchema[] =
@@ -314,18 +413,11 @@ HRESULT ZEPReadSettingRecords(ZEPSQLiteConnection& connection, int schemaVersion
 }
 
 int ZEPWriteSettingRecord(ZEPSQLiteConnection& connection, const ZEPSettingFileRecord& record) {
-  ZEPSQLiteStatement insert, insertKey, trim, trimKeys;
-  int rc;
-  if ((rc = connection.Prepare("INSERT INTO save_record(version, time, user, host, key_count) "
-                               "VALUES (?1, ?2, ?3, ?4, ?5)",
-                               &insert)) != SQLITE_OK ||
-      (rc = connection.Prepare("INSERT INTO save_record_key(version, position, key) "
-                               "VALUES (?1, ?2, ?3)",
-                               &insertKey)) != SQLITE_OK ||
-      (rc = connection.Prepare("DELETE FROM save_record WHERE version <= ?1", &trim)) !=
-          SQLITE_OK ||
-      (rc = connection.Prepare("DELETE FROM save_record_key WHERE version <= ?1", &trimKeys)) !=
-          SQLITE_OK) {
+  ZEPSQLiteStatement insert;
+  int rc = connection.Prepare(
+      "INSERT INTO save_record(version, time, user, host, key_count) VALUES (?1, ?2, ?3, ?4, ?5)",
+      &insert);
+  if (rc != SQLITE_OK) {
     return rc;
   }
   sqlite3_bind_int64(insert.Handle(), 1, record.version);
@@ -336,19 +428,32 @@ int ZEPWriteSettingRecord(ZEPSQLiteConnection& connection, const ZEPSettingFileR
       (rc = RunOnce(insert)) != SQLITE_OK) {
     return rc;
   }
-  for (std::size_t position = 0; position < record.keys.size(); ++position) {
-    sqlite3_bind_int64(insertKey.Handle(), 1, record.version);
-    sqlite3_bind_int64(insertKey.Handle(), 2, static_cast<sqlite3_int64>(position));
-    if ((rc = BindText(insertKey.Handle(), 3, record.keys[position])) != SQLITE_OK ||
-        (rc = RunOnce(insertKey)) != SQLITE_OK) {
+  if (!record.keys.empty()) {
+    ZEPSQLiteStatement insertKey;
+    if ((rc = connection.Prepare("INSERT INTO save_record_key(version, position, key) "
+                                 "VALUES (?1, ?2, ?3)",
+                                 &insertKey)) != SQLITE_OK) {
       return rc;
     }
+    for (std::size_t position = 0; position < record.keys.size(); ++position) {
+      sqlite3_bind_int64(insertKey.Handle(), 1, record.version);
+      sqlite3_bind_int64(insertKey.Handle(), 2, static_cast<sqlite3_int64>(position));
+      if ((rc = BindText(insertKey.Handle(), 3, record.keys[position])) != SQLITE_OK ||
+          (rc = RunOnce(insertKey)) != SQLITE_OK) {
+        return rc;
+      }
+    }
   }
-  const sqlite3_int64 oldestKept = record.version - ZEPSettingKeptRecords + 1;
-  sqlite3_bind_int64(trim.Handle(), 1, oldestKept - 1);
-  sqlite3_bind_int64(trimKeys.Handle(), 1, oldestKept - 1);
-  if ((rc = RunOnce(trim)) != SQLITE_OK) return rc;
-  return RunOnce(trimKeys);
+  // The newest ZEPSettingKeptRecords stay. (The bound is a number of ours,
+  // so it is written into the statement.)
+  const sqlite3_int64 newestDropped = record.version - ZEPSettingKeptRecords;
+  if (newestDropped < 1) {
+    return SQLITE_OK;
+  }
+  const std::string bound = std::to_string(newestDropped);
+  const std::string trim = "DELETE FROM save_record WHERE version <= " + bound +
+                           "; DELETE FROM save_record_key WHERE version <= " + bound + ";";
+  return connection.Execute(trim.c_str());
 }
 
 int ZEPCreateSettingSchema(ZEPSQLiteConnection& connection) {

@@ -24,6 +24,13 @@ struct ZEPSettingFileFacts {
 HRESULT ZEPReadSettingFile(ZEPSQLiteConnection& connection, ZEPSettingLayerContent* content,
                            ZEPSettingFileFacts* facts);
 
+// Reads the entries of `keys` alone into *content (a key the file does not
+// hold is left out), from a file already known to be ours, and its schema
+// version and the version of its newest record (facts->last.version, the
+// rest of the record left empty) into *facts.
+HRESULT ZEPReadSettingEntries(ZEPSQLiteConnection& connection, const std::vector<std::string>& keys,
+                              ZEPSettingLayerContent* content, ZEPSettingFileFacts* facts);
+
 // Creates the tables and marks the file (application id, schema version).
 int ZEPCreateSettingSchema(ZEPSQLiteConnection& connection);
 // Takes a file of schema version 1 to version 2 (adds the record tables).

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <set>
 
 #include "ZEPSettingStorage.h"
 #include "storage/ZEPRepositoryName.h"
@@ -28,13 +29,15 @@ bool IsPermissionFailure(int sqliteCode) {
 class ZEPSQLiteSettingStorage final : public ZEPSettingStorage {
  public:
   HRESULT Read(const std::string& directory, const std::string& name,
-               ZEPSettingLayerContent* content, ZEPSettingFileRecord* last) override;
+               ZEPSettingLayerContent* content, ZEPSettingFileRecord* last,
+               ZEPSettingFileStamp* stamp) override;
   HRESULT ReadLevel(const std::string& directory, const std::string& name,
                     const std::string& copies, ZEPSettingLayerContent* content,
                     ZEPSettingLevelRead* read) override;
   HRESULT Write(const std::string& directory, const std::string& name,
                 const std::vector<ZEPSettingChange>& changes, bool replaceAll,
-                ZEPSettingLayerContent* contentAfter, ZEPSettingFileRecord* recorded) override;
+                ZEPSettingLayerContent* contentAfter, ZEPSettingFileRecord* recorded,
+                ZEPSettingFileStamp* stamp, bool* reread) override;
   HRESULT Publish(const std::string& directory, const std::string& name,
                   const std::vector<ZEPSettingChange>& changes, bool replaceAll,
                   ZEPSettingLayerContent* contentAfter, ZEPSettingFileRecord* recorded,
@@ -74,11 +77,12 @@ HRESULT CheckOpenedFile(ZEPSQLiteConnection& connection, HRESULT (*failure)(int)
   return ZEPCheckSettingFileHeader(header, size);
 }
 
-// The record of a save that turns `before` into `after`: the next version,
-// now, this process's user and host, and the keys whose entry differs.
+// The record of a save that applies `merged` (whole entries) to `before`:
+// the next version, now, this process's user and host, and the keys whose
+// entry it changes.
 ZEPSettingFileRecord RecordOf(const ZEPSettingFileRecord& last,
                               const ZEPSettingLayerContent& before,
-                              const ZEPSettingLayerContent& after) {
+                              const std::vector<ZEPSettingChange>& merged, bool replaceAll) {
   ZEPSettingFileRecord record;
   record.version = last.version + 1;
   record.time = ZEPCurrentTimeUtc();
@@ -90,14 +94,46 @@ ZEPSettingFileRecord RecordOf(const ZEPSettingFileRecord& last,
       record.keys.push_back(key);
     }
   };
-  for (const auto& [key, entry] : after) {
-    auto was = before.find(key);
-    if (was == before.end() || !(was->second == entry)) note(key);
+  std::set<std::string> written;
+  for (const ZEPSettingChange& change : merged) {
+    written.insert(change.key);
+    const ZEPSettingEntry entry = change.AppliedTo(nullptr);
+    auto was = before.find(change.key);
+    const bool existed = was != before.end();
+    if (entry.IsEmpty() ? existed : !existed || !(was->second == entry)) note(change.key);
   }
-  for (const auto& item : before) {
-    if (after.find(item.first) == after.end()) note(item.first);
+  if (replaceAll) {
+    for (const auto& item : before)
+      if (written.count(item.first) == 0) note(item.first);
   }
   return record;
+}
+
+// The state of the file the connection holds open inside a transaction: its
+// identity and SQLite's change counter (bytes 24 to 27 of its header).
+ZEPSettingFileStamp StampOf(ZEPSQLiteConnection& connection, const std::string& path) {
+  ZEPSettingFileStamp stamp;
+  unsigned char header[28];
+  sqlite3_int64 size = 0;
+  struct stat status;
+  if (connection.ReadFileStart(header, sizeof header, &size) != SQLITE_OK || size < 28 ||
+      stat(path.c_str(), &status) != 0) {
+    return stamp;
+  }
+  stamp.known = true;
+  stamp.device = static_cast<std::uint64_t>(status.st_dev);
+  stamp.inode = static_cast<std::uint64_t>(status.st_ino);
+  stamp.changes = (std::uint32_t{header[24]} << 24) | (std::uint32_t{header[25]} << 16) |
+                  (std::uint32_t{header[26]} << 8) | std::uint32_t{header[27]};
+  return stamp;
+}
+
+// The state after one more write transaction: SQLite counts each one once
+// in the header. (Were it counted otherwise, the next save would only find
+// the file changed and read it again.)
+ZEPSettingFileStamp AfterOneMoreWrite(ZEPSettingFileStamp stamp) {
+  ++stamp.changes;
+  return stamp;
 }
 
 // Each change merged with the file's entry into the key's whole entry.
@@ -211,7 +247,7 @@ std::string ZEPSQLiteSettingStorage::FailedFile(const std::string& directory,
 
 HRESULT ZEPSQLiteSettingStorage::Read(const std::string& directory, const std::string& name,
                                       ZEPSettingLayerContent* content,
-                                      ZEPSettingFileRecord* last) {
+                                      ZEPSettingFileRecord* last, ZEPSettingFileStamp* stamp) {
   content->clear();
   const std::string path = ZEPSQLiteSettingFilePath(directory, name);
   // Before anything is opened: a pipe in a journal's place would block the
@@ -264,9 +300,12 @@ HRESULT ZEPSQLiteSettingStorage::Read(const std::string& directory, const std::s
   }
   ZEPSettingFileFacts facts;
   hr = ZEPReadSettingFile(connection, content, &facts);
+  // Taken while the reader's lock still holds the file as read.
+  const ZEPSettingFileStamp readAt = StampOf(connection, path);
   connection.Execute("COMMIT");
-  if (ZEP_SUCCEEDED(hr) && last != nullptr) {
-    *last = facts.last;
+  if (ZEP_SUCCEEDED(hr)) {
+    if (last != nullptr) *last = facts.last;
+    if (stamp != nullptr) *stamp = readAt;
   }
   return hr;
 }
@@ -331,7 +370,8 @@ HRESULT ZEPSQLiteSettingStorage::ReadLevel(const std::string& directory, const s
 HRESULT ZEPSQLiteSettingStorage::Write(const std::string& directory, const std::string& name,
                                        const std::vector<ZEPSettingChange>& changes,
                                        bool replaceAll, ZEPSettingLayerContent* contentAfter,
-                                       ZEPSettingFileRecord* recorded) {
+                                       ZEPSettingFileRecord* recorded, ZEPSettingFileStamp* stamp,
+                                       bool* reread) {
   if (!ZEPIsPlainRepositoryName(name.c_str())) {
     return ZEP_E_BAD_REPOSITORY_NAME;
   }
@@ -392,21 +432,32 @@ HRESULT ZEPSQLiteSettingStorage::Write(const std::string& directory, const std::
   if (rc != SQLITE_OK) {
     return ZEPSettingWriteFailure(rc);
   }
+  // The file as the caller's copy of it was read or saved, when no other
+  // writer changed it since: only the changed keys need reading.
+  const ZEPSettingFileStamp current = StampOf(connection, path);
+  const bool unchanged =
+      stamp != nullptr && stamp->known && current.known && current == *stamp && !replaceAll;
   ZEPSettingLayerContent content;
   ZEPSettingFileFacts facts;
   ZEPSettingFileRecord record;
-  hr = ZEPReadSettingFile(connection, &content, &facts);
+  if (unchanged) {
+    std::vector<std::string> keys;
+    keys.reserve(changes.size());
+    for (const ZEPSettingChange& change : changes) keys.push_back(change.key);
+    hr = ZEPReadSettingEntries(connection, keys, &content, &facts);
+  } else {
+    hr = ZEPReadSettingFile(connection, &content, &facts);
+  }
   if (ZEP_SUCCEEDED(hr)) {
-    const ZEPSettingLayerContent before = content;
-    if (replaceAll) {
-      content.clear();
-    }
     // A change of one part (a value, a lock) keeps the other part as the
     // file holds it now, inside this transaction: each key is written whole
     // as the merge of the two.
     const std::vector<ZEPSettingChange> merged = MergedWith(content, changes);
+    record = RecordOf(facts.last, content, merged, replaceAll);
+    if (replaceAll) {
+      content.clear();
+    }
     ZEPApplySettingChanges(content, merged);
-    record = RecordOf(facts.last, before, content);
     rc = facts.isNew ? ZEPCreateSettingSchema(connection)
                      : (facts.schemaVersion < 2 ? ZEPUpgradeSettingSchema(connection) : SQLITE_OK);
     if (rc == SQLITE_OK) {
@@ -429,11 +480,17 @@ HRESULT ZEPSQLiteSettingStorage::Write(const std::string& directory, const std::
     }
     return hr;
   }
-  if (contentAfter != nullptr) {
+  if (contentAfter != nullptr && !unchanged) {
     *contentAfter = std::move(content);
   }
   if (recorded != nullptr) {
     *recorded = std::move(record);
+  }
+  if (reread != nullptr) {
+    *reread = !unchanged;
+  }
+  if (stamp != nullptr) {
+    *stamp = current.known ? AfterOneMoreWrite(current) : ZEPSettingFileStamp();
   }
   return S_OK;
 }
@@ -466,7 +523,7 @@ HRESULT ZEPSQLiteSettingStorage::Publish(const std::string& directory, const std
   struct stat journal;
   if (lstat((path + "-journal").c_str(), &journal) == 0) {
     ZEPSettingLayerContent ignored;
-    hr = Read(directory, name, &ignored, nullptr);
+    hr = Read(directory, name, &ignored, nullptr, nullptr);
     if (ZEP_FAILED(hr)) {
       ZEPReleaseLockFile(lockPath);
       return hr;
@@ -483,12 +540,12 @@ HRESULT ZEPSQLiteSettingStorage::Publish(const std::string& directory, const std
   }
   ZEPSettingFileRecord record;
   if (ZEP_SUCCEEDED(hr)) {
-    const ZEPSettingLayerContent before = content;
+    const std::vector<ZEPSettingChange> merged = MergedWith(content, changes);
+    record = RecordOf(facts.last, content, merged, replaceAll);
     if (replaceAll) {
       content.clear();
     }
-    ZEPApplySettingChanges(content, MergedWith(content, changes));
-    record = RecordOf(facts.last, before, content);
+    ZEPApplySettingChanges(content, merged);
 
     // The new file is made whole in memory, then written beside the old one
     // and renamed over it.

@@ -233,8 +233,9 @@ TEST_F(Failures, StorageReportsBadFilesWithTheSameCodes) {
 class FailingStorage : public ZEPSettingStorage {
  public:
   HRESULT Read(const std::string& directory, const std::string& name,
-               ZEPSettingLayerContent* content, ZEPSettingFileRecord* last) override {
-    return _real->Read(directory, name, content, last);
+               ZEPSettingLayerContent* content, ZEPSettingFileRecord* last,
+               ZEPSettingFileStamp* stamp) override {
+    return _real->Read(directory, name, content, last, stamp);
   }
   HRESULT ReadLevel(const std::string& directory, const std::string& name,
                     const std::string& copies, ZEPSettingLayerContent* content,
@@ -243,10 +244,12 @@ class FailingStorage : public ZEPSettingStorage {
   }
   HRESULT Write(const std::string& directory, const std::string& name,
                 const std::vector<ZEPSettingChange>& changes, bool replaceAll,
-                ZEPSettingLayerContent* contentAfter, ZEPSettingFileRecord* recorded) override {
+                ZEPSettingLayerContent* contentAfter, ZEPSettingFileRecord* recorded,
+                ZEPSettingFileStamp* stamp, bool* reread) override {
     ++writes;
     if (ZEP_FAILED(failure)) return failure;
-    return _real->Write(directory, name, changes, replaceAll, contentAfter, recorded);
+    return _real->Write(directory, name, changes, replaceAll, contentAfter, recorded, stamp,
+                        reread);
   }
   HRESULT Publish(const std::string& directory, const std::string& name,
                   const std::vector<ZEPSettingChange>& changes, bool replaceAll,
