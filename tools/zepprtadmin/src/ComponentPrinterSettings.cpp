@@ -8,25 +8,17 @@
 #include "ZEPUnicodeString.h"
 
 namespace zepprtadmin {
-namespace {
-
-std::vector<std::string> ToStrings(const ZEPListValZEPUnicodeString& list) {
-  std::vector<std::string> strings;
-  for (int i = 1; i <= list.Size(); ++i) strings.emplace_back(list[i].ConvertToChar());
-  return strings;
-}
-
-}  // namespace
 
 HRESULT ComponentPrinterSettings::GetDirectories(std::vector<PrinterDirectory>& directories) {
   ZEPListValZEPUnicodeString paths;
   ZEPListValZEPUnicodeString states;
   const HRESULT result = _settings->GetPrinterDirectories(paths, states);
+  // Converted entry by entry: a long list is held once more, not thrice.
   directories.clear();
-  const auto pathTexts = ToStrings(paths);
-  const auto stateTexts = ToStrings(states);
-  for (std::size_t i = 0; i < pathTexts.size(); ++i) {
-    directories.push_back({pathTexts[i], i < stateTexts.size() ? stateTexts[i] : std::string()});
+  directories.reserve(static_cast<std::size_t>(paths.Size()));
+  for (int i = 1; i <= paths.Size(); ++i) {
+    directories.push_back(
+        {paths[i].ConvertToChar(), i <= states.Size() ? states[i].ConvertToChar() : ""});
   }
   return result;
 }
@@ -61,10 +53,10 @@ HRESULT ComponentPrinterSettings::GetGroups(std::vector<PrinterGroup>& groups) {
   ZEPListValZEPUnicodeString printers;
   const HRESULT result = _settings->GetPrinterGroups(names, printers);
   groups.clear();
-  const auto nameTexts = ToStrings(names);
-  const auto printerTexts = ToStrings(printers);
-  for (std::size_t i = 0; i < nameTexts.size(); ++i) {
-    groups.push_back({nameTexts[i], i < printerTexts.size() ? printerTexts[i] : std::string()});
+  groups.reserve(static_cast<std::size_t>(names.Size()));
+  for (int i = 1; i <= names.Size(); ++i) {
+    groups.push_back(
+        {names[i].ConvertToChar(), i <= printers.Size() ? printers[i].ConvertToChar() : ""});
   }
   return result;
 }

@@ -261,6 +261,13 @@ HRESULT ZEPReadSettingFile(ZEPSQLiteConnection& connection, ZEPSettingLayerConte
   }
   if (!newest.empty()) facts->last = std::move(newest.front());
   ZEPNormalizeSettingLayer(*content);
+  // The values grew one by one: what they hold is what they keep, which
+  // matters for a list of many strings kept for the whole process.
+  for (auto& item : *content) {
+    if (!item.second.value) continue;
+    item.second.value->strings.shrink_to_fit();
+    item.second.value->integers.shrink_to_fit();
+  }
   return S_OK;
 }
 
