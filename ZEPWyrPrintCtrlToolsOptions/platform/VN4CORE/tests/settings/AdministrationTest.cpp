@@ -15,7 +15,7 @@
 using settingstest::IntegerEntry;
 using settingstest::LockOnlyEntry;
 using settingstest::ReadIntegers;
-using settingstest::TemporaryDirectory;
+using zeptesting::TemporaryDirectory;
 using settingstest::WriteIntegers;
 using settingstest::WriteRepositoryFile;
 
@@ -92,11 +92,11 @@ class Administration : public ::testing::Test {
   std::string _level0 = _temporary.Sub("level0");
   std::string _level1 = _temporary.Sub("level1");
   std::string _user = _temporary.Sub("user");
-  settingstest::ScopedEnvironment _userPath{"ZEPUserSettingPath", _user};
+  zeptesting::ScopedEnvironment _userPath{"ZEPUserSettingPath", _user};
   // An empty entry and a trailing ':' name no directory.
-  settingstest::ScopedEnvironment _reference{"ZEPReferenceSettingPath",
+  zeptesting::ScopedEnvironment _reference{"ZEPReferenceSettingPath",
                                              _level0 + "::" + _level1 + ":"};
-  settingstest::ScopedEnvironment _mode{"ZEPSettingAdministrationMode", std::nullopt};
+  zeptesting::ScopedEnvironment _mode{"ZEPSettingAdministrationMode", std::nullopt};
 };
 
 TEST_F(Administration, PrecedenceLocksAndInformation) {
@@ -156,7 +156,7 @@ TEST_F(Administration, ResetShowsTheAdministratorsValueAgain) {
 TEST_F(Administration, TheAdministrationModeWritesLevelZero) {
   WriteRepositoryFile(_level1, "Printers", {{"Lower", IntegerEntry({kLevel1}, true)}});
   {
-    settingstest::ScopedEnvironment mode("ZEPSettingAdministrationMode", "1");
+    zeptesting::ScopedEnvironment mode("ZEPSettingAdministrationMode", "1");
     auto admin = Load();
     EXPECT_EQ(std::vector<int>{kLevel1}, ReadIntegers(*admin, "Lower", 1));
     // A less authoritative level's lock does not bind level 0.
@@ -183,8 +183,8 @@ TEST_F(Administration, TheAdministrationModeWritesLevelZero) {
 }
 
 TEST_F(Administration, TheAdministrationModeNeedsAReferenceDirectory) {
-  settingstest::ScopedEnvironment mode("ZEPSettingAdministrationMode", "1");
-  settingstest::ScopedEnvironment reference("ZEPReferenceSettingPath", std::nullopt);
+  zeptesting::ScopedEnvironment mode("ZEPSettingAdministrationMode", "1");
+  zeptesting::ScopedEnvironment reference("ZEPReferenceSettingPath", std::nullopt);
   auto admin = Load();
   ASSERT_EQ(1, WriteIntegers(*admin, "K", {1}));
   EXPECT_EQ(std::vector<int>{1}, ReadIntegers(*admin, "K", 1));

@@ -233,8 +233,8 @@ class CountingRules : public ::testing::TestWithParam<Flavour> {};
 TEST_P(CountingRules, EveryFormFollowsTheCountingTable) {
   const char* name = "CountingRules";
   // In memory only: no file is read or written.
-  settingstest::ScopedEnvironment user("ZEPUserSettingPath", std::nullopt);
-  settingstest::ScopedEnvironment reference("ZEPReferenceSettingPath", std::nullopt);
+  zeptesting::ScopedEnvironment user("ZEPUserSettingPath", std::nullopt);
+  zeptesting::ScopedEnvironment reference("ZEPReferenceSettingPath", std::nullopt);
   if (GetParam() == Flavour::Scripted) {
     zeptesting::InstallRepository(name, std::make_shared<zeptesting::ScriptedRepository>());
   }
@@ -252,8 +252,8 @@ TEST_P(CountingRules, EveryFormFollowsTheCountingTable) {
 // refused whole, one of exactly that many is stored.
 TEST_P(CountingRules, WritesBeyondWhatAKeyHoldsAreRefused) {
   const char* name = "CountingBounds";
-  settingstest::ScopedEnvironment user("ZEPUserSettingPath", std::nullopt);
-  settingstest::ScopedEnvironment reference("ZEPReferenceSettingPath", std::nullopt);
+  zeptesting::ScopedEnvironment user("ZEPUserSettingPath", std::nullopt);
+  zeptesting::ScopedEnvironment reference("ZEPReferenceSettingPath", std::nullopt);
   if (GetParam() == Flavour::Scripted) {
     zeptesting::InstallRepository(name, std::make_shared<zeptesting::ScriptedRepository>());
   }
@@ -280,8 +280,8 @@ TEST_P(CountingRules, WritesBeyondWhatAKeyHoldsAreRefused) {
 // stored.
 TEST_P(CountingRules, TextsBeyondWhatAValueHoldsAreRefused) {
   const char* name = "TextBounds";
-  settingstest::ScopedEnvironment user("ZEPUserSettingPath", std::nullopt);
-  settingstest::ScopedEnvironment reference("ZEPReferenceSettingPath", std::nullopt);
+  zeptesting::ScopedEnvironment user("ZEPUserSettingPath", std::nullopt);
+  zeptesting::ScopedEnvironment reference("ZEPReferenceSettingPath", std::nullopt);
   if (GetParam() == Flavour::Scripted) {
     zeptesting::InstallRepository(name, std::make_shared<zeptesting::ScriptedRepository>());
   }
