@@ -1,6 +1,8 @@
 // A replacement of the global allocation functions for one test program:
 // everything goes to malloc and free, and the nothrow forms can be made to
-// fail on their Nth call from now on.
+// fail on their Nth call from now on. Only the automation library's
+// allocation tests use it, by path; every other program links the testing
+// library's allocator (ZEPTestingAllocationFailure.h).
 #ifndef ZEPPrtFailingAllocator_h
 #define ZEPPrtFailingAllocator_h
 

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "ZEPTestingTemporaryDirectory.h"
+
 extern char** environ;
 
 namespace {
@@ -34,14 +36,7 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 class EndToEnd : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zepprtadmin-e2e-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root = pattern;
-    settingsDirectory = root / "settings";
-    environment["ZEPUserSettingPath"] = settingsDirectory.string();
-  }
-  void TearDown() override { std::filesystem::remove_all(root); }
+  void SetUp() override { environment["ZEPUserSettingPath"] = settingsDirectory.string(); }
 
   // Runs the tool with `arguments`, `input` on its standard input and the
   // test's environment: the process's own without any ZEP variable, plus
@@ -113,8 +108,9 @@ class EndToEnd : public ::testing::Test {
     return run.out;
   }
 
-  std::filesystem::path root;
-  std::filesystem::path settingsDirectory;
+  zeptesting::TemporaryDirectory temporary{"zepprtadmin-e2e"};
+  const std::filesystem::path root = temporary.Path();
+  const std::filesystem::path settingsDirectory = root / "settings";
   std::map<std::string, std::string> environment;
 };
 
