@@ -1,6 +1,7 @@
 // The counting rules of ReadAttr and WriteAttr in every form, for the
-// layered repository (through the registry, in memory) and for the scripted
-// repository (whose unscripted behaviour must obey the same rules).
+// layered repository (through the registry, in memory) and through the
+// scripted repository (which must pass every unscripted call on to the
+// real repository unchanged).
 #include <gtest/gtest.h>
 
 #include <memory>
