@@ -22,8 +22,8 @@ ScopedEnvironment::ScopedEnvironment(std::initializer_list<Variable> variables) 
 
 void ScopedEnvironment::Set(const char* name, const std::optional<std::string>& value) {
   const char* previous = getenv(name);
-  _previous.emplace_back(name, previous != nullptr ? std::optional<std::string>(previous)
-                                                   : std::nullopt);
+  _previous.emplace_back(name,
+                         previous != nullptr ? std::optional<std::string>(previous) : std::nullopt);
   SetEnvironment(name, value ? value->c_str() : nullptr);
 }
 

@@ -181,8 +181,8 @@ bool Start(Run& run, const std::string& program, const std::vector<std::string>&
   posix_spawn_file_actions_adddup2(&actions, descriptor, 1);
   posix_spawn_file_actions_adddup2(&actions, descriptor, 2);
   posix_spawn_file_actions_addclose(&actions, descriptor);
-  const int error = posix_spawn(&run.pid, "/proc/self/exe", &actions, nullptr, argv.data(),
-                                envp.data());
+  const int error =
+      posix_spawn(&run.pid, "/proc/self/exe", &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {
     run.why = "could not be started: " + std::string(std::strerror(error));
@@ -197,8 +197,7 @@ bool Reports(const std::string& text, const char* marker, const std::string& nam
   for (std::string::size_type at = text.find(line); at != std::string::npos;
        at = text.find(line, at + 1)) {
     const std::string::size_type after = at + line.size();
-    if (after == text.size() || text[after] == ' ' || text[after] == '\n' ||
-        text[after] == '\r') {
+    if (after == text.size() || text[after] == ' ' || text[after] == '\n' || text[after] == '\r') {
       return true;
     }
   }
@@ -308,7 +307,8 @@ int RunEachInAProcessOfItsOwn(const std::vector<std::string>& tests, const char*
       running.erase(it);
     }
     // Verdicts in the order of the tests, as soon as each is known.
-    while (printed < runs.size() && (runs[printed].finished || (stopLaunching && running.empty()))) {
+    while (printed < runs.size() &&
+           (runs[printed].finished || (stopLaunching && running.empty()))) {
       Run& run = runs[printed++];
       if (!run.finished) {
         run.verdict = Verdict::Skipped;

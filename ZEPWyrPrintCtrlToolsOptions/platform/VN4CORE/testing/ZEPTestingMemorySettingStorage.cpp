@@ -10,8 +10,8 @@ namespace {
 // a key or a text. A removal binds its key only when the file is not
 // replaced whole.
 bool Storable(const ZEPSettingChange& change, bool replaceAll) {
-  const bool bindsKey = !replaceAll || (change.setsValue && change.value) ||
-                        (change.setsLock && change.locked);
+  const bool bindsKey =
+      !replaceAll || (change.setsValue && change.value) || (change.setsLock && change.locked);
   if (bindsKey && !ZEPIsStorableSettingText(change.key.size())) return false;
   if (change.setsValue && change.value) {
     for (const std::string& text : change.value->strings) {

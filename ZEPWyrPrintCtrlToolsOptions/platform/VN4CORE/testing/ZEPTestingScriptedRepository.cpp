@@ -284,15 +284,13 @@ long ScriptedRepository::WriteString(const ZEPSysSettingController* caller, cons
 
 long ScriptedRepository::Lock(const ZEPSysSettingController* caller, const char* key) {
   const auto answer = _state->Find(RepositoryOperation::Lock, key);
-  const long result =
-      answer ? AsResultCode(answer->result) : _state->real->Lock(caller, key);
+  const long result = answer ? AsResultCode(answer->result) : _state->real->Lock(caller, key);
   return _state->Record(MakeCall(RepositoryOperation::Lock, key, 0), caller, result);
 }
 
 long ScriptedRepository::Unlock(const ZEPSysSettingController* caller, const char* key) {
   const auto answer = _state->Find(RepositoryOperation::Unlock, key);
-  const long result =
-      answer ? AsResultCode(answer->result) : _state->real->Unlock(caller, key);
+  const long result = answer ? AsResultCode(answer->result) : _state->real->Unlock(caller, key);
   return _state->Record(MakeCall(RepositoryOperation::Unlock, key, 0), caller, result);
 }
 

@@ -23,9 +23,8 @@ enum class Kind { SQLite, Memory };
 class SettingStorage : public ::testing::TestWithParam<Kind> {
  protected:
   std::shared_ptr<ZEPSettingStorage> _storage =
-      GetParam() == Kind::SQLite
-          ? ZEPMakeSQLiteSettingStorage()
-          : std::shared_ptr<ZEPSettingStorage>(std::make_shared<zeptesting::MemorySettingStorage>());
+      GetParam() == Kind::SQLite ? ZEPMakeSQLiteSettingStorage()
+                                 : std::make_shared<zeptesting::MemorySettingStorage>();
   zeptesting::TemporaryDirectory _temporary;
   const std::string _directory = _temporary.Sub("settings");
 
@@ -106,8 +105,8 @@ TEST_P(SettingStorage, WritesEachPartOfAnEntryApart) {
 TEST_P(SettingStorage, RefusesWhatItCannotStoreAndKeepsTheFile) {
   const std::string tooLong(static_cast<std::size_t>(ZEPSettingMaxValueBytes) + 1, 'x');
   const ZEPSettingLayerContent before{{"Key", IntegerEntry({7})}};
-  ASSERT_EQ(S_OK, _storage->Write(_directory, "Printers", {{"Key", IntegerEntry({7})}}, true,
-                                  nullptr));
+  ASSERT_EQ(S_OK,
+            _storage->Write(_directory, "Printers", {{"Key", IntegerEntry({7})}}, true, nullptr));
   struct Row {
     const char* name;
     ZEPSettingChange change;
@@ -141,8 +140,8 @@ TEST_P(SettingStorage, RefusesWhatItCannotStoreAndKeepsTheFile) {
 // A repository made over the storage finds its own file and its levels there.
 TEST_P(SettingStorage, ALayeredRepositoryLoadsAndSavesThroughIt) {
   const std::string level = _temporary.Sub("level");
-  ASSERT_EQ(S_OK, _storage->Write(level, "Printers", {{"Key", IntegerEntry({1}, true)}}, true,
-                                  nullptr));
+  ASSERT_EQ(S_OK,
+            _storage->Write(level, "Printers", {{"Key", IntegerEntry({1}, true)}}, true, nullptr));
   ASSERT_EQ(S_OK, _storage->Write(_directory, "Printers",
                                   {{"Key", IntegerEntry({2})}, {"Own", StringEntry({"o"})}}, true,
                                   nullptr));

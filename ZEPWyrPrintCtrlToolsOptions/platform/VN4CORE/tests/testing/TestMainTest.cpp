@@ -135,8 +135,8 @@ TEST(TestMain, TellsEachVerdictAndFailsWhenATestFails) {
         "[  PASSED  ] 2 tests.", "[  SKIPPED ] 1 test, listed below:"}},
       // A process that ends inside its test reports no verdict: a failure.
       {"exit", "ProbeOutcome.*", 1,
-       {"[  FAILED  ] ProbeOutcome.EndsTheProcessWhenAsked (",
-        "ended without reporting a result", "1 FAILED TEST"}},
+       {"[  FAILED  ] ProbeOutcome.EndsTheProcessWhenAsked (", "ended without reporting a result",
+        "1 FAILED TEST"}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.probe);
@@ -149,20 +149,19 @@ TEST(TestMain, TellsEachVerdictAndFailsWhenATestFails) {
 
 TEST(TestMain, HonoursShardsFailFastAndBrief) {
   // Five tests; shard 1 of 2 holds the second and the fourth.
-  const ProgramRun shard =
-      RunThisProgram({"--gtest_filter=ProbeOutcome.*:IsolationProbe.*"},
-                     {"GTEST_TOTAL_SHARDS=2", "GTEST_SHARD_INDEX=1"});
+  const ProgramRun shard = RunThisProgram({"--gtest_filter=ProbeOutcome.*:IsolationProbe.*"},
+                                          {"GTEST_TOTAL_SHARDS=2", "GTEST_SHARD_INDEX=1"});
   EXPECT_EQ(0, shard.status) << shard.output;
   EXPECT_TRUE(Has(shard.output, "Running 2 tests")) << shard.output;
   EXPECT_TRUE(Has(shard.output, "[       OK ] ProbeOutcome.SkipsWhenAsked (")) << shard.output;
   EXPECT_TRUE(Has(shard.output, "[       OK ] IsolationProbe.First (")) << shard.output;
 
-  const ProgramRun failFast =
-      RunThisProgram({"--gtest_filter=ProbeOutcome.FailsWhenAsked:IsolationProbe.*",
-                      "--gtest_fail_fast"},
-                     {"ZEP_TESTING_PROBE=fail", "ZEP_TEST_JOBS=1"});
+  const ProgramRun failFast = RunThisProgram(
+      {"--gtest_filter=ProbeOutcome.FailsWhenAsked:IsolationProbe.*", "--gtest_fail_fast"},
+      {"ZEP_TESTING_PROBE=fail", "ZEP_TEST_JOBS=1"});
   EXPECT_EQ(1, failFast.status) << failFast.output;
-  EXPECT_TRUE(Has(failFast.output, "[  FAILED  ] ProbeOutcome.FailsWhenAsked (")) << failFast.output;
+  EXPECT_TRUE(Has(failFast.output, "[  FAILED  ] ProbeOutcome.FailsWhenAsked ("))
+      << failFast.output;
   EXPECT_TRUE(Has(failFast.output, "[  SKIPPED ] IsolationProbe.Second (0 ms): not run after"))
       << failFast.output;
 
