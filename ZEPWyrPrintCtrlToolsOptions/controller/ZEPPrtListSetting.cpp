@@ -22,6 +22,62 @@ bool SameStrings(const ZEPStringArray& a, long aSize, const ZEPStringArray& b, l
 
 }  // namespace
 
+ZEPPrtPrintersSettingCtrl::ListRead ZEPPrtPrintersSettingCtrl::ReadListSetting(
+    char** setting, ZEPListValZEPUnicodeString& first, ZEPListValZEPUnicodeString& second,
+    AppendFunction appendSecond) {
+  first.RemoveAll(1);
+  second.RemoveAll(1);
+  // Never hand out part of a list.
+  auto fail = [&] {
+    first.RemoveAll(1);
+    second.RemoveAll(1);
+    return ListRead::Failed;
+  };
+  if (!IsVersionReadable()) return fail();
+
+  int count = 0;
+  if (ReadAttr(setting[1], &count, 1) != 1) return fail();
+
+  if (count <= 0) {
+    // An empty list must still hold its placeholders; both are read.
+    bool firstRead = false;
+    {
+      ZEPStringArray placeholder;
+      firstRead = ReadStringArray(setting[2], 1, placeholder);
+    }
+    bool secondRead = false;
+    {
+      ZEPStringArray placeholder;
+      secondRead = ReadStringArray(setting[3], 1, placeholder);
+    }
+    return firstRead && secondRead ? ListRead::Empty : fail();
+  }
+
+  bool firstRead = false;
+  {
+    ZEPStringArray stored;
+    if (ReadStringArray(setting[2], count, stored)) {
+      first.RemoveAll(1);
+      for (long i = 0; i < count; ++i)
+        if (stored.Entry(i)) first.Append(*stored.Entry(i));
+      firstRead = true;
+    }
+  }
+  bool secondRead = false;
+  {
+    ZEPStringArray stored;
+    if (ReadStringArray(setting[3], count, stored)) {
+      second.RemoveAll(1);
+      secondRead = true;
+      // Null entries (strings that could not be made) are skipped; an entry
+      // no reader knows fails the read, and the others are still gone over.
+      for (long i = 0; i < count; ++i)
+        if (stored.Entry(i) && !appendSecond(*stored.Entry(i), second)) secondRead = false;
+    }
+  }
+  return firstRead && secondRead ? ListRead::Filled : fail();
+}
+
 bool ZEPPrtPrintersSettingCtrl::ReadWholeStringKey(const char* key, long expected,
                                                    ZEPPrtStoredKey& read) {
   // One slot more than expected tells whether the key holds more; the buffer

@@ -4,22 +4,18 @@
 
 #include "ZEPPrtPrintersSettingCtrl.h"
 #include "ZEPPrtPrintersSettingKeys.h"
+#include "ZEPPrtPrintersSettingTable.h"
 #include "ZEPResultCodes.h"
 #include "ZEPStringArray.h"
 
 namespace {
 
-// References into the key table, so they need no initialisation of their own.
-char* const& kCountKey = ZEPPrtPrinterDirectoriesKeys[1];
-char* const& kDirectoriesKey = ZEPPrtPrinterDirectoriesKeys[2];
-char* const& kStatesKey = ZEPPrtPrinterDirectoriesKeys[3];
-
 // What an empty list stores under each array key; readers never return it.
 const char kDirectoryPlaceholder[] = "$ZEPUserSettingPath";
 const char kStatePlaceholder[] = "Unlock";
 
-const char kProtect[] = "Protect";
-const char kFree[] = "Free";
+constexpr const char* kProtect = ZEPPrtStateWordProtect;
+constexpr const char* kFree = ZEPPrtStateWordFree;
 
 bool Matches(const ZEPUnicodeString& text, const char* word) {
   return text.Compare(ZEPUnicodeString(word)) > 0;
@@ -39,6 +35,14 @@ const char* WrittenState(const ZEPUnicodeString& given) {
   return nullptr;
 }
 
+// Appends the returned state of a stored one.
+bool AppendReadState(const ZEPUnicodeString& stored, ZEPListValZEPUnicodeString& states) {
+  const char* state = ReadState(stored);
+  if (!state) return false;
+  states.Append(ZEPUnicodeString(state));
+  return true;
+}
+
 // The stored word of a given state, already known to be one of the two.
 ZEPUnicodeString* NewStoredState(const ZEPListValZEPUnicodeString& states, int index) {
   return new (std::nothrow) ZEPUnicodeString(WrittenState(states[index]));
@@ -48,62 +52,14 @@ ZEPUnicodeString* NewStoredState(const ZEPListValZEPUnicodeString& states, int i
 
 long ZEPPrtPrintersSettingCtrl::GetPrinterDirectories(ZEPListValZEPUnicodeString& directories,
                                                       ZEPListValZEPUnicodeString& states) {
-  directories.RemoveAll(1);
-  states.RemoveAll(1);
-  // Never hand out part of a list.
-  auto fail = [&]() -> long {
-    directories.RemoveAll(1);
-    states.RemoveAll(1);
-    return E_FAIL;
-  };
-
-  if (!IsVersionReadable()) return fail();
-
-  int count = 0;
-  if (ReadAttr(kCountKey, &count, 1) != 1) return fail();
-
-  if (count <= 0) {
-    // An empty list must still hold its placeholders; they are discarded.
-    bool directoriesRead = false;
-    {
-      ZEPStringArray placeholder;
-      directoriesRead = ReadStringArray(kDirectoriesKey, 1, placeholder);
-    }
-    bool statesRead = false;
-    {
-      ZEPStringArray placeholder;
-      statesRead = ReadStringArray(kStatesKey, 1, placeholder);
-    }
-    if (!directoriesRead || !statesRead) return fail();
-  } else {
-    bool directoriesRead = false;
-    {
-      ZEPStringArray stored;
-      if (ReadStringArray(kDirectoriesKey, count, stored)) {
-        directories.RemoveAll(1);
-        for (long i = 0; i < count; ++i)
-          if (stored.Entry(i)) directories.Append(*stored.Entry(i));
-        directoriesRead = true;
-      }
-    }
-    bool statesRead = false;
-    {
-      ZEPStringArray stored;
-      if (ReadStringArray(kStatesKey, count, stored)) {
-        states.RemoveAll(1);
-        statesRead = true;
-        for (long i = 0; i < count; ++i) {
-          if (!stored.Entry(i)) continue;
-          const char* state = ReadState(*stored.Entry(i));
-          if (state)
-            states.Append(ZEPUnicodeString(state));
-          else
-            statesRead = false;
-        }
-      }
-    }
-    if (!directoriesRead || !statesRead) return fail();
-    if (directories.Size() > 0 && states.Size() > 0) return 0;
+  switch (ReadListSetting(ZEPPrtPrinterDirectoriesKeys, directories, states, &AppendReadState)) {
+    case ListRead::Failed:
+      return E_FAIL;
+    case ListRead::Filled:
+      if (directories.Size() > 0 && states.Size() > 0) return 0;
+      break;  // nothing readable was stored: the defaults
+    case ListRead::Empty:
+      break;
   }
 
   // The default list. A candidate is taken when it is not empty and differs

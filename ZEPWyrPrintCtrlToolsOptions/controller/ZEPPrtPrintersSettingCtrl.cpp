@@ -3,6 +3,7 @@
 #include "ZEPPrtPrintersSettingCtrl.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <new>
 
@@ -130,13 +131,11 @@ long ZEPPrtPrintersSettingCtrl::ReadStringSetting(char** setting, ZEPUnicodeStri
   // The out string is not emptied: a failed read keeps what it held.
   if (!IsVersionReadable()) return E_FAIL;
   long result = E_FAIL;
-  ZEPUnicodeString* stored = new (std::nothrow) ZEPUnicodeString("");
-  if (stored) {
-    if (ReadAttr(setting[1], stored) == 1) {
-      value = *stored;
-      result = 0;
-    }
-    delete stored;
+  // Owned, so that it is freed also when the repository call throws.
+  std::unique_ptr<ZEPUnicodeString> stored(new (std::nothrow) ZEPUnicodeString(""));
+  if (stored && ReadAttr(setting[1], stored.get()) == 1) {
+    value = *stored;
+    result = 0;
   }
   // The default fills an empty string also when the read failed.
   if (value.GetLengthInChar() <= 0) (this->*giveDefault)(value);
@@ -145,11 +144,10 @@ long ZEPPrtPrintersSettingCtrl::ReadStringSetting(char** setting, ZEPUnicodeStri
 
 long ZEPPrtPrintersSettingCtrl::WriteStringSetting(char** setting, const ZEPUnicodeString& value) {
   MarkVersion();
-  ZEPUnicodeString* copy = new (std::nothrow) ZEPUnicodeString(value);
+  // Owned, so that it is freed also when the repository call throws.
+  std::unique_ptr<ZEPUnicodeString> copy(new (std::nothrow) ZEPUnicodeString(value));
   if (!copy) return E_FAIL;
-  const long written = WriteAttr(setting[1], copy);
-  delete copy;
-  return written == 1 ? 0 : E_FAIL;
+  return WriteAttr(setting[1], copy.get()) == 1 ? 0 : E_FAIL;
 }
 
 long ZEPPrtPrintersSettingCtrl::DescribeSetting(char** setting, ZEPSettingInfo* info,

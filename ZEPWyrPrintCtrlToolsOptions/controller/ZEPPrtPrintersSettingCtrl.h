@@ -130,6 +130,18 @@ class ZEP_PRT_OPTIONS_API ZEPPrtPrintersSettingCtrl : public ZEPSysSettingContro
                                               EntryFunction makeSecondEntry,
                                               const char* firstPlaceholder,
                                               const char* secondPlaceholder);
+  // What ReadListSetting found: a failure (both lists emptied), a count of 0
+  // or less with its placeholders (both lists empty), or the stored lists.
+  enum class ListRead { Failed, Empty, Filled };
+  // Appends the returned form of a stored entry of a list's second array;
+  // false for an entry no reader knows (it appends nothing then).
+  typedef bool (*AppendFunction)(const ZEPUnicodeString& stored, ZEPListValZEPUnicodeString& list);
+  // Reads a list setting: "Version", the count, then both arrays (the
+  // second even when the first failed), or for a count of 0 or less their
+  // placeholders, which are discarded.
+  ZEP_PRT_OPTIONS_LOCAL ListRead ReadListSetting(char** setting, ZEPListValZEPUnicodeString& first,
+                                                 ZEPListValZEPUnicodeString& second,
+                                                 AppendFunction appendSecond);
   // Reads every string `key` holds (`expected` of them, or more) into
   // `read`; false when memory ran out.
   ZEP_PRT_OPTIONS_LOCAL bool ReadWholeStringKey(const char* key, long expected,

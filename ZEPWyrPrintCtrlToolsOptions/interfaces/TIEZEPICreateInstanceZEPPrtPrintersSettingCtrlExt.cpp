@@ -2,7 +2,7 @@
 #include "ZEPICreateInstance.h"
 #include "ZEPPrtPrintersSettingCtrlExt.h"
 #include "ZEPPrtPrintersSettingTies.h"
-#include "ZEPRootTie.h"
+#include "ZEPTieClass.h"
 
 namespace {
 
@@ -10,9 +10,9 @@ struct CreateInstanceTieTraits {
   using Implementation = ZEPPrtPrintersSettingCtrlExt;
   static constexpr const char* kInterfaceName = "ZEPICreateInstance";
   static constexpr ENUMTypeOfClass kKind = ZEPTypeOfClassTieOnExtension;
-  static constexpr int kRootFlag = 1;
   // Every request makes a new adaptor.
   static constexpr bool kLinksFirst = false;
+  static constexpr bool kHandsOutUnbound = false;
   static const IID& Identifier() { return IID_ZEPICreateInstance; }
   static ZEPMetaClass* InterfaceMeta() { return ZEPICreateInstance::MetaObject(); }
   static ZEPMetaClass* ImplementationMeta() { return ZEPPrtPrintersSettingCtrlExt::MetaObject(); }
@@ -21,7 +21,7 @@ struct CreateInstanceTieTraits {
 };
 
 class TIEZEPICreateInstanceZEPPrtPrintersSettingCtrlExt final
-    : public ZEPRootTie<ZEPICreateInstance, CreateInstanceTieTraits> {
+    : public ZEPTieClass<ZEPICreateInstance, CreateInstanceTieTraits> {
  public:
   TIEZEPICreateInstanceZEPPrtPrintersSettingCtrlExt(ZEPBaseUnknown* implementation,
                                                     ZEPBaseUnknown* secondObject) {
@@ -38,9 +38,6 @@ class TIEZEPICreateInstanceZEPPrtPrintersSettingCtrlExt final
 
 extern "C" IUnknown* CreateTIEZEPICreateInstanceZEPPrtPrintersSettingCtrlExt(
     ZEPBaseUnknown* implementation, ZEPBaseUnknown* secondObject) {
-  using Tie = ZEPTieClass<CreateInstanceTieTraits>;
-  return Tie::Create(
-      implementation, secondObject, [&]() -> TIEZEPICreateInstanceZEPPrtPrintersSettingCtrlExt* {
-        return new TIEZEPICreateInstanceZEPPrtPrintersSettingCtrlExt(implementation, secondObject);
-      });
+  return ZEPTieCreate<TIEZEPICreateInstanceZEPPrtPrintersSettingCtrlExt>(implementation,
+                                                                         secondObject);
 }

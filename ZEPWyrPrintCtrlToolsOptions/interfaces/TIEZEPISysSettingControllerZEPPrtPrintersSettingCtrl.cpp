@@ -2,7 +2,7 @@
 #include "ZEPISysSettingController.h"
 #include "ZEPPrtPrintersSettingCtrl.h"
 #include "ZEPPrtPrintersSettingTies.h"
-#include "ZEPRootTie.h"
+#include "ZEPTieClass.h"
 
 namespace {
 
@@ -10,8 +10,8 @@ struct SysSettingControllerTieTraits {
   using Implementation = ZEPPrtPrintersSettingCtrl;
   static constexpr const char* kInterfaceName = "ZEPISysSettingController";
   static constexpr ENUMTypeOfClass kKind = ZEPTypeOfClassTieOnImplementation;
-  static constexpr int kRootFlag = 1;
   static constexpr bool kLinksFirst = true;
+  static constexpr bool kHandsOutUnbound = false;
   static const IID& Identifier() { return IID_ZEPISysSettingController; }
   static ZEPMetaClass* InterfaceMeta() { return ZEPISysSettingController::MetaObject(); }
   static ZEPMetaClass* ImplementationMeta() { return ZEPPrtPrintersSettingCtrl::MetaObject(); }
@@ -22,7 +22,7 @@ struct SysSettingControllerTieTraits {
 // The interface orders its operations Commit, ResetToAdminValues, Rollback,
 // SaveRepository; each reaches the controller's operation of that name.
 class TIEZEPISysSettingControllerZEPPrtPrintersSettingCtrl final
-    : public ZEPRootTie<ZEPISysSettingController, SysSettingControllerTieTraits> {
+    : public ZEPTieClass<ZEPISysSettingController, SysSettingControllerTieTraits> {
  public:
   TIEZEPISysSettingControllerZEPPrtPrintersSettingCtrl(ZEPBaseUnknown* implementation,
                                                        ZEPBaseUnknown* secondObject) {
@@ -50,10 +50,6 @@ class TIEZEPISysSettingControllerZEPPrtPrintersSettingCtrl final
 
 extern "C" IUnknown* CreateTIEZEPISysSettingControllerZEPPrtPrintersSettingCtrl(
     ZEPBaseUnknown* implementation, ZEPBaseUnknown* secondObject) {
-  using Tie = ZEPTieClass<SysSettingControllerTieTraits>;
-  return Tie::Create(implementation, secondObject,
-                     [&]() -> TIEZEPISysSettingControllerZEPPrtPrintersSettingCtrl* {
-                       return new TIEZEPISysSettingControllerZEPPrtPrintersSettingCtrl(
-                           implementation, secondObject);
-                     });
+  return ZEPTieCreate<TIEZEPISysSettingControllerZEPPrtPrintersSettingCtrl>(implementation,
+                                                                            secondObject);
 }

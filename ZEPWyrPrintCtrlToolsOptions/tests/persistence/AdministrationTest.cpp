@@ -95,10 +95,11 @@ class ComponentPersistenceAdministration : public PersistenceTest {
       EXPECT_EQ(kFail, session.FirstRequestResult());
       EXPECT_EQ(kAllSucceeded, WriteAll(session.Settings(), AdministratorSettings()));
       LockEach(session, locked, 1);
+      // The administrator's own values are level 0's, not a user's change.
       for (Setting setting : kAllSettings)
         ExpectInfo(session, setting,
                    {ZEP_S_ADMIN_VALUE, ZEPSettingOriginAdmin, 0,
-                    locked[setting] ? 0 : ZEPSettingLevelNone, 1});
+                    locked[setting] ? 0 : ZEPSettingLevelNone, 0});
       EXPECT_EQ(S_OK, session.Controller().Commit(1));
     });
     ZEPSettingLayerContent file;

@@ -1,5 +1,7 @@
 #include "PersistenceFixture.h"
 
+#include <filesystem>
+
 #include "ChildProcess.h"
 #include "ZEPSettingStorage.h"
 #include "ZEPTestingEnvironment.h"
@@ -10,6 +12,13 @@ PersistenceTest::PersistenceTest()
     : _userDirectory(_temporary.Sub("user")),
       _adminDirectory(_temporary.Sub("admin")),
       _environment(_userDirectory, _adminDirectory) {}
+
+void PersistenceTest::SetUp() {
+  // The level's directory exists before any user reads it, as a site's
+  // share does: a level directory that cannot be found is one whose locks
+  // cannot be checked.
+  ASSERT_TRUE(std::filesystem::create_directory(_adminDirectory));
+}
 
 void PersistenceTest::AsUser(const char* what, const Body& body, const std::string& userDirectory) {
   RunAs(false, what, body, userDirectory);

@@ -23,10 +23,12 @@ class PersistenceTest : public ::testing::Test {
   using Body = std::function<void(ComponentSession&)>;
 
   // Makes the directory and sets ZEPUserSettingPath and
-  // ZEPReferenceSettingPath (one level, not yet existing); unsets
-  // ZEPSettingAdministrationMode and ZEPPrintersPath. The directory goes,
-  // with everything in it, and the variables are restored at the end.
+  // ZEPReferenceSettingPath (one level); unsets ZEPSettingAdministrationMode
+  // and ZEPPrintersPath. The directory goes, with everything in it, and the
+  // variables are restored at the end.
   PersistenceTest();
+  // Makes the level's directory, empty.
+  void SetUp() override;
 
   // Runs `body` in a child process that opens the component as the user,
   // with `userDirectory` (when not empty) as its settings directory instead

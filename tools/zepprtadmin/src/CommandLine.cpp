@@ -28,6 +28,7 @@ constexpr CommandEntry kCommands[] = {
     {"reset", CommandKind::Reset},
     {"export", CommandKind::Export},
     {"import", CommandKind::Import},
+    {"history", CommandKind::History},
 };
 
 ParseResult Failure(std::string error) {
@@ -157,6 +158,21 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     case CommandKind::Reset:
       ok = ParseSettingNames(values, request.settings, error);
       break;
+    case CommandKind::History:
+      for (const std::string& value : values) {
+        if (value == "user") {
+          request.levels.push_back(ZEPSettingLevelUser);
+        } else if (!value.empty() && value.size() < 6 &&
+                   value.find_first_not_of("0123456789") == std::string::npos) {
+          request.levels.push_back(std::stoi(value));
+        } else {
+          error = "history takes administration level numbers (0, 1, ...) or \"user\", not \"" +
+                  value + "\"";
+          ok = false;
+          break;
+        }
+      }
+      break;
     case CommandKind::Lock:
     case CommandKind::Unlock:
       if (values.empty()) {
@@ -223,6 +239,8 @@ Commands:
   reset [SETTING...]           drop the user's values, so the administrator's
                                value (or the default) shows again; every key
                                when no setting is named
+  history [LEVEL...]           print the last saves of each level (0, 1, ...)
+                               and of the user's own file (user)
   export [FILE]                write the settings in the text format to FILE
                                (standard output when FILE is missing or -)
   import FILE                  read settings from FILE (- for standard input)

@@ -28,6 +28,7 @@ enum class CommandKind {
   Reset,
   Export,
   Import,
+  History,
 };
 
 struct Request {
@@ -40,6 +41,9 @@ struct Request {
   std::vector<PrinterDirectory> directories;  // set-directories
   std::vector<PrinterGroup> groups;           // set-groups
   std::string value;                          // set-new-directory, set-driver-config
+  // history: the layers to show (a level's number, or ZEPSettingLevelUser),
+  // all when none was named.
+  std::vector<int> levels;
   // export: the file to write, "-" or empty for standard output;
   // import: the file to read, "-" for standard input.
   std::string file;

@@ -60,14 +60,66 @@ void ReportFailure(std::ostream& err, const std::string& what, HRESULT code) {
   err << kPrefix << what << ": " << DescribeResultCode(code) << '\n';
 }
 
-// Says why a write or lock was refused when an administrator holds the key.
-void ReportAdministratorLock(PrinterSettingsAccess& settings, SettingId setting,
-                             std::ostream& err) {
+// In administration mode the own layer is level 0.
+bool IsAdministrationMode(const std::vector<ZEPSettingLayerStatus>& layers) {
+  for (const auto& layer : layers)
+    if (layer.own) return layer.level >= 0;
+  return false;
+}
+
+// The level above the own layer that locks the setting, if any: a lock the
+// own layer itself holds refuses nothing to it.
+std::optional<int> LockingLevelAbove(PrinterSettingsAccess& settings, SettingId setting,
+                                     const std::vector<ZEPSettingLayerStatus>& layers) {
   SettingState state;
-  // A lock at the user's own level refuses nothing to the user: no note then.
-  if (ZEP_FAILED(settings.GetInfo(setting, state)) || !state.locked || state.lockLevel < 0) return;
-  err << kPrefix << SettingName(setting) << " is locked " << DescribeLockLevel(state.lockLevel)
-      << '\n';
+  if (ZEP_FAILED(settings.GetInfo(setting, state)) || !state.locked || state.lockLevel < 0)
+    return std::nullopt;
+  for (const auto& layer : layers) {
+    if (layer.own && layer.level >= 0 && state.lockLevel >= layer.level) return std::nullopt;
+  }
+  return state.lockLevel;
+}
+
+// The level above the own layer that could not be read and has no copy.
+const ZEPSettingLayerStatus* UnavailableLevelAbove(
+    const std::vector<ZEPSettingLayerStatus>& layers) {
+  for (const auto& layer : layers) {
+    if (layer.own) return nullptr;
+    if (layer.source == ZEPSettingLevelSource::Unavailable) return &layer;
+  }
+  return nullptr;
+}
+
+void ReportUnavailableLevel(const ZEPSettingLayerStatus& layer, std::ostream& err,
+                            const std::string& lead = "") {
+  err << kPrefix << lead << DescribeLayer(layer) << " could not be read (" << layer.problemFile
+      << ") and no copy of it is kept, so its locks cannot be checked; nothing was saved\n";
+}
+
+void ReportSaveFailure(PrinterSettingsAccess& settings, HRESULT saved, std::ostream& err) {
+  const ZEPSettingSaveProblem problem = settings.LastSaveProblem();
+  const std::vector<ZEPSettingLayerStatus> layers = settings.Layers();
+  if (saved == ZEP_E_LEVEL_LOCKED) {
+    const ZEPSettingLayerStatus* own = nullptr;
+    for (const auto& layer : layers)
+      if (layer.own) own = &layer;
+    err << kPrefix << "cannot publish " << (own != nullptr ? DescribeLayer(*own) : "the level")
+        << ": its lock file " << problem.file << " is held by " << problem.detail << '\n'
+        << kPrefix << "another publish of this level is running, or one was stopped before it "
+        << "ended; if none is running, remove " << problem.file
+        << " and publish again; nothing was saved\n";
+    return;
+  }
+  if (saved == ZEP_E_LEVEL_UNAVAILABLE) {
+    if (const ZEPSettingLayerStatus* level = UnavailableLevelAbove(layers)) {
+      ReportUnavailableLevel(*level, err);
+      return;
+    }
+  }
+  ReportFailure(err,
+                "cannot save the printer settings" +
+                    (problem.file.empty() ? std::string() : " to " + problem.file),
+                saved);
 }
 
 struct Change {
@@ -81,17 +133,28 @@ int ApplyAndSave(PrinterSettingsAccess& settings, const std::vector<Change>& cha
   for (const auto& change : changes) {
     const HRESULT result = change.apply();
     if (ZEP_FAILED(result)) {
-      ReportFailure(err, "cannot " + change.what, result);
-      if (change.setting) ReportAdministratorLock(settings, *change.setting, err);
+      const std::vector<ZEPSettingLayerStatus> layers = settings.Layers();
+      const std::optional<int> lockLevel =
+          change.setting ? LockingLevelAbove(settings, *change.setting, layers) : std::nullopt;
+      const ZEPSettingLayerStatus* unavailable = UnavailableLevelAbove(layers);
       const HRESULT undone = settings.Rollback();
+      if (lockLevel) {
+        // Refused by a lock: one line says all.
+        err << kPrefix << DescribeLockRefusal(SettingName(*change.setting), *lockLevel, layers)
+            << '\n';
+      } else if (unavailable != nullptr) {
+        ReportUnavailableLevel(*unavailable, err, "cannot " + change.what + ": ");
+      } else {
+        ReportFailure(err, "cannot " + change.what, result);
+        err << kPrefix << "nothing was saved\n";
+      }
       if (ZEP_FAILED(undone)) ReportFailure(err, "cannot roll the working set back", undone);
-      err << kPrefix << "nothing was saved\n";
       return kExitFailure;
     }
   }
   const HRESULT saved = settings.Save();
   if (ZEP_FAILED(saved)) {
-    ReportFailure(err, "cannot save the printer settings", saved);
+    ReportSaveFailure(settings, saved, err);
     return kExitFailure;
   }
   return kExitSuccess;
@@ -163,6 +226,8 @@ int Show(const Request& request, PrinterSettingsAccess& settings, CommandStreams
 
 int Info(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
   int status = kExitSuccess;
+  const std::vector<ZEPSettingLayerStatus> layers = settings.Layers();
+  const bool administration = IsAdministrationMode(layers);
   for (const auto setting : SettingsOrAll(request.settings)) {
     SettingState state;
     const HRESULT result = settings.GetInfo(setting, state);
@@ -171,7 +236,7 @@ int Info(const Request& request, PrinterSettingsAccess& settings, CommandStreams
       status = kExitFailure;
       continue;
     }
-    streams.out << DescribeSettingState(SettingName(setting), state);
+    streams.out << DescribeSettingState(SettingName(setting), state, layers, administration);
   }
   return status;
 }
@@ -266,6 +331,56 @@ int Import(const Request& request, PrinterSettingsAccess& settings, CommandStrea
   return ApplyAndSave(settings, changes, streams.err);
 }
 
+// How many records `history` shows of each layer.
+constexpr std::size_t kHistoryLimit = 10;
+
+int History(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
+  const std::vector<ZEPSettingLayerStatus> layers = settings.Layers();
+  std::vector<const ZEPSettingLayerStatus*> shown;
+  if (request.levels.empty()) {
+    for (const auto& layer : layers) shown.push_back(&layer);
+  } else {
+    for (int level : request.levels) {
+      const ZEPSettingLayerStatus* layer = FindLayer(layers, level);
+      if (layer == nullptr) {
+        streams.err << kPrefix << "there is no " << DescribeLevel(level)
+                    << " (see ZEPReferenceSettingPath)\n";
+        return kExitUsage;
+      }
+      shown.push_back(layer);
+    }
+  }
+  int status = kExitSuccess;
+  for (const ZEPSettingLayerStatus* layer : shown) {
+    std::vector<ZEPSettingFileRecord> records;
+    const HRESULT result = settings.History(layer->level, kHistoryLimit, records);
+    streams.out << DescribeLayer(*layer) << ":\n";
+    if (ZEP_FAILED(result)) {
+      ReportFailure(streams.err, "cannot read the history of " + DescribeLayer(*layer), result);
+      status = kExitFailure;
+      continue;
+    }
+    if (records.empty()) {
+      streams.out << (result == S_FALSE ? "  nothing saved yet\n" : "  no save recorded\n");
+      continue;
+    }
+    for (const ZEPSettingFileRecord& record : records) {
+      streams.out << "  version " << record.version << ", " << record.time << ", by "
+                  << record.user << " on " << record.host << ": ";
+      if (record.keyCount == 0) {
+        streams.out << "no key changed";
+      } else {
+        for (std::size_t i = 0; i < record.keys.size(); ++i)
+          streams.out << (i > 0 ? ", " : "") << record.keys[i];
+        const long long more = record.keyCount - static_cast<long long>(record.keys.size());
+        if (more > 0) streams.out << " and " << more << " more";
+      }
+      streams.out << '\n';
+    }
+  }
+  return status;
+}
+
 int Lock(const Request& request, PrinterSettingsAccess& settings, bool lock, std::ostream& err) {
   std::vector<Change> changes;
   for (const auto setting : request.settings) {
@@ -291,6 +406,12 @@ int Reset(const Request& request, PrinterSettingsAccess& settings, std::ostream&
 }  // namespace
 
 int RunCommand(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
+  if (request.command != CommandKind::Help) {
+    // Levels that could not be read are said first: every answer below may
+    // depend on them.
+    for (const std::string& warning : LayerWarnings(settings.Layers()))
+      streams.err << kPrefix << "warning: " << warning << '\n';
+  }
   switch (request.command) {
     case CommandKind::Help:
       streams.out << UsageText();
@@ -322,6 +443,8 @@ int RunCommand(const Request& request, PrinterSettingsAccess& settings, CommandS
       return Export(request, settings, streams);
     case CommandKind::Import:
       return Import(request, settings, streams);
+    case CommandKind::History:
+      return History(request, settings, streams);
   }
   return kExitFailure;
 }

@@ -1,5 +1,7 @@
 #include "ComponentLoader.h"
 
+#include <cstdlib>
+
 #include <dlfcn.h>
 
 #include "ResultCodeText.h"
@@ -77,6 +79,21 @@ bool LoadedComponent::Load(const std::string& libraryPath, std::string& error) {
   // controller answers then is not what is stored, so nothing is shown or
   // changed over it.
   result = ZEPSettingRepositoryLoadResult(kRepositoryName);
+  if (result == ZEP_E_BAD_ADMINISTRATION_MODE) {
+    ReleaseAll();
+    const char* mode = std::getenv("ZEPSettingAdministrationMode");
+    error = std::string("ZEPSettingAdministrationMode is \"") + (mode != nullptr ? mode : "") +
+            "\": it must be 0 (user mode) or 1 (administration mode); nothing was read or changed";
+    return false;
+  }
+  if (result == ZEP_E_NO_ADMINISTRATION_DIRECTORY) {
+    ReleaseAll();
+    error =
+        "administration mode (ZEPSettingAdministrationMode=1) needs the administration "
+        "directory to publish to in ZEPReferenceSettingPath (its first entry); nothing was read "
+        "or changed";
+    return false;
+  }
   if (ZEP_FAILED(result)) {
     ReleaseAll();
     const std::string file = ZEPSettingRepositoryLoadFailureFile(kRepositoryName);

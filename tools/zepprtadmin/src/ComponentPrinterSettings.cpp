@@ -1,5 +1,6 @@
 #include "ComponentPrinterSettings.h"
 
+#include "ComponentLoader.h"
 #include "ZEPIPrtPrintersSettingAtt.h"
 #include "ZEPISysSettingController.h"
 #include "ZEPListValZEPUnicodeString.h"
@@ -133,5 +134,19 @@ HRESULT ComponentPrinterSettings::ResetToAdminValues(const std::vector<SettingId
 HRESULT ComponentPrinterSettings::Rollback() { return _controller->Rollback(); }
 
 HRESULT ComponentPrinterSettings::Save() { return _controller->Commit(1); }
+
+// The repository the component works on: the framework's, reached by name.
+std::vector<ZEPSettingLayerStatus> ComponentPrinterSettings::Layers() {
+  return ZEPSettingRepositoryLayers(kRepositoryName);
+}
+
+HRESULT ComponentPrinterSettings::History(int level, std::size_t limit,
+                                          std::vector<ZEPSettingFileRecord>& records) {
+  return ZEPSettingRepositoryHistory(kRepositoryName, level, limit, &records);
+}
+
+ZEPSettingSaveProblem ComponentPrinterSettings::LastSaveProblem() {
+  return ZEPSettingRepositoryLastSaveProblem(kRepositoryName);
+}
 
 }  // namespace zepprtadmin

@@ -29,6 +29,10 @@ class ComponentPrinterSettings : public PrinterSettingsAccess {
   HRESULT ResetToAdminValues(const std::vector<SettingId>& settings) override;
   HRESULT Rollback() override;
   HRESULT Save() override;
+  std::vector<ZEPSettingLayerStatus> Layers() override;
+  HRESULT History(int level, std::size_t limit,
+                  std::vector<ZEPSettingFileRecord>& records) override;
+  ZEPSettingSaveProblem LastSaveProblem() override;
 
  private:
   ZEPIPrtPrintersSettingAtt* _settings;

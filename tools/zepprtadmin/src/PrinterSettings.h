@@ -8,16 +8,18 @@
 #ifndef ZEPPRTADMIN_PRINTER_SETTINGS_H
 #define ZEPPRTADMIN_PRINTER_SETTINGS_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "SettingNames.h"
+#include "ZEPLayeredSettingRepository.h"
 #include "ZEPResultCodes.h"
 
 namespace zepprtadmin {
 
-inline constexpr const char* kStateProtect = "Protect";
-inline constexpr const char* kStateFree = "Free";
+inline constexpr const char* kStateProtect = ZEPPrtStateWordProtect;
+inline constexpr const char* kStateFree = ZEPPrtStateWordFree;
 
 struct PrinterDirectory {
   std::string path;
@@ -60,6 +62,16 @@ class PrinterSettingsAccess {
   virtual HRESULT Rollback() = 0;
   // Commits and saves the working set.
   virtual HRESULT Save() = 0;
+
+  // The repository's layers, most authoritative first, as this process read
+  // them (the administration levels, then the user's own file in user mode).
+  virtual std::vector<ZEPSettingLayerStatus> Layers() = 0;
+  // The records of one layer's saves, newest first (`level` as in
+  // ZEPSettingLayerStatus).
+  virtual HRESULT History(int level, std::size_t limit,
+                          std::vector<ZEPSettingFileRecord>& records) = 0;
+  // What the last failed save was about.
+  virtual ZEPSettingSaveProblem LastSaveProblem() = 0;
 };
 
 }  // namespace zepprtadmin

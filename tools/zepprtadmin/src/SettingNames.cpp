@@ -3,19 +3,6 @@
 namespace zepprtadmin {
 namespace {
 
-struct SettingNameEntry {
-  SettingId setting;
-  const char* name;
-  const char* alias;
-};
-
-constexpr SettingNameEntry kSettingNames[] = {
-    {SettingId::PrinterDirectories, "PrinterDirectories", "directories"},
-    {SettingId::NewPrinterDirectory, "NewPrinterDirectory", "new-directory"},
-    {SettingId::DriverConfigurationPath, "DriverConfigurationPath", "driver-config"},
-    {SettingId::PrinterGroups, "PrinterGroups", "groups"},
-};
-
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -29,24 +16,20 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-const char* SettingName(SettingId setting) {
-  for (const auto& entry : kSettingNames) {
-    if (entry.setting == setting) return entry.name;
-  }
-  return "";
-}
+const char* SettingName(SettingId setting) { return ZEPPrtSetting(setting).name; }
 
 std::optional<SettingId> FindSetting(std::string_view name) {
-  for (const auto& entry : kSettingNames) {
-    if (EqualIgnoringAsciiCase(name, entry.name) || EqualIgnoringAsciiCase(name, entry.alias)) {
-      return entry.setting;
+  for (const ZEPPrtSettingRow& row : ZEPPrtSettingTable) {
+    if (EqualIgnoringAsciiCase(name, row.name) || EqualIgnoringAsciiCase(name, row.shortName)) {
+      return row.id;
     }
   }
   return std::nullopt;
 }
 
 std::optional<std::string_view> CanonicalDirectoryState(std::string_view state) {
-  for (std::string_view word : {std::string_view("Protect"), std::string_view("Free")}) {
+  for (std::string_view word : {std::string_view(ZEPPrtStateWordProtect),
+                                std::string_view(ZEPPrtStateWordFree)}) {
     if (EqualIgnoringAsciiCase(state, word)) return word;
   }
   return std::nullopt;

@@ -6,18 +6,18 @@
 #include <optional>
 #include <string_view>
 
+#include "ZEPPrtPrintersSettingTable.h"
+
 namespace zepprtadmin {
 
-enum class SettingId {
-  PrinterDirectories,
-  NewPrinterDirectory,
-  DriverConfigurationPath,
-  PrinterGroups
-};
+// The settings are the component's own, from its table.
+using SettingId = ZEPPrtSettingId;
 
-inline constexpr std::array<SettingId, 4> kAllSettings = {
-    SettingId::PrinterDirectories, SettingId::NewPrinterDirectory,
-    SettingId::DriverConfigurationPath, SettingId::PrinterGroups};
+inline constexpr std::array<SettingId, ZEPPrtSettingCount> kAllSettings = [] {
+  std::array<SettingId, ZEPPrtSettingCount> all{};
+  for (std::size_t i = 0; i < ZEPPrtSettingCount; ++i) all[i] = ZEPPrtSettingTable[i].id;
+  return all;
+}();
 
 // The component's name of the setting ("PrinterDirectories"), which is also
 // the name ResetToAdminValues understands and the export format uses.

@@ -115,14 +115,14 @@ TEST_F(CommandsTest, InfoDescribesOriginLockAndUserChange) {
             "  changed by the user: no\n"
             "NewPrinterDirectory:\n"
             "  origin: administration level 1\n"
-            "  locked: yes, at administration level 0\n"
+            "  locked: yes, by administration level 0\n"
             "  changed by the user: no\n"
             "DriverConfigurationPath:\n"
-            "  origin: user\n"
-            "  locked: yes, at the user level\n"
+            "  origin: the user's own settings\n"
+            "  locked: yes, by the user's own settings\n"
             "  changed by the user: yes\n"
             "PrinterGroups:\n"
-            "  origin: user\n"
+            "  origin: the user's own settings\n"
             "  locked: no\n"
             "  changed by the user: yes\n");
 
@@ -194,12 +194,17 @@ TEST_F(CommandsTest, ARefusalOnAnAdministratorLockSaysSo) {
     int lockLevel;
     const char* note;
   } cases[] = {
+      // One line: the setting, the level, and who can change it.
       {"administration level", 0,
-       "zepprtadmin: PrinterGroups is locked at administration level 0\n"},
+       "zepprtadmin: PrinterGroups is locked by administration level 0: only the administrator "
+       "of that directory can change it\n"},
       {"deeper administration level", 2,
-       "zepprtadmin: PrinterGroups is locked at administration level 2\n"},
+       "zepprtadmin: PrinterGroups is locked by administration level 2: only the administrator "
+       "of that directory can change it\n"},
       // The user's own lock refuses nothing to the user: it did not cause this.
-      {"user level", ZEPSettingLevelUser, ""},
+      {"user level", ZEPSettingLevelUser,
+       "zepprtadmin: cannot set PrinterGroups: 0x80004005 E_FAIL: unspecified failure\n"
+       "zepprtadmin: nothing was saved\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -211,9 +216,7 @@ TEST_F(CommandsTest, ARefusalOnAnAdministratorLockSaysSo) {
     settings.states[SettingId::PrinterGroups] = locked;
     settings.setFailures[SettingId::PrinterGroups] = E_FAIL;
     EXPECT_EQ(Run({"set-groups", "g=p"}), kExitFailure);
-    EXPECT_EQ(err.str(),
-              "zepprtadmin: cannot set PrinterGroups: 0x80004005 E_FAIL: unspecified failure\n" +
-                  std::string(c.note) + "zepprtadmin: nothing was saved\n");
+    EXPECT_EQ(err.str(), c.note);
   }
 }
 

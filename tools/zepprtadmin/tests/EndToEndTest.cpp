@@ -1,118 +1,21 @@
 // Runs the built zepprtadmin, which loads the real component, in a fresh
 // settings directory per test, and checks its output, exit status and what it
 // left in the repository.
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "ZEPTestingTemporaryDirectory.h"
-
-extern char** environ;
+#include "ToolProcess.h"
 
 namespace {
 
-struct ToolRun {
-  int status = -1;  // exit status, or -1 when the tool did not exit normally
-  std::string out;
-  std::string err;
-};
+using zepprtadmin::testing::ReadFile;
+using zepprtadmin::testing::ToolRun;
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class EndToEnd : public ::testing::Test {
- protected:
-  void SetUp() override { environment["ZEPUserSettingPath"] = settingsDirectory.string(); }
-
-  // Runs the tool with `arguments`, `input` on its standard input and the
-  // test's environment: the process's own without any ZEP variable, plus
-  // `environment` (an empty value removes the variable).
-  ToolRun Run(const std::vector<std::string>& arguments, const std::string& input = "") {
-    ToolRun run;
-    const auto inPath = root / "stdin";
-    const auto outPath = root / "stdout";
-    const auto errPath = root / "stderr";
-    std::ofstream(inPath, std::ios::binary) << input;
-
-    std::vector<std::string> variables;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      if (std::string(*entry).rfind("ZEP", 0) != 0) variables.emplace_back(*entry);
-    }
-    for (const auto& [name, value] : environment) {
-      if (!value.empty()) variables.push_back(name + "=" + value);
-    }
-    std::vector<char*> envp;
-    for (auto& variable : variables) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-
-    std::vector<std::string> argvStrings = {ZEPPRTADMIN_EXECUTABLE};
-    argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& argument : argvStrings) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      ADD_FAILURE() << "cannot start " << argv[0];
-      return run;
-    }
-    // A tool that hangs (blocked on a pipe, say) is killed and reported
-    // instead of holding the test until its time runs out.
-    int status = 0;
-    for (int waited = 0;; ++waited) {
-      const pid_t ended = ::waitpid(pid, &status, WNOHANG);
-      if (ended == pid) break;
-      if (ended < 0 && errno != EINTR) break;
-      if (waited == 60 * 100) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        ADD_FAILURE() << arguments.at(0) << ": the tool did not end within 60 s";
-        break;
-      }
-      ::usleep(10 * 1000);
-    }
-    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    run.out = ReadFile(outPath);
-    run.err = ReadFile(errPath);
-    return run;
-  }
-
-  // Runs the tool and expects it to succeed silently on stderr.
-  std::string Succeed(const std::vector<std::string>& arguments, const std::string& input = "") {
-    const ToolRun run = Run(arguments, input);
-    EXPECT_EQ(run.status, 0) << arguments.at(0) << ": " << run.err;
-    EXPECT_EQ(run.err, "") << arguments.at(0);
-    return run.out;
-  }
-
-  zeptesting::TemporaryDirectory temporary{"zepprtadmin-e2e"};
-  const std::filesystem::path root = temporary.Path();
-  const std::filesystem::path settingsDirectory = root / "settings";
-  std::map<std::string, std::string> environment;
-};
+class EndToEnd : public zepprtadmin::testing::ToolTest {};
 
 TEST_F(EndToEnd, AFreshRepositoryShowsNothingSetWithoutAWord) {
   EXPECT_EQ(Succeed({"show"}),
@@ -231,20 +134,21 @@ TEST_F(EndToEnd, UsageErrorsExitWithTwoAndTouchNothing) {
 
 TEST_F(EndToEnd, LockShowsInInfoAndUnlockClearsIt) {
   Succeed({"set-groups", "g=p"});
+  const std::string file = (settingsDirectory / "Printers.zepsettings").string();
   EXPECT_EQ(Succeed({"info", "groups"}),
             "PrinterGroups:\n"
-            "  origin: user\n"
+            "  origin: the user's own settings (" + file + ", version 1)\n"
             "  locked: no\n"
             "  changed by the user: yes\n");
   Succeed({"lock", "groups", "new-directory"});
   EXPECT_EQ(Succeed({"info", "groups", "new-directory"}),
             "PrinterGroups:\n"
-            "  origin: user\n"
-            "  locked: yes, at the user level\n"
+            "  origin: the user's own settings (" + file + ", version 2)\n"
+            "  locked: yes, by the user's own settings (" + settingsDirectory.string() + ")\n"
             "  changed by the user: yes\n"
             "NewPrinterDirectory:\n"
             "  origin: default (nothing stored)\n"
-            "  locked: yes, at the user level\n"
+            "  locked: yes, by the user's own settings (" + settingsDirectory.string() + ")\n"
             "  changed by the user: no\n");
   Succeed({"unlock", "groups"});
   EXPECT_NE(Succeed({"info", "groups"}).find("locked: no"), std::string::npos);
@@ -276,26 +180,32 @@ TEST_F(EndToEnd, AnAdministratorsLockWinsOverTheUser) {
 
   environment["ZEPSettingAdministrationMode"] = "";
   // Clearing a locked list is refused as setting it is.
+  const std::string lockedBy =
+      " is locked by administration level 0 (" + adminDirectory.string() +
+      "): only the administrator of that directory can change it\n";
   const ToolRun cleared = Run({"set-groups", "--none"});
   EXPECT_EQ(cleared.status, 1);
-  EXPECT_NE(cleared.err.find("cannot set PrinterGroups"), std::string::npos) << cleared.err;
+  EXPECT_EQ(cleared.err, "zepprtadmin: PrinterGroups" + lockedBy);
   EXPECT_EQ(Succeed({"show", "groups"}), "PrinterGroups:\n  \"site\" = \"lp1\"\n");
 
   EXPECT_EQ(Succeed({"show", "new-directory"}), "NewPrinterDirectory: \"/srv/admin\"\n");
   const ToolRun refused = Run({"set-new-directory", "/mine"});
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err,
-            "zepprtadmin: cannot set NewPrinterDirectory: 0x80004005 E_FAIL: unspecified failure\n"
-            "zepprtadmin: NewPrinterDirectory is locked at administration level 0\n"
-            "zepprtadmin: nothing was saved\n");
+  // One line: the setting, the level, its directory and who can change it.
+  EXPECT_EQ(refused.err, "zepprtadmin: NewPrinterDirectory" + lockedBy);
   const ToolRun unlock = Run({"unlock", "new-directory"});
   EXPECT_EQ(unlock.status, 1);
-  EXPECT_NE(unlock.err.find("0x80070005 E_ACCESSDENIED"), std::string::npos) << unlock.err;
+  EXPECT_EQ(unlock.err, "zepprtadmin: NewPrinterDirectory" + lockedBy);
+  // Four publishes made level 0: each is a version.
   EXPECT_EQ(Succeed({"info", "new-directory"}),
             "NewPrinterDirectory:\n"
-            "  origin: administration level 0\n"
-            "  locked: yes, at administration level 0\n"
-            "  changed by the user: no\n");
+            "  origin: administration level 0 (" +
+                (adminDirectory / "Printers.zepsettings").string() +
+                ", version 4)\n"
+                "  locked: yes, by administration level 0 (" +
+                adminDirectory.string() +
+                ")\n"
+                "  changed by the user: no\n");
   EXPECT_EQ(Succeed({"show", "new-directory"}), "NewPrinterDirectory: \"/srv/admin\"\n");
 
   // An import stopped by the lock saves none of it, not even what came first.
@@ -307,7 +217,7 @@ TEST_F(EndToEnd, AnAdministratorsLockWinsOverTheUser) {
                              "PrinterGroups\n"
                              "group \"g\" \"p\"\n");
   EXPECT_EQ(import.status, 1);
-  EXPECT_NE(import.err.find("cannot set NewPrinterDirectory"), std::string::npos) << import.err;
+  EXPECT_EQ(import.err, "zepprtadmin: NewPrinterDirectory" + lockedBy);
   EXPECT_EQ(Succeed({"show", "driver-config", "groups"}),
             "DriverConfigurationPath: \"/before.cfg\"\n"
             "PrinterGroups:\n  \"site\" = \"lp1\"\n");

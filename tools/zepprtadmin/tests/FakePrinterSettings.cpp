@@ -130,4 +130,17 @@ HRESULT FakePrinterSettings::Save() {
   return saveResult;
 }
 
+HRESULT FakePrinterSettings::History(int level, std::size_t limit,
+                                     std::vector<ZEPSettingFileRecord>& records) {
+  calls.push_back("history " + std::to_string(level));
+  records.clear();
+  auto found = history.find(level);
+  if (found == history.end()) return S_FALSE;
+  for (const auto& record : found->second) {
+    if (records.size() == limit) break;
+    records.push_back(record);
+  }
+  return S_OK;
+}
+
 }  // namespace zepprtadmin::testing

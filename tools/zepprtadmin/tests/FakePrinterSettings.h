@@ -49,6 +49,14 @@ class FakePrinterSettings : public PrinterSettingsAccess {
   HRESULT ResetToAdminValues(const std::vector<SettingId>& settings) override;
   HRESULT Rollback() override;
   HRESULT Save() override;
+  std::vector<ZEPSettingLayerStatus> Layers() override { return layers; }
+  HRESULT History(int level, std::size_t limit,
+                  std::vector<ZEPSettingFileRecord>& records) override;
+  ZEPSettingSaveProblem LastSaveProblem() override { return saveProblem; }
+
+  std::vector<ZEPSettingLayerStatus> layers;
+  std::map<int, std::vector<ZEPSettingFileRecord>> history;  // by level
+  ZEPSettingSaveProblem saveProblem;
 
  private:
   bool Stored(SettingId setting) const;

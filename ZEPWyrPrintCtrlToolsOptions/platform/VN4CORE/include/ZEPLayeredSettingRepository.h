@@ -4,22 +4,42 @@
 // Layers. The environment, read once when the repository is made (on the
 // first ZEPAcquireSettingRepository for its name), names them:
 // - ZEPReferenceSettingPath: administration levels, directories separated by
-//   ':', the most authoritative first (level 0, 1, ...). Each may hold a
-//   read-only file of the repository, written by an administrator.
-// - ZEPUserSettingPath: the user's directory and the user's own file.
-// - ZEPSettingAdministrationMode=1: administration mode. The caller's own
-//   layer is then level 0 (the first reference directory) instead of the
-//   user's file: writes, locks, resets and saves go to level 0's file, and
-//   the user's file takes no part. Any other value, or none, is user mode.
+//   ':', the most authoritative first (level 0, 1, ...). Each may hold a file
+//   of the repository, published by an administrator and read by every user
+//   (directories 0755, files 0644).
+// - ZEPUserSettingPath: the user's directory and the user's own file
+//   (owner-only: 0700, 0600).
+// - ZEPSettingAdministrationMode: "1" is administration mode. The caller's
+//   own layer is then level 0 (the first reference directory) instead of
+//   the user's file: writes, locks, resets and saves go to level 0, whose
+//   every save publishes the level whole (ZEPSettingStorage::Publish), and
+//   the user's file takes no part. "0" (or unset, or empty) is user mode.
+//   Anything else loads as user mode but is a load failure,
+//   ZEP_E_BAD_ADMINISTRATION_MODE: nothing is ever saved then, so a typo
+//   never writes the user's file in place of the administrator's.
+//   Administration mode without a reference directory is the load failure
+//   ZEP_E_NO_ADMINISTRATION_DIRECTORY.
 //
-// Loading. When the repository is made, every level's file and the own file
-// are read once; the own file's content becomes the working set and its
+// Loading. When the repository is made, every level and the own file are
+// read once; the own file's content becomes the working set and its
 // rollback point. ReadAttr and WriteAttr then work on memory only, so a read
-// never touches a file. A file that cannot be read (ZEPSettingStorage::Read's
-// failure codes) gives an empty layer, and its code is kept as the load
-// result (ZEPSettingRepositoryLoadResult): the own file's failure first, else
-// the first failing level's. When the own file failed, every save to it is
-// refused with that code, so a file we could not read is never overwritten.
+// never touches a file. Each level is read as a snapshot of its file
+// (ZEPSettingStorage::ReadLevel), needing no lock and no right to write; in
+// user mode the last level file read whole is kept as the user's copy (in
+// $XDG_CACHE_HOME/zep/levels, else ~/.cache/zep/levels), and a level whose
+// file cannot be read (missing, unreadable, damaged, its directory gone) is
+// served from that copy. ZEPSettingRepositoryLayers tells, per layer, what
+// was read: the file, its copy, nothing (the level holds nothing), or
+// nothing although it should hold something (Unavailable: no copy). While a
+// level above the own layer is Unavailable, its locks cannot be checked:
+// writes and locks of the own layer are refused (WriteAttr answers 0, Lock
+// and Unlock ZEP_E_LEVEL_UNAVAILABLE) and so are saves.
+// The own file that cannot be read (ZEPSettingStorage::Read's failure
+// codes) gives an empty layer, and its code is kept as the load result
+// (ZEPSettingRepositoryLoadResult), as are the environment's faults above:
+// every save is then refused with that code, so a file we could not read is
+// never overwritten. Levels never fail the load: ZEPSettingRepositoryLayers
+// tells their problems.
 // A repository name that is not a plain name (empty, ".", "..", holding '/'
 // or a control character, longer than 200 bytes) loads nothing and gives
 // ZEP_E_BAD_REPOSITORY_NAME; it then works in memory only.
@@ -36,32 +56,32 @@
 // GetInfo fills: Origin and OriginLevel (ZEPSettingLevelUser for the user's
 // layer, the level's number for a reference level, ZEPSettingLevelNone for a
 // default), Locked and LockLevel (the most authoritative layer locking the
-// key), UserModified (1 when the own layer holds a value of its own). It
+// key), UserModified (1 when the user's own layer holds a value of its own;
+// always 0 in administration mode, where the own layer is level 0). It
 // answers 0 for a value from the user's layer, ZEP_S_ADMIN_VALUE for one from
 // a reference level (in administration mode, the level-0 values too) and
 // ZEP_S_DEFAULT_VALUE when no layer holds one.
 //
-// Saving writes to the own file what changed in the working set since the
-// file was last read or saved, through ZEPSettingStorage::Write, which reads
-// the file again under its write transaction: changes that another process
-// saved meanwhile are kept, and afterwards the working set (and the rollback
-// point) take them up wherever they still held what was read before. A
-// key's value and its lock are two parts, saved and taken up apart: a save
-// that changed a lock writes no value, and one that changed a value writes
-// no lock, so a lock and a value changed at once by two processes both land.
-// The values of one setting's keys are saved together: when a value of one
-// of the caller's parameter maps (its GetParamMapList()) changed, the values
-// of every key of that map are written from the working set, so the last
-// save wins the whole setting (a list's count and its entries never mix two
-// processes' saves). Without a caller, only the changed keys are written.
-// Nothing changed: nothing is written. SaveRepository(otherName)
-// writes the whole working set as the file of that repository in the own
-// directory, replacing what it held.
-//
-// Reference levels' files are opened read-only and never changed by a read;
-// one that a crash left with a journal to roll back cannot be read
-// (ZEP_E_REPOSITORY_READ) until its owner opens it. The own file's journal
-// is rolled back when it is read.
+// Saving writes to the own layer what changed in the working set since it
+// was last read or saved, through ZEPSettingStorage::Write (the user's file,
+// changed in place) or ZEPSettingStorage::Publish (level 0 in administration
+// mode, replaced whole), each of which reads the file again: changes that
+// another process saved meanwhile are kept, and afterwards the working set
+// (and the rollback point) take them up wherever they still held what was
+// read before. A key's value and its lock are two parts, saved and taken up
+// apart: a save that changed a lock writes no value, and one that changed a
+// value writes no lock, so a lock and a value changed at once by two
+// processes both land. The values of one setting's keys are saved together:
+// when a value of one of the caller's parameter maps (its GetParamMapList())
+// changed, the values of every key of that map are written from the working
+// set, so the last save wins the whole setting (a list's count and its
+// entries never mix two processes' saves). Without a caller, only the
+// changed keys are written. Nothing changed: nothing is written.
+// SaveRepository(otherName) writes the whole working set as the file of that
+// repository in the own directory, replacing what it held. Every save is
+// recorded in the file (ZEPSettingFileRecord): ZEPSettingRepositoryHistory
+// reads the records back. A save that fails leaves what it is about for a
+// message (ZEPSettingRepositoryLastSaveProblem).
 //
 // Thread safety: every operation takes the repository's lock; a save holds
 // it during its transaction.
@@ -76,9 +96,13 @@
 #ifndef ZEPLayeredSettingRepository_h
 #define ZEPLayeredSettingRepository_h
 
+#include <cstddef>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "ZEPResultCodes.h"
+#include "ZEPSettingInfo.h"
 #include "ZEPSettingRepository.h"
 #include "ZEPSettingStorage.h"
 #include "ZEPVN4COREExport.h"
@@ -100,6 +124,52 @@ extern "C" ZEP_VN4CORE_API HRESULT ZEPSettingRepositoryLoadResult(const char* re
 // the link or special file refused in its place or beside it. Empty when
 // every file was read or absent, or the repository is not a layered one.
 ZEP_VN4CORE_API std::string ZEPSettingRepositoryLoadFailureFile(const char* repositoryName);
+
+// One layer of a repository as this process loaded it.
+struct ZEPSettingLayerStatus {
+  int level = ZEPSettingLevelUser;  // 0, 1, ...: an administration level; or the user's own file
+  bool own = false;                 // the caller's own layer: where writes and saves go
+  std::string directory;            // empty when the own layer has no directory
+  // What was read: the level's file (or the user's), its copy, nothing (the
+  // file does not exist: the layer holds nothing) or nothing although it
+  // should hold something (Unavailable).
+  ZEPSettingLevelSource source = ZEPSettingLevelSource::Absent;
+  std::string file;             // the file read, or that would be read
+  ZEPSettingFileRecord record;  // the last save recorded in what was read (version 0: none)
+  HRESULT problem = S_OK;       // Copy, Unavailable: why the layer's file was not read
+  std::string problemFile;      // ... and the file or directory that is about
+  std::string copiedAt;         // Copy: when the copy was made (UTC)
+};
+
+// The layers of the repository of that name (acquiring it if no controller
+// did yet), the most authoritative first: the administration levels, then
+// the user's own file (in user mode). Empty for a repository that is not a
+// layered one.
+ZEP_VN4CORE_API std::vector<ZEPSettingLayerStatus> ZEPSettingRepositoryLayers(
+    const char* repositoryName);
+// The same of `repository` itself, whether or not the registry holds it.
+ZEP_VN4CORE_API std::vector<ZEPSettingLayerStatus> ZEPSettingRepositoryLayersOf(
+    const ZEPSettingRepository& repository);
+
+// The records of the saves of one layer's file (`level`: a level's number,
+// or ZEPSettingLevelUser for the user's own file), newest first, at most
+// `limit`, read from the file now. S_OK; S_FALSE when the file does not
+// exist; E_INVALIDARG for a layer the repository does not have; the storage's
+// read failures.
+ZEP_VN4CORE_API HRESULT ZEPSettingRepositoryHistory(const char* repositoryName, int level,
+                                                    std::size_t limit,
+                                                    std::vector<ZEPSettingFileRecord>* records);
+
+// What the last save of the repository that failed was about: its code, the
+// file or directory it is about, and more when there is more to say (the
+// holder a lock file names). A code of S_OK when no save failed.
+struct ZEPSettingSaveProblem {
+  HRESULT code = S_OK;
+  std::string file;
+  std::string detail;
+};
+ZEP_VN4CORE_API ZEPSettingSaveProblem ZEPSettingRepositoryLastSaveProblem(
+    const char* repositoryName);
 
 // The load result of `repository` itself (one made by
 // ZEPMakeLayeredSettingRepository, say), whether or not the registry holds

@@ -2,6 +2,7 @@
 //
 // Each operation has the meaning and the counting rules told in
 // ZEPSysSettingController.h; `caller` is the controller making the call.
+// Every repository keeps the limits of ZEPSettingLimits.h.
 // The process keeps one repository per name (ZEPAcquireSettingRepository);
 // every implementation is safe to call from several threads.
 #ifndef ZEPSettingRepository_h
@@ -11,6 +12,7 @@
 #include <memory>
 
 #include "ZEPSettingInfo.h"
+#include "ZEPSettingLimits.h"
 #include "ZEPUnicodeString.h"
 #include "ZEPVN4COREExport.h"
 
@@ -44,11 +46,6 @@ class ZEP_VN4CORE_API ZEPSettingRepository {
                                  const char* repositoryName) = 0;
 };
 
-// The bounds every repository keeps (ZEPSysSettingController.h): a key that
-// is not null and at most ZEPSettingMaxKeyBytes long; a string value of at
-// most ZEPSettingMaxValueBytes bytes.
-ZEP_VN4CORE_API bool ZEPIsStorableSettingKey(const char* key);
-ZEP_VN4CORE_API bool ZEPIsStorableSettingText(std::size_t bytes);
 
 // The repository of that name, made on first use and shared by every
 // controller over that name. Never null.

@@ -9,25 +9,43 @@
 // answers the storage of the stand-in: one SQLite database per repository,
 // "<directory>/<name>.zepsettings":
 //
-//   PRAGMA application_id = 0x5A455053 ("ZEPS"), PRAGMA user_version = 1
+//   PRAGMA application_id = 0x5A455053 ("ZEPS"), PRAGMA user_version = 2
 //   setting(key TEXT PRIMARY KEY, kind INTEGER, locked INTEGER)
 //     kind 0: no value (the key is only locked), 1: integers, 2: strings
 //   setting_value(key TEXT, position INTEGER, value ANY, PRIMARY KEY(key, position))
 //     one row per value of a key, positions 0, 1, ... in order
+//   save_record(version INTEGER PRIMARY KEY, time TEXT, user TEXT, host TEXT,
+//               key_count INTEGER)
+//   save_record_key(version INTEGER, position INTEGER, key TEXT,
+//                   PRIMARY KEY(version, position))
+//     one record per save or publish, the newest ZEPSettingKeptRecords kept,
+//     each with the first ZEPSettingRecordedKeys keys it changed
+// A file of schema version 1 (no records) is read as one with no record and
+// takes schema version 2 with its next save.
 //
-// Durability: rollback journal (journal_mode=DELETE) with synchronous=FULL.
-// A write lands whole or not at all, also when the process is killed or the
-// machine stops at any moment; the file stays readable by any SQLite reader
-// without a shared-memory file, so it may sit in a read-only directory (an
-// administrator's level) and needs no write access to be read there. Every
-// operation opens its own connection and closes it before returning, so no
-// connection ever outlives a fork().
+// Two ways of keeping a file:
+// - Changed in place (the user's own file): a rollback journal
+//   (journal_mode=DELETE) with synchronous=FULL, every change in one write
+//   transaction. A change lands whole or not at all, also when the process
+//   is killed or the machine stops at any moment.
+// - Published (an administration level): the file is only ever replaced
+//   whole. Under a lock file ("<file>.lock", created exclusively, naming its
+//   holder), the new content is written to "<file>.new", synced, renamed over
+//   the file, and the directory synced. A reader, wherever it reads from,
+//   sees one version or the next, never a mix, and needs no lock and no
+//   right to write: it reads the file's bytes once and works on that
+//   snapshot.
+// Directories and files of the user's own layer are made owner-only (0700,
+// 0600); those of administration levels readable by every user (0755,
+// 0644).
 //
-// Every operation is safe to call from several threads and several processes
-// at once.
+// Every operation opens what it needs and closes it before returning, so
+// nothing ever outlives a fork(). Every operation is safe to call from
+// several threads and several processes at once.
 #ifndef ZEPSettingStorage_h
 #define ZEPSettingStorage_h
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,59 +54,129 @@
 #include "ZEPSettingLayerContent.h"
 #include "ZEPVN4COREExport.h"
 
+// How many records of saves a file keeps, and how many changed keys each
+// record names.
+enum : long { ZEPSettingKeptRecords = 100, ZEPSettingRecordedKeys = 100 };
+
+// One save or publish, as recorded in the file it made.
+struct ZEPSettingFileRecord {
+  std::int64_t version = 0;       // 1 for the first save, one more for each; 0: none recorded
+  std::string time;               // UTC, "2026-12-24T10:15:00Z"
+  std::string user;               // the saving process's user: login name, or its number
+  std::string host;               // the saving machine's host name
+  std::int64_t keyCount = 0;      // how many keys it changed
+  std::vector<std::string> keys;  // the first ZEPSettingRecordedKeys of them
+
+  bool operator==(const ZEPSettingFileRecord& other) const = default;
+};
+
+// Where the content of an administration level came from (ReadLevel).
+enum class ZEPSettingLevelSource {
+  File,         // the level's own file
+  Absent,       // no file: the level holds nothing (and no copy was kept)
+  Copy,         // the level's file could not be read; the last copy read whole serves
+  Unavailable,  // the level's file could not be read and there is no copy
+};
+
+struct ZEPSettingLevelRead {
+  ZEPSettingLevelSource source = ZEPSettingLevelSource::Absent;
+  std::string file;             // what was read: the level's file, or its copy
+  ZEPSettingFileRecord record;  // the last save recorded in what was read
+  // Copy and Unavailable: why the level's own file was not read, and the
+  // file that is about (the level's file, or a link or special file in its
+  // place), or the level's directory itself when that cannot be found
+  // (ZEP_E_REPOSITORY_READ). Absent: S_FALSE.
+  HRESULT problem = S_OK;
+  std::string problemFile;
+  std::string copiedAt;  // Copy: when the copy was made (UTC)
+};
+
 class ZEP_VN4CORE_API ZEPSettingStorage {
  public:
   virtual ~ZEPSettingStorage();
 
-  // Reads the file of repository `name` in `directory` into *content.
-  // S_OK: read. S_FALSE: there is no such file; *content is empty.
-  // ZEP_E_REPOSITORY_CORRUPT: the file is not a repository of ours (another
-  // kind of file, a directory, a foreign database) or it is damaged.
-  // ZEP_E_REPOSITORY_SCHEMA: a repository of a schema version this build
-  // does not know. ZEP_E_REPOSITORY_BUSY: another process kept it locked too
-  // long. On failure *content is empty. The file is never changed.
-  // ZEP_E_REPOSITORY_READ: the file could not be opened or read (an I/O or
-  // permission failure). Before any statement runs on a file (which could
-  // roll a journal beside it back into it), its first 16 bytes, read through
-  // SQLite's own handle, must be SQLite's header ("SQLite format 3\0"), or
-  // the file empty (a new, empty repository), or those bytes all zero (what
-  // a large first save writes first: SQLite then rolls back its journal,
-  // waits for its writer, or finds no database), else
+  // Reads the user's own file of repository `name` in `directory` into
+  // *content, and its last record into *last (when not null; a version of 0
+  // when none is recorded). S_OK: read. S_FALSE: there is no such file;
+  // *content is empty. ZEP_E_REPOSITORY_CORRUPT: the file is not a
+  // repository of ours (another kind of file, a foreign database) or it is
+  // damaged. ZEP_E_REPOSITORY_SCHEMA: a repository of a schema version this
+  // build does not know. ZEP_E_REPOSITORY_BUSY: another process kept it
+  // locked too long. ZEP_E_REPOSITORY_READ: the file could not be opened or
+  // read (an I/O or permission failure). On failure *content is empty. A
+  // save interrupted by a crash (a journal beside the file) is rolled back;
+  // nothing else is changed. Before any statement runs on a file (which
+  // could roll a journal beside it back into it), its first 16 bytes, read
+  // through SQLite's own handle, must be SQLite's header ("SQLite format
+  // 3\0"), or the file empty (a new, empty repository), or those bytes all
+  // zero (what a large first save writes first: SQLite then rolls back its
+  // journal, waits for its writer, or finds no database), else
   // ZEP_E_REPOSITORY_CORRUPT. A symbolic link or a special file (a
   // directory, a pipe, a device) in the file's own place, or in the place of
   // a file SQLite would open beside it (its journal), is
   // ZEP_E_REPOSITORY_NOT_A_FILE, and nothing is opened: a pipe would block
   // the open forever. Links in the directories above are followed.
   virtual HRESULT Read(const std::string& directory, const std::string& name,
-                       ZEPSettingLayerContent* content) = 0;
+                       ZEPSettingLayerContent* content, ZEPSettingFileRecord* last = nullptr) = 0;
 
-  // Reads a file that is not the caller's own (an administration level's)
-  // as Read does, but opens it read-only, so that nothing is ever written to
-  // it: a file that a crash left with a journal to roll back gives
-  // ZEP_E_REPOSITORY_READ (Read, used for the own file, rolls it back).
-  // The default reads with Read.
-  virtual HRESULT ReadReference(const std::string& directory, const std::string& name,
-                                ZEPSettingLayerContent* content);
+  // Reads an administration level: a snapshot of its file's bytes as they
+  // are at one moment, with no lock taken and nothing ever written beside it,
+  // so a level on read-only media or on a network file system reads alike.
+  // The failure codes are those of Read. With a `copies` directory (not
+  // empty): a file read whole is kept there as the level's last good copy
+  // (owner-only), and when the file cannot be read (missing, unreadable,
+  // damaged, its directory gone) the copy serves. *read says which. S_OK
+  // when *content holds the level (from its file, its copy, or empty for an
+  // absent level); the failure code, with *content empty, when nothing
+  // serves (Unavailable).
+  virtual HRESULT ReadLevel(const std::string& directory, const std::string& name,
+                            const std::string& copies, ZEPSettingLayerContent* content,
+                            ZEPSettingLevelRead* read) = 0;
 
-  // In one transaction taken as a writer: reads the file again (creating the
-  // directory, owner-only, and the file, owner read/write only, when they do
-  // not exist), applies `changes` to what it holds (or, when `replaceAll`,
-  // makes the file hold exactly the entries of `changes`), writes and
-  // commits. A change that gives one part of an entry (its value, or its
-  // lock) keeps the other part as the file holds it inside the transaction. *contentAfter (when not null) receives what the file holds after
-  // the commit. Fails with the codes of Read for a file it would not read
-  // (then it writes nothing), ZEP_E_REPOSITORY_WRITE when the directory or the
-  // file cannot be written, ZEP_E_REPOSITORY_BUSY when the write lock cannot
-  // be had in time. On failure the file keeps what it held and *contentAfter
-  // is left as it was.
+  // The user's own file, changed in place. In one transaction taken as a
+  // writer: reads the file again (creating the directory, owner-only, and
+  // the file, owner read/write only, when they do not exist), applies
+  // `changes` to what it holds (or, when `replaceAll`, makes the file hold
+  // exactly the entries of `changes`), records the save, writes and commits.
+  // A change that gives one part of an entry (its value, or its lock) keeps
+  // the other part as the file holds it inside the transaction.
+  // *contentAfter (when not null) receives what the file holds after the
+  // commit, *recorded (when not null) the record made. Fails with the codes
+  // of Read for a file it would not read (then it writes nothing),
+  // ZEP_E_REPOSITORY_WRITE when the directory or the file cannot be written,
+  // ZEP_E_REPOSITORY_BUSY when the write lock cannot be had in time. On
+  // failure the file keeps what it held and the out-arguments are left as
+  // they were.
   virtual HRESULT Write(const std::string& directory, const std::string& name,
                         const std::vector<ZEPSettingChange>& changes, bool replaceAll,
-                        ZEPSettingLayerContent* contentAfter) = 0;
+                        ZEPSettingLayerContent* contentAfter,
+                        ZEPSettingFileRecord* recorded = nullptr) = 0;
 
-  // The file that a failure of Read, ReadReference or Write with `code` on
-  // repository `name` in `directory` is about, for a message: the
-  // repository's file, or the link or special file refused in its place or
-  // beside it. The default answers "<directory>/<name>".
+  // An administration level, published whole: takes the level's lock file,
+  // reads the file as it is (a snapshot), applies `changes` as Write does,
+  // writes the new file beside it, syncs it, renames it over the file, syncs
+  // the directory and gives the lock back (directory 0755, file 0644).
+  // ZEP_E_LEVEL_LOCKED when the lock file exists (another publish runs, or
+  // one was killed): *lockHolder (when not null) then receives what the lock
+  // file says of its holder (process, host, user, time). The other failure
+  // codes and out-arguments are those of Write; on failure the level keeps
+  // its file as it was.
+  virtual HRESULT Publish(const std::string& directory, const std::string& name,
+                          const std::vector<ZEPSettingChange>& changes, bool replaceAll,
+                          ZEPSettingLayerContent* contentAfter, ZEPSettingFileRecord* recorded,
+                          std::string* lockHolder) = 0;
+
+  // The records of the file, newest first, at most `limit`: a level's
+  // (`level`, read as a snapshot) or the user's own (read under a reader's
+  // lock, as it is changed in place). S_FALSE with none when there is no
+  // file; the failure codes of Read.
+  virtual HRESULT History(const std::string& directory, const std::string& name, bool level,
+                          std::size_t limit, std::vector<ZEPSettingFileRecord>* records) = 0;
+
+  // The file that a failure with `code` on repository `name` in `directory`
+  // is about, for a message: the repository's file, or the link or special
+  // file refused in its place or beside it. The default answers
+  // "<directory>/<name>".
   virtual std::string FailedFile(const std::string& directory, const std::string& name,
                                  HRESULT code);
 };
@@ -96,9 +184,12 @@ class ZEP_VN4CORE_API ZEPSettingStorage {
 // The SQLite storage described above.
 ZEP_VN4CORE_API std::shared_ptr<ZEPSettingStorage> ZEPMakeSQLiteSettingStorage();
 
-// The path of repository `name`'s file in `directory` for that storage.
+// The path of repository `name`'s file in `directory` for that storage, and
+// of the lock file a publish holds beside it.
 ZEP_VN4CORE_API std::string ZEPSQLiteSettingFilePath(const std::string& directory,
                                                      const std::string& name);
+ZEP_VN4CORE_API std::string ZEPSQLiteSettingLockFilePath(const std::string& directory,
+                                                         const std::string& name);
 
 // The file refused with ZEP_E_REPOSITORY_NOT_A_FILE for repository `name` in
 // `directory`: the first of its file and the files SQLite keeps beside it

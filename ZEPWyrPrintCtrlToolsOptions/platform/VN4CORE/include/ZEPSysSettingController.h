@@ -28,26 +28,12 @@
 
 #include "ZEPEventSubscriber.h"
 #include "ZEPSettingInfo.h"
+#include "ZEPSettingLimits.h"
 #include "ZEPSysParamMap.h"
 #include "ZEPUnicodeString.h"
 #include "ZEPVN4COREExport.h"
 
 class ZEPSettingRepository;
-
-// The most values one key holds. A write of more is refused (it returns 0
-// and stores nothing) and a repository file holding more is not ours
-// (ZEP_E_REPOSITORY_CORRUPT), so a read never fills more.
-enum : long { ZEPSettingMaxValuesPerKey = 1L << 20 };
-
-// The most bytes (UTF-8) one string value holds, 16 MiB. A string write
-// with a longer text is refused (it returns 0 and stores nothing), so what
-// a repository keeps can always be saved.
-enum : long { ZEPSettingMaxValueBytes = 16L * 1024 * 1024 };
-
-// The most bytes one key name holds, 64 KiB. A write, Lock or Unlock of a
-// longer key is refused as for a null key (0, or E_INVALIDARG), so the
-// longest key with the longest value can always be saved.
-enum : long { ZEPSettingMaxKeyBytes = 64L * 1024 };
 
 class ZEP_VN4CORE_API ZEPSysSettingController : public ZEPEventSubscriber {
  public:

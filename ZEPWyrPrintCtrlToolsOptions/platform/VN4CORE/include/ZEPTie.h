@@ -27,8 +27,9 @@
 //   every other identifier through the implementation's QueryInterface.
 // - Tie_StackCtx::Run records which object a forwarded call runs on: it sets
 //   the calling thread's current tie target (ZEPTieCurrentTarget) to the
-//   implementation and keeps the old value in the record, which the adaptor
-//   writes back after the call.
+//   implementation and keeps the old value in the record. ZEPTieCallScope
+//   makes the record for one call and writes the old value back when the
+//   call ends, however it ends.
 // All services are safe to call from several threads.
 //
 // Tie_Construct makes the adaptor findable by Tie_Link at once, so another
@@ -58,6 +59,30 @@ class ZEP_VN4CORE_API Tie_StackCtx {
   // Returns the object to call (the implementation), after pointing the
   // record at the thread's current-target slot and saving its old value.
   ZEPBaseUnknown* Run(ZEPBaseUnknown* chainValue, ZEPBaseUnknown* implementation);
+};
+
+// The call context of one forwarded call, for as long as the object lives.
+// Made with the adaptor class's chain value and the adaptor's
+// implementation, it runs the record (Tie_StackCtx::Run) and, on leaving
+// its scope, restores the thread's current target to what it was. A null
+// chain value (see below) leaves the call without a context. Target() is the
+// object to call.
+class ZEPTieCallScope {
+ public:
+  ZEPTieCallScope(ZEPBaseUnknown* chainValue, ZEPBaseUnknown* implementation)
+      : _record{nullptr, nullptr},
+        _target(chainValue != nullptr ? _record.Run(chainValue, implementation) : implementation) {}
+  ~ZEPTieCallScope() {
+    if (_record._location != nullptr) *_record._location = _record._savedValue;
+  }
+  ZEPTieCallScope(const ZEPTieCallScope&) = delete;
+  ZEPTieCallScope& operator=(const ZEPTieCallScope&) = delete;
+
+  ZEPBaseUnknown* Target() const { return _target; }
+
+ private:
+  Tie_StackCtx _record;
+  ZEPBaseUnknown* _target;
 };
 
 ZEP_VN4CORE_API ZEPBaseUnknown* Tie_Construct(void* adaptor, ZEPMetaClass* adaptorMeta,

@@ -51,16 +51,33 @@ class ScopedNothrowAllocationFailure {
   ScopedNothrowAllocationFailure& operator=(const ScopedNothrowAllocationFailure&) = delete;
 };
 
+// The throwing forms failing: while in scope, after the first `allowed`
+// allocations of the throwing forms (operator new and new[]), each throws
+// std::bad_alloc, as when memory runs out; the nothrow forms keep working.
+// Scopes (of this class and the next) do not nest.
+class ScopedThrowingAllocationFailure {
+ public:
+  explicit ScopedThrowingAllocationFailure(long allowed = 0);
+  ~ScopedThrowingAllocationFailure();
+  ScopedThrowingAllocationFailure(const ScopedThrowingAllocationFailure&) = delete;
+  ScopedThrowingAllocationFailure& operator=(const ScopedThrowingAllocationFailure&) = delete;
+
+  // Whether an allocation has failed in scope.
+  bool Failed() const;
+};
+
 // Memory running out, for every form: while in scope, after the first
 // `allowed` allocations of any form, operator new throws std::bad_alloc and
-// the nothrow forms answer null, as when memory is exhausted. Scopes do not
-// nest.
+// the nothrow forms answer null.
 class ScopedExhaustedMemory {
  public:
   explicit ScopedExhaustedMemory(long allowed = 0);
   ~ScopedExhaustedMemory();
   ScopedExhaustedMemory(const ScopedExhaustedMemory&) = delete;
   ScopedExhaustedMemory& operator=(const ScopedExhaustedMemory&) = delete;
+
+  // Whether an allocation has failed in scope.
+  bool Failed() const;
 };
 
 }  // namespace zeptesting

@@ -19,7 +19,7 @@ using namespace zeptesting::allocationhooks;
 
 void* AllocateOrThrow(std::size_t size) {
   CountAllocation();
-  void* block = AnyAllocationMaySucceed() ? std::malloc(size != 0 ? size : 1) : nullptr;
+  void* block = ThrowingAllocationMaySucceed() ? std::malloc(size != 0 ? size : 1) : nullptr;
   if (block == nullptr) {
     throw std::bad_alloc();
   }
@@ -28,7 +28,7 @@ void* AllocateOrThrow(std::size_t size) {
 
 void* AllocateOrNull(std::size_t size) noexcept {
   CountAllocation();
-  if (!NothrowAllocationMaySucceed() || !AnyAllocationMaySucceed()) {
+  if (!NothrowAllocationMaySucceed()) {
     return nullptr;
   }
   void* block = std::malloc(size != 0 ? size : 1);

@@ -10,9 +10,8 @@
 namespace zeptesting::allocationhooks {
 
 // ZEPTestingAllocationFailure.cpp: false when this allocation is to fail.
-// A nothrow allocation asks both, the nothrow plan first.
 bool NothrowAllocationMaySucceed() noexcept;
-bool AnyAllocationMaySucceed() noexcept;
+bool ThrowingAllocationMaySucceed() noexcept;
 
 // ZEPTestingAllocationCounter.cpp.
 void CountAllocation() noexcept;

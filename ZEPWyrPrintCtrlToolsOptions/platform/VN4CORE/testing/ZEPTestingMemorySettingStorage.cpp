@@ -1,10 +1,25 @@
 #include "ZEPTestingMemorySettingStorage.h"
 
-#include "ZEPSettingRepository.h"
+#include <pwd.h>
+#include <unistd.h>
+
+#include <ctime>
+
+#include "ZEPSettingLimits.h"
 
 namespace zeptesting {
 
 namespace {
+
+// The SQLite storage's rule for the names of repository files.
+bool IsPlainName(const std::string& name) {
+  if (name.empty() || name.size() > 200 || name == "." || name == "..") return false;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '/' || byte < 0x20 || byte == 0x7F) return false;
+  }
+  return true;
+}
 
 // What the SQLite storage binds, it refuses beyond ZEPSettingMaxValueBytes:
 // a key or a text. A removal binds its key only when the file is not
@@ -21,48 +36,183 @@ bool Storable(const ZEPSettingChange& change, bool replaceAll) {
   return true;
 }
 
+std::string NowUtc() {
+  const std::time_t now = std::time(nullptr);
+  std::tm broken{};
+  char text[32] = {};
+  if (gmtime_r(&now, &broken) == nullptr) return std::string();
+  return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &broken));
+}
+
+std::string UserName() {
+  const uid_t uid = geteuid();
+  char buffer[16384];
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr &&
+      found->pw_name != nullptr && found->pw_name[0] != '\0') {
+    return found->pw_name;
+  }
+  return std::to_string(uid);
+}
+
+std::string HostName() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "unknown";
+  return name;
+}
+
+// The record of a save that turns `before` into `after`, after `last`.
+ZEPSettingFileRecord RecordOf(const ZEPSettingFileRecord& last,
+                              const ZEPSettingLayerContent& before,
+                              const ZEPSettingLayerContent& after) {
+  ZEPSettingFileRecord record;
+  record.version = last.version + 1;
+  record.time = NowUtc();
+  record.user = UserName();
+  record.host = HostName();
+  auto note = [&](const std::string& key) {
+    ++record.keyCount;
+    if (record.keys.size() < static_cast<std::size_t>(ZEPSettingRecordedKeys)) {
+      record.keys.push_back(key);
+    }
+  };
+  for (const auto& [key, entry] : after) {
+    auto was = before.find(key);
+    if (was == before.end() || !(was->second == entry)) note(key);
+  }
+  for (const auto& item : before) {
+    if (after.count(item.first) == 0) note(item.first);
+  }
+  return record;
+}
+
 }  // namespace
 
 MemorySettingStorage::MemorySettingStorage() {}
 
 MemorySettingStorage::~MemorySettingStorage() {}
 
+std::string MemorySettingStorage::PathOf(const std::string& directory, const std::string& name) {
+  return directory + "/" + name;
+}
+
 HRESULT MemorySettingStorage::Read(const std::string& directory, const std::string& name,
-                                   ZEPSettingLayerContent* content) {
+                                   ZEPSettingLayerContent* content, ZEPSettingFileRecord* last) {
   std::lock_guard<std::mutex> guard(_mutex);
   auto it = _files.find({directory, name});
   if (it == _files.end()) {
-    content->clear();
+    content->clear();  // *last is left as it was, as the SQLite storage leaves it
     return S_FALSE;
   }
-  *content = it->second;
+  *content = it->second.content;
+  if (last != nullptr) {
+    *last = it->second.records.empty() ? ZEPSettingFileRecord() : it->second.records.back();
+  }
   return S_OK;
 }
 
-HRESULT MemorySettingStorage::Write(const std::string& directory, const std::string& name,
-                                    const std::vector<ZEPSettingChange>& changes, bool replaceAll,
-                                    ZEPSettingLayerContent* contentAfter) {
-  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
+HRESULT MemorySettingStorage::ReadLevel(const std::string& directory, const std::string& name,
+                                        const std::string& copies,
+                                        ZEPSettingLayerContent* content,
+                                        ZEPSettingLevelRead* read) {
+  std::lock_guard<std::mutex> guard(_mutex);
+  content->clear();
+  *read = ZEPSettingLevelRead();
+  const auto copyKey = std::make_tuple(copies, directory, name);
+  auto it = _files.find({directory, name});
+  if (it != _files.end()) {
+    *content = it->second.content;
+    read->source = ZEPSettingLevelSource::File;
+    read->file = PathOf(directory, name);
+    if (!it->second.records.empty()) read->record = it->second.records.back();
+    if (!copies.empty()) _copies[copyKey] = Copy{it->second, NowUtc()};
+    return S_OK;
+  }
+  // A level whose directory cannot be found is unreadable, not empty.
+  const bool directoryThere = _directories.count(directory) != 0;
+  read->problem = directoryThere ? S_FALSE : ZEP_E_REPOSITORY_READ;
+  read->problemFile = directoryThere ? PathOf(directory, name) : directory;
+  auto copy = copies.empty() ? _copies.end() : _copies.find(copyKey);
+  if (copy != _copies.end()) {
+    *content = copy->second.file.content;
+    read->source = ZEPSettingLevelSource::Copy;
+    read->file = PathOf(copies, directory + "/" + name);
+    if (!copy->second.file.records.empty()) read->record = copy->second.file.records.back();
+    read->copiedAt = copy->second.madeAt;
+    return S_OK;
+  }
+  if (directoryThere) {
+    read->source = ZEPSettingLevelSource::Absent;
+    return S_OK;
+  }
+  read->source = ZEPSettingLevelSource::Unavailable;
+  return ZEP_E_REPOSITORY_READ;
+}
+
+HRESULT MemorySettingStorage::Change(const std::string& directory, const std::string& name,
+                                     const std::vector<ZEPSettingChange>& changes,
+                                     bool replaceAll, ZEPSettingLayerContent* contentAfter,
+                                     ZEPSettingFileRecord* recorded) {
+  if (!IsPlainName(name)) {
     return ZEP_E_BAD_REPOSITORY_NAME;
   }
   for (const ZEPSettingChange& change : changes) {
     if (!Storable(change, replaceAll)) return ZEP_E_REPOSITORY_WRITE;
   }
   std::lock_guard<std::mutex> guard(_mutex);
-  ZEPSettingLayerContent content;
-  auto it = _files.find({directory, name});
-  if (it != _files.end() && !replaceAll) content = it->second;
+  _directories.insert(directory);
+  StoredFile& file = _files[{directory, name}];
+  const ZEPSettingLayerContent before = file.content;
+  if (replaceAll) file.content.clear();
   for (const ZEPSettingChange& change : changes) {
-    auto found = content.find(change.key);
-    ZEPSettingEntry entry = change.AppliedTo(found != content.end() ? &found->second : nullptr);
+    auto found = file.content.find(change.key);
+    ZEPSettingEntry entry =
+        change.AppliedTo(found != file.content.end() ? &found->second : nullptr);
     if (entry.IsEmpty()) {
-      content.erase(change.key);
+      file.content.erase(change.key);
     } else {
-      content[change.key] = std::move(entry);
+      file.content[change.key] = std::move(entry);
     }
   }
-  if (contentAfter != nullptr) *contentAfter = content;
-  _files[{directory, name}] = std::move(content);
+  const ZEPSettingFileRecord last =
+      file.records.empty() ? ZEPSettingFileRecord() : file.records.back();
+  file.records.push_back(RecordOf(last, before, file.content));
+  if (file.records.size() > static_cast<std::size_t>(ZEPSettingKeptRecords)) {
+    file.records.erase(file.records.begin());
+  }
+  if (contentAfter != nullptr) *contentAfter = file.content;
+  if (recorded != nullptr) *recorded = file.records.back();
+  return S_OK;
+}
+
+HRESULT MemorySettingStorage::Write(const std::string& directory, const std::string& name,
+                                    const std::vector<ZEPSettingChange>& changes, bool replaceAll,
+                                    ZEPSettingLayerContent* contentAfter,
+                                    ZEPSettingFileRecord* recorded) {
+  return Change(directory, name, changes, replaceAll, contentAfter, recorded);
+}
+
+HRESULT MemorySettingStorage::Publish(const std::string& directory, const std::string& name,
+                                      const std::vector<ZEPSettingChange>& changes,
+                                      bool replaceAll, ZEPSettingLayerContent* contentAfter,
+                                      ZEPSettingFileRecord* recorded, std::string*) {
+  return Change(directory, name, changes, replaceAll, contentAfter, recorded);
+}
+
+HRESULT MemorySettingStorage::History(const std::string& directory, const std::string& name,
+                                      bool, std::size_t limit,
+                                      std::vector<ZEPSettingFileRecord>* records) {
+  std::lock_guard<std::mutex> guard(_mutex);
+  records->clear();
+  auto it = _files.find({directory, name});
+  if (it == _files.end()) {
+    return S_FALSE;
+  }
+  for (auto record = it->second.records.rbegin();
+       record != it->second.records.rend() && records->size() < limit; ++record) {
+    records->push_back(*record);
+  }
   return S_OK;
 }
 
@@ -70,7 +220,8 @@ std::optional<ZEPSettingLayerContent> MemorySettingStorage::File(const std::stri
                                                                  const std::string& name) const {
   std::lock_guard<std::mutex> guard(_mutex);
   auto it = _files.find({directory, name});
-  return it != _files.end() ? std::optional<ZEPSettingLayerContent>(it->second) : std::nullopt;
+  return it != _files.end() ? std::optional<ZEPSettingLayerContent>(it->second.content)
+                            : std::nullopt;
 }
 
 void MemorySettingStorage::PutFile(const std::string& directory, const std::string& name,
@@ -78,10 +229,16 @@ void MemorySettingStorage::PutFile(const std::string& directory, const std::stri
   std::lock_guard<std::mutex> guard(_mutex);
   if (content) {
     ZEPNormalizeSettingLayer(*content);
-    _files[{directory, name}] = std::move(*content);
+    _directories.insert(directory);
+    _files[{directory, name}].content = std::move(*content);
   } else {
     _files.erase({directory, name});
   }
+}
+
+void MemorySettingStorage::MakeDirectory(const std::string& directory) {
+  std::lock_guard<std::mutex> guard(_mutex);
+  _directories.insert(directory);
 }
 
 }  // namespace zeptesting

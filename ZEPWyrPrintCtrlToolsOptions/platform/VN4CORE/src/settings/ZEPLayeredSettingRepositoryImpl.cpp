@@ -9,7 +9,7 @@
 #include "ZEPLayeredSettingRepository.h"
 #include "ZEPSysParamMap.h"
 #include "ZEPSysSettingController.h"
-#include "settings/ZEPRepositoryName.h"
+#include "storage/ZEPRepositoryName.h"
 #include "settings/ZEPSettingLayerMerge.h"
 
 namespace {
@@ -63,8 +63,12 @@ ZEPLayeredSettingRepositoryImpl::ZEPLayeredSettingRepositoryImpl(
 ZEPLayeredSettingRepositoryImpl::~ZEPLayeredSettingRepositoryImpl() {}
 
 void ZEPLayeredSettingRepositoryImpl::Load() {
+  // Only "1" and "0" mean something; an empty value is as good as none.
   const char* mode = std::getenv("ZEPSettingAdministrationMode");
-  _administrationMode = mode != nullptr && std::strcmp(mode, "1") == 0;
+  const bool modeValid =
+      mode == nullptr || mode[0] == '\0' || std::strcmp(mode, "0") == 0 ||
+      std::strcmp(mode, "1") == 0;
+  _administrationMode = modeValid && mode != nullptr && std::strcmp(mode, "1") == 0;
   _referenceDirectories = SplitDirectories(std::getenv("ZEPReferenceSettingPath"));
   // In administration mode the own layer is level 0, which exists even when
   // no reference directory is named (it then cannot be saved).
@@ -81,6 +85,11 @@ void ZEPLayeredSettingRepositoryImpl::Load() {
     if (const char* user = NonEmptyEnvironment("ZEPUserSettingPath")) {
       _ownDirectory = user;
     }
+    if (const char* cache = NonEmptyEnvironment("XDG_CACHE_HOME"); cache && cache[0] == '/') {
+      _copiesDirectory = std::string(cache) + "/zep/levels";
+    } else if (const char* home = NonEmptyEnvironment("HOME")) {
+      _copiesDirectory = std::string(home) + "/.cache/zep/levels";
+    }
   }
 
   if (!_plainName) {
@@ -88,38 +97,154 @@ void ZEPLayeredSettingRepositoryImpl::Load() {
     _loadResult = ZEP_E_BAD_REPOSITORY_NAME;
     return;
   }
-
-  HRESULT firstLevelFailure = S_OK;
-  std::string firstLevelFailureFile;
-  for (std::size_t level = 0; level < _referenceDirectories.size(); ++level) {
-    if (level == _ownRank) {
-      continue;  // read below as the own file
-    }
-    // Other people's files: read-only, never changed by reading.
-    const HRESULT hr =
-        _storage->ReadReference(_referenceDirectories[level], _name, &_referenceLevels[level]);
-    if (ZEP_FAILED(hr)) {
-      _referenceLevels[level].clear();
-      if (ZEP_SUCCEEDED(firstLevelFailure)) {
-        firstLevelFailure = hr;
-        firstLevelFailureFile = _storage->FailedFile(_referenceDirectories[level], _name, hr);
-      }
-    }
-  }
-  std::string ownFailureFile;
-  if (_ownDirectory) {
-    const HRESULT hr = _storage->Read(*_ownDirectory, _name, &_ownFileContent);
-    if (ZEP_FAILED(hr)) {
-      _ownFileContent.clear();
-      _ownLoadResult = hr;
-      ownFailureFile = _storage->FailedFile(*_ownDirectory, _name, hr);
-    }
-  }
-  ZEPNormalizeSettingLayer(_ownFileContent);
+  ReadLevels();
+  ReadOwnLayer();
   _working = _ownFileContent;
   _rollbackPoint = _ownFileContent;
-  _loadResult = ZEP_FAILED(_ownLoadResult) ? _ownLoadResult : firstLevelFailure;
-  _loadFailureFile = ZEP_FAILED(_ownLoadResult) ? ownFailureFile : firstLevelFailureFile;
+  // The environment's faults first: they refuse every save, whatever the
+  // files hold.
+  if (!modeValid) {
+    _ownLoadResult = ZEP_E_BAD_ADMINISTRATION_MODE;
+    _loadFailureFile.clear();
+  } else if (_administrationMode && _referenceDirectories.empty()) {
+    _ownLoadResult = ZEP_E_NO_ADMINISTRATION_DIRECTORY;
+    _loadFailureFile.clear();
+  }
+  _loadResult = _ownLoadResult;
+}
+
+void ZEPLayeredSettingRepositoryImpl::ReadLevels() {
+  _levelStatus.assign(_referenceLevels.size(), ZEPSettingLayerStatus());
+  for (std::size_t level = 0; level < _referenceLevels.size(); ++level) {
+    ZEPSettingLayerStatus& status = _levelStatus[level];
+    status.level = static_cast<int>(level);
+    status.own = level == _ownRank;
+    if (level < _referenceDirectories.size()) status.directory = _referenceDirectories[level];
+    if (level == _ownRank || level >= _referenceDirectories.size()) {
+      continue;  // the own layer is read below
+    }
+    // Other people's files: a snapshot, never changed by reading; the
+    // user's last good copy serves when the file cannot be read.
+    ZEPSettingLevelRead read;
+    _storage->ReadLevel(_referenceDirectories[level], _name, _copiesDirectory,
+                        &_referenceLevels[level], &read);
+    status.source = read.source;
+    status.file = read.file.empty() ? read.problemFile : read.file;
+    status.record = read.record;
+    status.problem = read.source == ZEPSettingLevelSource::Copy ||
+                             read.source == ZEPSettingLevelSource::Unavailable
+                         ? read.problem
+                         : S_OK;
+    status.problemFile = status.problem != S_OK ? read.problemFile : std::string();
+    status.copiedAt = read.copiedAt;
+    if (read.source == ZEPSettingLevelSource::Unavailable) {
+      _referenceLevels[level].clear();
+    }
+  }
+}
+
+void ZEPLayeredSettingRepositoryImpl::ReadOwnLayer() {
+  _ownStatus = ZEPSettingLayerStatus();
+  _ownStatus.own = true;
+  _ownStatus.level = _administrationMode ? 0 : ZEPSettingLevelUser;
+  if (!_ownDirectory) {
+    return;
+  }
+  _ownStatus.directory = *_ownDirectory;
+  HRESULT hr;
+  if (_administrationMode) {
+    // The administrator's level, read as every user reads it; no copy
+    // stands in for it: a level that cannot be read is never published over.
+    ZEPSettingLevelRead read;
+    hr = _storage->ReadLevel(*_ownDirectory, _name, "", &_ownFileContent, &read);
+    if (ZEP_FAILED(hr) && read.problemFile == *_ownDirectory) {
+      // The administrator's level directory does not exist yet: publishing
+      // makes it.
+      hr = S_FALSE;
+      read.source = ZEPSettingLevelSource::Absent;
+      read.problemFile.clear();
+    } else if (hr == ZEP_E_LEVEL_CHANGED_IN_PLACE) {
+      // The level is the administrator's own: its interrupted change is
+      // rolled back, as for any own file, and the level read again.
+      ZEPSettingLayerContent ignored;
+      const HRESULT rolledBack = _storage->Read(*_ownDirectory, _name, &ignored, nullptr);
+      if (ZEP_SUCCEEDED(rolledBack)) {
+        read = ZEPSettingLevelRead();
+        hr = _storage->ReadLevel(*_ownDirectory, _name, "", &_ownFileContent, &read);
+      } else {
+        hr = rolledBack;
+        read.problemFile = _storage->FailedFile(*_ownDirectory, _name, hr);
+      }
+    }
+    _ownStatus.source = read.source;
+    _ownStatus.file = read.file.empty() ? read.problemFile : read.file;
+    _ownStatus.record = read.record;
+    if (ZEP_FAILED(hr)) {
+      _ownStatus.problem = hr;
+      _ownStatus.problemFile = read.problemFile;
+    }
+  } else {
+    hr = _storage->Read(*_ownDirectory, _name, &_ownFileContent, &_ownStatus.record);
+    _ownStatus.file = _storage->FailedFile(*_ownDirectory, _name, S_OK);
+    _ownStatus.source = hr == S_OK      ? ZEPSettingLevelSource::File
+                        : hr == S_FALSE ? ZEPSettingLevelSource::Absent
+                                        : ZEPSettingLevelSource::Unavailable;
+    if (ZEP_FAILED(hr)) {
+      _ownStatus.problem = hr;
+      _ownStatus.problemFile = _storage->FailedFile(*_ownDirectory, _name, hr);
+    }
+  }
+  if (ZEP_FAILED(hr)) {
+    _ownFileContent.clear();
+    _ownLoadResult = hr;
+    _loadFailureFile = _ownStatus.problemFile;
+  }
+  ZEPNormalizeSettingLayer(_ownFileContent);
+  if (_administrationMode && !_levelStatus.empty()) _levelStatus[0] = _ownStatus;
+}
+
+bool ZEPLayeredSettingRepositoryImpl::IsBlockedByUnavailableLevel() const {
+  for (std::size_t rank = 0; rank < _ownRank && rank < _levelStatus.size(); ++rank) {
+    if (_levelStatus[rank].source == ZEPSettingLevelSource::Unavailable) return true;
+  }
+  return false;
+}
+
+HRESULT ZEPLayeredSettingRepositoryImpl::SaveFailed(HRESULT code, const std::string& file,
+                                                    const std::string& detail) {
+  _lastSaveProblem = {code, file, detail};
+  return code;
+}
+
+std::vector<ZEPSettingLayerStatus> ZEPLayeredSettingRepositoryImpl::GetLayers() const {
+  std::lock_guard<std::mutex> guard(_mutex);
+  std::vector<ZEPSettingLayerStatus> layers = _levelStatus;
+  if (!_administrationMode) layers.push_back(_ownStatus);
+  return layers;
+}
+
+HRESULT ZEPLayeredSettingRepositoryImpl::GetHistory(int level, std::size_t limit,
+                                                    std::vector<ZEPSettingFileRecord>* records) {
+  std::string directory;
+  bool isLevel = true;
+  {
+    std::lock_guard<std::mutex> guard(_mutex);
+    if (level == ZEPSettingLevelUser && !_administrationMode) {
+      if (!_ownDirectory) return E_INVALIDARG;
+      directory = *_ownDirectory;
+      isLevel = false;
+    } else if (level >= 0 && static_cast<std::size_t>(level) < _referenceDirectories.size()) {
+      directory = _referenceDirectories[static_cast<std::size_t>(level)];
+    } else {
+      return E_INVALIDARG;
+    }
+  }
+  return _storage->History(directory, _name, isLevel, limit, records);
+}
+
+ZEPSettingSaveProblem ZEPLayeredSettingRepositoryImpl::GetLastSaveProblem() const {
+  std::lock_guard<std::mutex> guard(_mutex);
+  return _lastSaveProblem;
 }
 
 HRESULT ZEPLayeredSettingRepositoryImpl::GetLoadResult() const {
@@ -274,7 +399,7 @@ void ZEPLayeredSettingRepositoryImpl::RememberSettingOf(const ZEPSysSettingContr
 long ZEPLayeredSettingRepositoryImpl::StoreValue(const ZEPSysSettingController* caller,
                                                  const char* key, ZEPSettingValue value) {
   std::lock_guard<std::mutex> guard(_mutex);
-  if (IsLockedAboveOwn(key)) {
+  if (IsLockedAboveOwn(key) || IsBlockedByUnavailableLevel()) {
     return 0;
   }
   _working[key].value = std::move(value);
@@ -332,6 +457,9 @@ long ZEPLayeredSettingRepositoryImpl::Lock(const ZEPSysSettingController*, const
     return E_INVALIDARG;
   }
   std::lock_guard<std::mutex> guard(_mutex);
+  if (IsBlockedByUnavailableLevel()) {
+    return ZEP_E_LEVEL_UNAVAILABLE;
+  }
   if (IsLockedAboveOwn(key)) {
     return E_ACCESSDENIED;
   }
@@ -344,6 +472,9 @@ long ZEPLayeredSettingRepositoryImpl::Unlock(const ZEPSysSettingController*, con
     return E_INVALIDARG;
   }
   std::lock_guard<std::mutex> guard(_mutex);
+  if (IsBlockedByUnavailableLevel()) {
+    return ZEP_E_LEVEL_UNAVAILABLE;
+  }
   if (IsLockedAboveOwn(key)) {
     return E_ACCESSDENIED;
   }
@@ -376,7 +507,9 @@ long ZEPLayeredSettingRepositoryImpl::GetInfo(const ZEPSysSettingController*, co
         resolution.valueRank ? LevelOfRank(*resolution.valueRank) : ZEPSettingLevelNone;
     info->Locked = resolution.lockRank ? 1 : 0;
     info->LockLevel = resolution.lockRank ? LevelOfRank(*resolution.lockRank) : ZEPSettingLevelNone;
-    info->UserModified = own != nullptr && own->value ? 1 : 0;
+    // In administration mode the own layer is level 0: nothing there is the
+    // user's.
+    info->UserModified = !_administrationMode && own != nullptr && own->value ? 1 : 0;
   }
   switch (origin) {
     case ZEPSettingOriginUser:
@@ -511,39 +644,70 @@ std::vector<ZEPSettingChange> ZEPLayeredSettingRepositoryImpl::ChangesToSave(
 
 HRESULT ZEPLayeredSettingRepositoryImpl::SaveOwnFile(const ZEPSysSettingController* caller) {
   if (!_plainName) {
-    return ZEP_E_BAD_REPOSITORY_NAME;
+    return SaveFailed(ZEP_E_BAD_REPOSITORY_NAME, _name);
+  }
+  // A file that could not be read is never written over; nor is anything
+  // saved when the environment names no sound layer to save to.
+  if (ZEP_FAILED(_ownLoadResult)) {
+    return SaveFailed(_ownLoadResult, _loadFailureFile);
   }
   if (!_ownDirectory) {
-    return ZEP_E_NO_SETTINGS_DIRECTORY;
-  }
-  // A file that could not be read is never written over.
-  if (ZEP_FAILED(_ownLoadResult)) {
-    return _ownLoadResult;
+    return SaveFailed(ZEP_E_NO_SETTINGS_DIRECTORY, std::string());
   }
   const std::vector<ZEPSettingChange> changes = ChangesToSave(caller);
   if (changes.empty()) {
     return S_OK;
   }
+  for (std::size_t rank = 0; rank < _ownRank && rank < _levelStatus.size(); ++rank) {
+    if (_levelStatus[rank].source == ZEPSettingLevelSource::Unavailable) {
+      return SaveFailed(ZEP_E_LEVEL_UNAVAILABLE, _levelStatus[rank].problemFile);
+    }
+  }
   ZEPSettingLayerContent after;
-  const HRESULT hr = _storage->Write(*_ownDirectory, _name, changes, false, &after);
+  ZEPSettingFileRecord record;
+  std::string holder;
+  const HRESULT hr =
+      _administrationMode
+          ? _storage->Publish(*_ownDirectory, _name, changes, false, &after, &record, &holder)
+          : _storage->Write(*_ownDirectory, _name, changes, false, &after, &record);
   if (ZEP_FAILED(hr)) {
-    return hr;  // the working set and the rollback point keep everything
+    // The working set and the rollback point keep everything.
+    return SaveFailed(hr, _storage->FailedFile(*_ownDirectory, _name, hr), holder);
   }
   ZEPNormalizeSettingLayer(after);
   ZEPRebaseSettingLayer(_working, _ownFileContent, after);
   ZEPRebaseSettingLayer(_rollbackPoint, _ownFileContent, after);
   _ownFileContent = std::move(after);
+  _ownStatus.record = record;
+  _ownStatus.source = ZEPSettingLevelSource::File;
+  if (_administrationMode && !_levelStatus.empty()) _levelStatus[0] = _ownStatus;
+  _lastSaveProblem = ZEPSettingSaveProblem();
   return S_OK;
 }
 
 HRESULT ZEPLayeredSettingRepositoryImpl::SaveAs(const std::string& repositoryName) {
+  // Another file of the own directory: the own file's trouble is not its
+  // own, but the environment's faults are.
+  if (_ownLoadResult == ZEP_E_BAD_ADMINISTRATION_MODE ||
+      _ownLoadResult == ZEP_E_NO_ADMINISTRATION_DIRECTORY) {
+    return SaveFailed(_ownLoadResult, std::string());
+  }
   if (!_ownDirectory) {
-    return ZEP_E_NO_SETTINGS_DIRECTORY;
+    return SaveFailed(ZEP_E_NO_SETTINGS_DIRECTORY, std::string());
   }
   std::vector<ZEPSettingChange> entries;
   entries.reserve(_working.size());
   for (const auto& [key, entry] : _working) {
     entries.push_back({key, entry});
   }
-  return _storage->Write(*_ownDirectory, repositoryName, entries, true, nullptr);
+  std::string holder;
+  const HRESULT hr =
+      _administrationMode
+          ? _storage->Publish(*_ownDirectory, repositoryName, entries, true, nullptr, nullptr,
+                              &holder)
+          : _storage->Write(*_ownDirectory, repositoryName, entries, true, nullptr);
+  if (ZEP_FAILED(hr)) {
+    return SaveFailed(hr, _storage->FailedFile(*_ownDirectory, repositoryName, hr), holder);
+  }
+  return S_OK;
 }

@@ -6,6 +6,7 @@
 #define ZEPLayeredSettingRepositoryImpl_h
 
 #include <map>
+#include "ZEPLayeredSettingRepository.h"
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,6 +25,9 @@ class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
 
   HRESULT GetLoadResult() const;
   std::string GetLoadFailureFile() const;
+  std::vector<ZEPSettingLayerStatus> GetLayers() const;
+  HRESULT GetHistory(int level, std::size_t limit, std::vector<ZEPSettingFileRecord>* records);
+  ZEPSettingSaveProblem GetLastSaveProblem() const;
 
   long ReadIntegers(const ZEPSysSettingController* caller, const char* key, int* values,
                     long count) override;
@@ -59,6 +63,13 @@ class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
   };
 
   void Load();
+  void ReadLevels();
+  void ReadOwnLayer();
+  // True when a level above the own layer could not be read and has no
+  // copy: its locks cannot be checked, so the own layer may not change.
+  bool IsBlockedByUnavailableLevel() const;
+  // Remembers a failed save for ZEPSettingRepositoryLastSaveProblem.
+  HRESULT SaveFailed(HRESULT code, const std::string& file, const std::string& detail = "");
   std::size_t LayerCount() const;
   const ZEPSettingEntry* EntryAt(std::size_t rank, const std::string& key) const;
   Resolution Resolve(const std::string& key) const;
@@ -83,6 +94,12 @@ class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
 
   bool _administrationMode = false;
   std::vector<std::string> _referenceDirectories;
+  std::string _copiesDirectory;  // where the user keeps the levels' last good copies
+  // What each level (by rank) and the own file were read from; the own
+  // layer's entry in administration mode is level 0's.
+  std::vector<ZEPSettingLayerStatus> _levelStatus;
+  ZEPSettingLayerStatus _ownStatus;
+  ZEPSettingSaveProblem _lastSaveProblem;
   // Read-only levels; in administration mode slot 0 stays empty, the working
   // set standing for level 0.
   std::vector<ZEPSettingLayerContent> _referenceLevels;

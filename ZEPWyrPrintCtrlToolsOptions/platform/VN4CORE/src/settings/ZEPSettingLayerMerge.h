@@ -19,8 +19,4 @@ std::vector<ZEPSettingChange> ZEPDiffSettingLayers(const ZEPSettingLayerContent&
 void ZEPRebaseSettingLayer(ZEPSettingLayerContent& layer, const ZEPSettingLayerContent& before,
                            const ZEPSettingLayerContent& after);
 
-// Applies `changes` to `layer`.
-void ZEPApplySettingChanges(ZEPSettingLayerContent& layer,
-                            const std::vector<ZEPSettingChange>& changes);
-
 #endif

@@ -57,6 +57,39 @@ std::string ZEPSettingRepositoryLoadFailureFile(const char* repositoryName) {
   return layered != nullptr ? layered->GetLoadFailureFile() : std::string();
 }
 
+namespace {
+
+ZEPLayeredSettingRepositoryImpl* LayeredOf(const std::shared_ptr<ZEPSettingRepository>& repository) {
+  return dynamic_cast<ZEPLayeredSettingRepositoryImpl*>(repository.get());
+}
+
+}  // namespace
+
+std::vector<ZEPSettingLayerStatus> ZEPSettingRepositoryLayers(const char* repositoryName) {
+  return ZEPSettingRepositoryLayersOf(*ZEPAcquireSettingRepository(repositoryName));
+}
+
+std::vector<ZEPSettingLayerStatus> ZEPSettingRepositoryLayersOf(
+    const ZEPSettingRepository& repository) {
+  auto* layered = dynamic_cast<const ZEPLayeredSettingRepositoryImpl*>(&repository);
+  return layered != nullptr ? layered->GetLayers() : std::vector<ZEPSettingLayerStatus>();
+}
+
+HRESULT ZEPSettingRepositoryHistory(const char* repositoryName, int level, std::size_t limit,
+                                    std::vector<ZEPSettingFileRecord>* records) {
+  if (records == nullptr) return E_POINTER;
+  records->clear();
+  auto repository = ZEPAcquireSettingRepository(repositoryName);
+  auto* layered = LayeredOf(repository);
+  return layered != nullptr ? layered->GetHistory(level, limit, records) : E_INVALIDARG;
+}
+
+ZEPSettingSaveProblem ZEPSettingRepositoryLastSaveProblem(const char* repositoryName) {
+  auto repository = ZEPAcquireSettingRepository(repositoryName);
+  auto* layered = LayeredOf(repository);
+  return layered != nullptr ? layered->GetLastSaveProblem() : ZEPSettingSaveProblem();
+}
+
 HRESULT ZEPSettingRepositoryLoadResultOf(const ZEPSettingRepository& repository) {
   auto* layered = dynamic_cast<const ZEPLayeredSettingRepositoryImpl*>(&repository);
   return layered != nullptr ? layered->GetLoadResult() : S_OK;

@@ -1,8 +1,9 @@
 #include "storage/ZEPSQLiteConnection.h"
 
 #include <cstring>
+#include <new>
 
-#include "ZEPSysSettingController.h"
+#include "ZEPSettingLimits.h"
 
 namespace {
 
@@ -55,6 +56,52 @@ int ZEPSQLiteConnection::Open(const std::string& path, bool writable, bool creat
   if (rc != SQLITE_OK) {
     return rc;
   }
+  Configure();
+  return SQLITE_OK;
+}
+
+int ZEPSQLiteConnection::OpenInMemory() {
+  Close();
+  const int rc = sqlite3_open_v2(":memory:", &_db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
+                                     SQLITE_OPEN_PRIVATECACHE,
+                                 nullptr);
+  if (rc != SQLITE_OK) {
+    return rc;
+  }
+  Configure();
+  return SQLITE_OK;
+}
+
+int ZEPSQLiteConnection::OpenSnapshot(const std::string& bytes) {
+  int rc = OpenInMemory();
+  if (rc != SQLITE_OK) {
+    return rc;
+  }
+  // The bytes stay the caller's: SQLite reads them in place and never
+  // writes, grows or frees them.
+  auto* data = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data()));
+  const auto size = static_cast<sqlite3_int64>(bytes.size());
+  return sqlite3_deserialize(_db, "main", data, size, size, SQLITE_DESERIALIZE_READONLY);
+}
+
+int ZEPSQLiteConnection::Serialize(std::string* bytes) {
+  sqlite3_int64 size = 0;
+  unsigned char* data = sqlite3_serialize(_db, "main", &size, 0);
+  if (data == nullptr) {
+    return SQLITE_NOMEM;
+  }
+  try {
+    bytes->assign(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
+  } catch (const std::bad_alloc&) {
+    sqlite3_free(data);
+    return SQLITE_NOMEM;
+  }
+  sqlite3_free(data);
+  return SQLITE_OK;
+}
+
+void ZEPSQLiteConnection::Configure() {
   sqlite3_extended_result_codes(_db, 1);
   sqlite3_db_config(_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
@@ -63,7 +110,6 @@ int ZEPSQLiteConnection::Open(const std::string& path, bool writable, bool creat
   sqlite3_db_config(_db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
   LowerLimits(_db);
   sqlite3_busy_timeout(_db, kBusyTimeoutMilliseconds);
-  return SQLITE_OK;
 }
 
 int ZEPSQLiteConnection::ReadFileStart(unsigned char* buffer, int size,

@@ -25,6 +25,14 @@ class ZEPSQLiteConnection {
   // and reads nothing yet, so nothing (no journal beside the file) has
   // been applied to the file. Returns a SQLite result code.
   int Open(const std::string& path, bool writable, bool create = false);
+  // Opens an empty database in memory, configured as Open does.
+  int OpenInMemory();
+  // Opens `bytes` (a whole file's content, kept by the caller while the
+  // connection is open) as a read-only database in memory: what a snapshot
+  // of a file is read from, with no lock and no file beside it.
+  int OpenSnapshot(const std::string& bytes);
+  // The whole database as the bytes of a file.
+  int Serialize(std::string* bytes);
   // Reads the first `size` bytes of the open file through SQLite's own file
   // handle (a descriptor of our own, once closed, would drop the locks
   // other connections of this process hold on the file), and its size. A
@@ -39,6 +47,9 @@ class ZEPSQLiteConnection {
   sqlite3* Handle() const { return _db; }
 
  private:
+  // The defensive settings and lowered limits every connection gets.
+  void Configure();
+
   sqlite3* _db = nullptr;
 };
 

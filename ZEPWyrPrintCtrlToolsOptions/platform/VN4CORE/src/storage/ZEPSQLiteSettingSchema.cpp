@@ -4,12 +4,14 @@
 #include <limits>
 #include <string>
 
-#include "ZEPSysSettingController.h"
+#include "ZEPSettingLimits.h"
 
 namespace {
 
 constexpr int kApplicationId = 0x5A455053;  // "ZEPS"
-constexpr int kSchemaVersion = 1;
+// Version 2 added the records of saves; version 1 files are read too.
+constexpr int kSchemaVersion = 2;
+constexpr int kOldestSchemaVersion = 1;
 
 enum StoredKind : int { kKindNone = 0, kKindIntegers = 1, kKindStrings = 2 };
 
@@ -183,9 +185,9 @@ HRESULT ZEPSettingWriteFailure(int sqliteCode) {
 }
 
 HRESULT ZEPReadSettingFile(ZEPSQLiteConnection& connection, ZEPSettingLayerContent* content,
-                           bool* isNew) {
+                           ZEPSettingFileFacts* facts) {
   content->clear();
-  *isNew = false;
+  *facts = ZEPSettingFileFacts();
   int applicationId = 0;
   int version = 0;
   int rc = ReadPragmaInteger(connection, "PRAGMA application_id", &applicationId);
@@ -205,25 +207,148 @@ HRESULT ZEPReadSettingFile(ZEPSQLiteConnection& connection, ZEPSettingLayerConte
     if (objects != 0) {
       return ZEP_E_REPOSITORY_CORRUPT;
     }
-    *isNew = true;
+    facts->isNew = true;
+    facts->schemaVersion = kSchemaVersion;
     return S_OK;
   }
   if (applicationId != kApplicationId) {
     return ZEP_E_REPOSITORY_CORRUPT;
   }
-  if (version != kSchemaVersion) {
+  if (version < kOldestSchemaVersion || version > kSchemaVersion) {
     return version > kSchemaVersion ? ZEP_E_REPOSITORY_SCHEMA : ZEP_E_REPOSITORY_CORRUPT;
   }
+  facts->schemaVersion = version;
   HRESULT hr = ReadSettings(connection, content);
   if (ZEP_SUCCEEDED(hr)) {
     hr = ReadValues(connection, content);
   }
+  std::vector<ZEPSettingFileRecord> newest;
+  if (ZEP_SUCCEEDED(hr)) {
+    hr = ZEPReadSettingRecords(connection, version, 1, &newest);
+  }
   if (ZEP_FAILED(hr)) {
     content->clear();
+    *facts = ZEPSettingFileFacts();
     return hr;
   }
+  if (!newest.empty()) facts->last = std::move(newest.front());
   ZEPNormalizeSettingLayer(*content);
   return S_OK;
+}
+
+namespace {
+
+const char kRecordSchema[] =
+    "CREATE TABLE save_record("
+    "  version INTEGER NOT NULL PRIMARY KEY CHECK (version > 0),"
+    "  time TEXT NOT NULL,"
+    "  user TEXT NOT NULL,"
+    "  host TEXT NOT NULL,"
+    "  key_count INTEGER NOT NULL CHECK (key_count >= 0)"
+    ") STRICT;"
+    "CREATE TABLE save_record_key("
+    "  version INTEGER NOT NULL,"
+    "  position INTEGER NOT NULL CHECK (position >= 0),"
+    "  key TEXT NOT NULL,"
+    "  PRIMARY KEY (version, position)"
+    ") STRICT, WITHOUT ROWID;";
+
+}  // namespace
+
+int ZEPUpgradeSettingSchema(ZEPSQLiteConnection& connection) {
+  const int rc = connection.Execute(kRecordSchema);
+  return rc != SQLITE_OK ? rc : connection.Execute("PRAGMA user_version = 2;");
+}
+
+HRESULT ZEPReadSettingRecords(ZEPSQLiteConnection& connection, int schemaVersion,
+                              std::size_t limit, std::vector<ZEPSettingFileRecord>* records) {
+  records->clear();
+  if (schemaVersion < 2 || limit == 0) {
+    return S_OK;
+  }
+  ZEPSQLiteStatement statement, keys;
+  int rc = connection.Prepare(
+      "SELECT version, time, user, host, key_count FROM save_record ORDER BY version DESC "
+      "LIMIT ?1",
+      &statement);
+  if (rc == SQLITE_OK) {
+    rc = connection.Prepare("SELECT position, key FROM save_record_key WHERE version = ?1 "
+                            "ORDER BY position",
+                            &keys);
+  }
+  if (rc != SQLITE_OK) {
+    return ZEPSettingReadFailure(rc);
+  }
+  const sqlite3_int64 rows =
+      limit > static_cast<std::size_t>(ZEPSettingKeptRecords)
+          ? static_cast<sqlite3_int64>(ZEPSettingKeptRecords)
+          : static_cast<sqlite3_int64>(limit);
+  sqlite3_bind_int64(statement.Handle(), 1, rows);
+  while ((rc = statement.Step()) == SQLITE_ROW) {
+    sqlite3_stmt* row = statement.Handle();
+    ZEPSettingFileRecord record;
+    if (sqlite3_column_type(row, 0) != SQLITE_INTEGER || !ColumnText(row, 1, &record.time) ||
+        !ColumnText(row, 2, &record.user) || !ColumnText(row, 3, &record.host) ||
+        sqlite3_column_type(row, 4) != SQLITE_INTEGER) {
+      return ZEP_E_REPOSITORY_CORRUPT;
+    }
+    record.version = sqlite3_column_int64(row, 0);
+    record.keyCount = sqlite3_column_int64(row, 4);
+    sqlite3_bind_int64(keys.Handle(), 1, record.version);
+    int keyRc;
+    while ((keyRc = keys.Step()) == SQLITE_ROW) {
+      std::string key;
+      if (!ColumnText(keys.Handle(), 1, &key) ||
+          record.keys.size() >= static_cast<std::size_t>(ZEPSettingRecordedKeys)) {
+        return ZEP_E_REPOSITORY_CORRUPT;
+      }
+      record.keys.push_back(std::move(key));
+    }
+    keys.Rewind();
+    if (keyRc != SQLITE_DONE) {
+      return ZEPSettingReadFailure(keyRc);
+    }
+    records->push_back(std::move(record));
+  }
+  return rc == SQLITE_DONE ? S_OK : ZEPSettingReadFailure(rc);
+}
+
+int ZEPWriteSettingRecord(ZEPSQLiteConnection& connection, const ZEPSettingFileRecord& record) {
+  ZEPSQLiteStatement insert, insertKey, trim, trimKeys;
+  int rc;
+  if ((rc = connection.Prepare("INSERT INTO save_record(version, time, user, host, key_count) "
+                               "VALUES (?1, ?2, ?3, ?4, ?5)",
+                               &insert)) != SQLITE_OK ||
+      (rc = connection.Prepare("INSERT INTO save_record_key(version, position, key) "
+                               "VALUES (?1, ?2, ?3)",
+                               &insertKey)) != SQLITE_OK ||
+      (rc = connection.Prepare("DELETE FROM save_record WHERE version <= ?1", &trim)) !=
+          SQLITE_OK ||
+      (rc = connection.Prepare("DELETE FROM save_record_key WHERE version <= ?1", &trimKeys)) !=
+          SQLITE_OK) {
+    return rc;
+  }
+  sqlite3_bind_int64(insert.Handle(), 1, record.version);
+  if ((rc = BindText(insert.Handle(), 2, record.time)) != SQLITE_OK ||
+      (rc = BindText(insert.Handle(), 3, record.user)) != SQLITE_OK ||
+      (rc = BindText(insert.Handle(), 4, record.host)) != SQLITE_OK ||
+      (rc = sqlite3_bind_int64(insert.Handle(), 5, record.keyCount)) != SQLITE_OK ||
+      (rc = RunOnce(insert)) != SQLITE_OK) {
+    return rc;
+  }
+  for (std::size_t position = 0; position < record.keys.size(); ++position) {
+    sqlite3_bind_int64(insertKey.Handle(), 1, record.version);
+    sqlite3_bind_int64(insertKey.Handle(), 2, static_cast<sqlite3_int64>(position));
+    if ((rc = BindText(insertKey.Handle(), 3, record.keys[position])) != SQLITE_OK ||
+        (rc = RunOnce(insertKey)) != SQLITE_OK) {
+      return rc;
+    }
+  }
+  const sqlite3_int64 oldestKept = record.version - ZEPSettingKeptRecords + 1;
+  sqlite3_bind_int64(trim.Handle(), 1, oldestKept - 1);
+  sqlite3_bind_int64(trimKeys.Handle(), 1, oldestKept - 1);
+  if ((rc = RunOnce(trim)) != SQLITE_OK) return rc;
+  return RunOnce(trimKeys);
 }
 
 int ZEPCreateSettingSchema(ZEPSQLiteConnection& connection) {
@@ -240,8 +365,9 @@ int ZEPCreateSettingSchema(ZEPSQLiteConnection& connection) {
       "  PRIMARY KEY (key, position)"
       ") STRICT, WITHOUT ROWID;"
       "PRAGMA application_id = 1514491987;"  // kApplicationId
-      "PRAGMA user_version = 1;";            // kSchemaVersion
-  return connection.Execute(kSchema);
+      "PRAGMA user_version = 2;";            // kSchemaVersion
+  const int rc = connection.Execute(kSchema);
+  return rc != SQLITE_OK ? rc : connection.Execute(kRecordSchema);
 }
 
 int ZEPWriteSettingChanges(ZEPSQLiteConnection& connection,

@@ -7,17 +7,35 @@
 
 #include "ZEPResultCodes.h"
 #include "ZEPSettingLayerContent.h"
+#include "ZEPSettingStorage.h"
 #include "storage/ZEPSQLiteConnection.h"
 
+// What a read found of the file itself.
+struct ZEPSettingFileFacts {
+  bool isNew = false;           // no schema at all yet: a new, empty file
+  int schemaVersion = 0;        // 1 (no records) or 2
+  ZEPSettingFileRecord last;    // its newest record (version 0: none)
+};
+
 // Reads the whole file into *content after checking that it is a repository
-// of a schema this build knows. A database with no schema at all (a new,
-// empty file) reads as empty and sets *isNew. Failure codes as
-// ZEPSettingStorage::Read gives them.
+// of a schema this build knows, and what it says of itself into *facts. A
+// database with no schema at all (a new, empty file) reads as empty and
+// sets facts->isNew. Failure codes as ZEPSettingStorage::Read gives them.
 HRESULT ZEPReadSettingFile(ZEPSQLiteConnection& connection, ZEPSettingLayerContent* content,
-                           bool* isNew);
+                           ZEPSettingFileFacts* facts);
 
 // Creates the tables and marks the file (application id, schema version).
 int ZEPCreateSettingSchema(ZEPSQLiteConnection& connection);
+// Takes a file of schema version 1 to version 2 (adds the record tables).
+int ZEPUpgradeSettingSchema(ZEPSQLiteConnection& connection);
+
+// The file's records, newest first, at most `limit`; an empty list for a
+// file of schema version 1.
+HRESULT ZEPReadSettingRecords(ZEPSQLiteConnection& connection, int schemaVersion,
+                              std::size_t limit, std::vector<ZEPSettingFileRecord>* records);
+// Adds `record` and drops the records beyond the newest
+// ZEPSettingKeptRecords. Returns a SQLite result code.
+int ZEPWriteSettingRecord(ZEPSQLiteConnection& connection, const ZEPSettingFileRecord& record);
 
 // Writes `changes` (after emptying the file when `replaceAll`), each as the
 // key's whole entry: a part a change leaves out is written as absent, so the

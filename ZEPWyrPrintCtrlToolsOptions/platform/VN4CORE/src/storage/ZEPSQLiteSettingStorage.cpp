@@ -1,18 +1,22 @@
-// The SQLite storage of repository files (format and durability told in
-// ZEPSettingStorage.h).
+// The SQLite storage of repository files (format, the two ways of keeping a
+// file, and durability told in ZEPSettingStorage.h).
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <memory>
+#include <new>
 
 #include "ZEPSettingStorage.h"
+#include "storage/ZEPRepositoryName.h"
 #include "storage/ZEPSQLiteConnection.h"
 #include "storage/ZEPSQLiteSettingSchema.h"
+#include "storage/ZEPSaveIdentity.h"
 #include "storage/ZEPSettingFileSystem.h"
-#include "settings/ZEPSettingLayerMerge.h"
+#include "storage/ZEPSettingLayerChanges.h"
 
 namespace {
 
@@ -24,18 +28,21 @@ bool IsPermissionFailure(int sqliteCode) {
 class ZEPSQLiteSettingStorage final : public ZEPSettingStorage {
  public:
   HRESULT Read(const std::string& directory, const std::string& name,
-               ZEPSettingLayerContent* content) override;
-  HRESULT ReadReference(const std::string& directory, const std::string& name,
-                        ZEPSettingLayerContent* content) override;
+               ZEPSettingLayerContent* content, ZEPSettingFileRecord* last) override;
+  HRESULT ReadLevel(const std::string& directory, const std::string& name,
+                    const std::string& copies, ZEPSettingLayerContent* content,
+                    ZEPSettingLevelRead* read) override;
   HRESULT Write(const std::string& directory, const std::string& name,
                 const std::vector<ZEPSettingChange>& changes, bool replaceAll,
-                ZEPSettingLayerContent* contentAfter) override;
+                ZEPSettingLayerContent* contentAfter, ZEPSettingFileRecord* recorded) override;
+  HRESULT Publish(const std::string& directory, const std::string& name,
+                  const std::vector<ZEPSettingChange>& changes, bool replaceAll,
+                  ZEPSettingLayerContent* contentAfter, ZEPSettingFileRecord* recorded,
+                  std::string* lockHolder) override;
+  HRESULT History(const std::string& directory, const std::string& name, bool level,
+                  std::size_t limit, std::vector<ZEPSettingFileRecord>* records) override;
   std::string FailedFile(const std::string& directory, const std::string& name,
                          HRESULT code) override;
-
- private:
-  HRESULT ReadFile(const std::string& directory, const std::string& name, bool mayWrite,
-                   ZEPSettingLayerContent* content);
 };
 
 // Whether the connection opened the file at `directory`/`name` itself, not
@@ -67,28 +74,144 @@ HRESULT CheckOpenedFile(ZEPSQLiteConnection& connection, HRESULT (*failure)(int)
   return ZEPCheckSettingFileHeader(header, size);
 }
 
+// The record of a save that turns `before` into `after`: the next version,
+// now, this process's user and host, and the keys whose entry differs.
+ZEPSettingFileRecord RecordOf(const ZEPSettingFileRecord& last,
+                              const ZEPSettingLayerContent& before,
+                              const ZEPSettingLayerContent& after) {
+  ZEPSettingFileRecord record;
+  record.version = last.version + 1;
+  record.time = ZEPCurrentTimeUtc();
+  record.user = ZEPCurrentUserName();
+  record.host = ZEPCurrentHostName();
+  auto note = [&](const std::string& key) {
+    ++record.keyCount;
+    if (record.keys.size() < static_cast<std::size_t>(ZEPSettingRecordedKeys)) {
+      record.keys.push_back(key);
+    }
+  };
+  for (const auto& [key, entry] : after) {
+    auto was = before.find(key);
+    if (was == before.end() || !(was->second == entry)) note(key);
+  }
+  for (const auto& item : before) {
+    if (after.find(item.first) == after.end()) note(item.first);
+  }
+  return record;
+}
+
+// Each change merged with the file's entry into the key's whole entry.
+std::vector<ZEPSettingChange> MergedWith(const ZEPSettingLayerContent& content,
+                                         const std::vector<ZEPSettingChange>& changes) {
+  std::vector<ZEPSettingChange> merged;
+  merged.reserve(changes.size());
+  for (const ZEPSettingChange& change : changes) {
+    auto found = content.find(change.key);
+    ZEPSettingEntry entry = change.AppliedTo(found != content.end() ? &found->second : nullptr);
+    merged.emplace_back(change.key,
+                        entry.IsEmpty() ? std::nullopt : std::optional<ZEPSettingEntry>(entry));
+  }
+  return merged;
+}
+
+// Reads the bytes of a whole file (a snapshot) as a repository: its content,
+// its newest record and, when `records` is not null, its records newest
+// first, at most `limit`.
+HRESULT ReadSnapshotBytes(const std::string& bytes, ZEPSettingLayerContent* content,
+                          ZEPSettingFileFacts* facts,
+                          std::vector<ZEPSettingFileRecord>* records = nullptr,
+                          std::size_t limit = 0) {
+  content->clear();
+  *facts = ZEPSettingFileFacts();
+  unsigned char header[16] = {};
+  for (std::size_t i = 0; i < sizeof header && i < bytes.size(); ++i) {
+    header[i] = static_cast<unsigned char>(bytes[i]);
+  }
+  HRESULT hr = ZEPCheckSettingFileHeader(header, static_cast<long long>(bytes.size()));
+  if (hr != S_OK) {
+    return hr;
+  }
+  if (bytes.empty()) {
+    facts->isNew = true;  // an empty file: a repository holding nothing
+    return S_OK;
+  }
+  ZEPSQLiteConnection connection;
+  int rc = connection.OpenSnapshot(bytes);
+  if (rc == SQLITE_OK) {
+    rc = connection.Prepare(false);
+  }
+  if (rc != SQLITE_OK) {
+    return ZEPSettingReadFailure(rc);
+  }
+  hr = ZEPReadSettingFile(connection, content, facts);
+  if (ZEP_SUCCEEDED(hr) && records != nullptr) {
+    hr = ZEPReadSettingRecords(connection, facts->schemaVersion, limit, records);
+    if (ZEP_FAILED(hr)) content->clear();
+  }
+  return hr;
+}
+
+// Reads a file as a snapshot of its bytes: S_FALSE when there is none.
+HRESULT ReadSnapshotFile(const std::string& path, ZEPSettingLayerContent* content,
+                         ZEPSettingFileFacts* facts, std::string* bytes,
+                         std::vector<ZEPSettingFileRecord>* records = nullptr,
+                         std::size_t limit = 0) {
+  content->clear();
+  *facts = ZEPSettingFileFacts();
+  const HRESULT hr = ZEPReadWholeFile(path, bytes);
+  if (hr != S_OK) {
+    return hr;
+  }
+  return ReadSnapshotBytes(*bytes, content, facts, records, limit);
+}
+
+// Where a level's last good copy is kept among `copies`: one file per level
+// directory and repository, named after a hash of the directory's path.
+std::string CopyPathOf(const std::string& copies, const std::string& directory,
+                       const std::string& name) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a, 64 bits
+  for (unsigned char c : directory) {
+    hash ^= c;
+    hash *= 0x100000001b3ull;
+  }
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex(16, '0');
+  for (int i = 15; i >= 0; --i, hash >>= 4) hex[static_cast<std::size_t>(i)] = kDigits[hash & 15];
+  return ZEPSQLiteSettingFilePath(copies, hex + "-" + name);
+}
+
+// Keeps `bytes` (a level's file just read whole) as its copy, unless the
+// copy already holds them. A copy that cannot be kept is no failure of the
+// read.
+void KeepCopy(const std::string& copyPath, const std::string& copies, const std::string& bytes) {
+  std::string kept;
+  if (ZEPReadWholeFile(copyPath, &kept) == S_OK && kept == bytes) return;
+  if (ZEPEnsureSettingDirectory(copies, 0700) != S_OK) return;
+  ZEPReplaceFileWhole(copyPath, bytes, 0600);
+}
+
+// Whether `directory` can be found: a level whose directory is gone (a share
+// not mounted, a path that went away) is not one that holds nothing.
+bool DirectoryIsThere(const std::string& directory) {
+  struct stat status;
+  return stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 std::string ZEPSQLiteSettingStorage::FailedFile(const std::string& directory,
                                                 const std::string& name, HRESULT code) {
   if (code == ZEP_E_REPOSITORY_NOT_A_FILE) {
     const std::string obstacle = ZEPSQLiteSettingFileObstacle(directory, name);
     if (!obstacle.empty()) return obstacle;
   }
+  if (code == ZEP_E_LEVEL_LOCKED) {
+    return ZEPSQLiteSettingLockFilePath(directory, name);
+  }
   return ZEPSQLiteSettingFilePath(directory, name);
 }
 
 HRESULT ZEPSQLiteSettingStorage::Read(const std::string& directory, const std::string& name,
-                                      ZEPSettingLayerContent* content) {
-  return ReadFile(directory, name, true, content);
-}
-
-HRESULT ZEPSQLiteSettingStorage::ReadReference(const std::string& directory,
-                                               const std::string& name,
-                                               ZEPSettingLayerContent* content) {
-  return ReadFile(directory, name, false, content);
-}
-
-HRESULT ZEPSQLiteSettingStorage::ReadFile(const std::string& directory, const std::string& name,
-                                          bool mayWrite, ZEPSettingLayerContent* content) {
+                                      ZEPSettingLayerContent* content,
+                                      ZEPSettingFileRecord* last) {
   content->clear();
   const std::string path = ZEPSQLiteSettingFilePath(directory, name);
   // Before anything is opened: a pipe in a journal's place would block the
@@ -106,15 +229,13 @@ HRESULT ZEPSQLiteSettingStorage::ReadFile(const std::string& directory, const st
     case ZEPSettingFileState::Regular:
       break;
   }
-  // The own file read-write when allowed, so that a save interrupted by a
-  // crash (a hot journal) is rolled back here; a read-only connection could
-  // not read the file then. Other people's files (an administrator's) only
-  // read-only: they are never changed, and one left with a hot journal is
-  // reported as unreadable until its owner opens it.
+  // Read-write when allowed, so that a save interrupted by a crash (a hot
+  // journal) is rolled back here; a read-only connection could not read the
+  // file then.
   ZEPSQLiteConnection connection;
-  bool writable = mayWrite;
+  bool writable = true;
   int rc = connection.Open(path, writable);
-  if (writable && rc != SQLITE_OK && IsPermissionFailure(rc)) {
+  if (rc != SQLITE_OK && IsPermissionFailure(rc)) {
     writable = false;
     rc = connection.Open(path, writable);
   }
@@ -141,19 +262,80 @@ HRESULT ZEPSQLiteSettingStorage::ReadFile(const std::string& directory, const st
   if (rc != SQLITE_OK) {
     return ZEPSettingReadFailure(rc);
   }
-  bool isNew = false;
-  hr = ZEPReadSettingFile(connection, content, &isNew);
+  ZEPSettingFileFacts facts;
+  hr = ZEPReadSettingFile(connection, content, &facts);
   connection.Execute("COMMIT");
+  if (ZEP_SUCCEEDED(hr) && last != nullptr) {
+    *last = facts.last;
+  }
+  return hr;
+}
+
+HRESULT ZEPSQLiteSettingStorage::ReadLevel(const std::string& directory, const std::string& name,
+                                           const std::string& copies,
+                                           ZEPSettingLayerContent* content,
+                                           ZEPSettingLevelRead* read) {
+  content->clear();
+  *read = ZEPSettingLevelRead();
+  const std::string path = ZEPSQLiteSettingFilePath(directory, name);
+  std::string bytes;
+  ZEPSettingFileFacts facts;
+  HRESULT hr = ReadSnapshotFile(path, content, &facts, &bytes);
+  // Published levels never have a journal: one beside the file means it is
+  // (or was, until a crash) changed in place, and its bytes may be half
+  // written.
+  struct stat journal;
+  if (hr == S_OK && lstat((path + "-journal").c_str(), &journal) == 0 && journal.st_size > 0) {
+    content->clear();
+    hr = ZEP_E_LEVEL_CHANGED_IN_PLACE;
+  }
+  if (hr == S_OK) {
+    read->source = ZEPSettingLevelSource::File;
+    read->file = path;
+    read->record = facts.last;
+    if (!copies.empty()) KeepCopy(CopyPathOf(copies, directory, name), copies, bytes);
+    return S_OK;
+  }
+  // A level whose directory cannot be found is unreadable, not empty.
+  if (hr == S_FALSE && !DirectoryIsThere(directory)) {
+    hr = ZEP_E_REPOSITORY_READ;
+  }
+  read->problem = hr;
+  read->problemFile = hr == S_FALSE ? path : FailedFile(directory, name, hr);
+  if (hr == ZEP_E_LEVEL_CHANGED_IN_PLACE) read->problemFile = path + "-journal";
+  if (hr == ZEP_E_REPOSITORY_READ && !DirectoryIsThere(directory)) {
+    read->problemFile = directory;
+  }
+  if (!copies.empty()) {
+    const std::string copyPath = CopyPathOf(copies, directory, name);
+    ZEPSettingLayerContent copied;
+    ZEPSettingFileFacts copyFacts;
+    std::string copyBytes;
+    if (ReadSnapshotFile(copyPath, &copied, &copyFacts, &copyBytes) == S_OK) {
+      *content = std::move(copied);
+      read->source = ZEPSettingLevelSource::Copy;
+      read->file = copyPath;
+      read->record = copyFacts.last;
+      read->copiedAt = ZEPFileTimeUtc(copyPath);
+      return S_OK;
+    }
+  }
+  if (hr == S_FALSE) {
+    read->source = ZEPSettingLevelSource::Absent;
+    return S_OK;
+  }
+  read->source = ZEPSettingLevelSource::Unavailable;
   return hr;
 }
 
 HRESULT ZEPSQLiteSettingStorage::Write(const std::string& directory, const std::string& name,
                                        const std::vector<ZEPSettingChange>& changes,
-                                       bool replaceAll, ZEPSettingLayerContent* contentAfter) {
-  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
+                                       bool replaceAll, ZEPSettingLayerContent* contentAfter,
+                                       ZEPSettingFileRecord* recorded) {
+  if (!ZEPIsPlainRepositoryName(name.c_str())) {
     return ZEP_E_BAD_REPOSITORY_NAME;
   }
-  HRESULT hr = ZEPEnsureSettingDirectory(directory);
+  HRESULT hr = ZEPEnsureSettingDirectory(directory, 0700);
   if (ZEP_FAILED(hr)) {
     return hr;
   }
@@ -194,7 +376,7 @@ HRESULT ZEPSQLiteSettingStorage::Write(const std::string& directory, const std::
     return ZEPSettingWriteFailure(rc);
   }
   if (!OpenedTheFileItself(connection, directory, name)) {
-    return ZEP_E_REPOSITORY_NOT_A_FILE;  // a link put in its place meanwhile
+    return ZEP_E_REPOSITORY_NOT_A_FILE;
   }
   hr = CheckOpenedFile(connection, ZEPSettingWriteFailure);
   if (hr != S_OK) {
@@ -211,27 +393,27 @@ HRESULT ZEPSQLiteSettingStorage::Write(const std::string& directory, const std::
     return ZEPSettingWriteFailure(rc);
   }
   ZEPSettingLayerContent content;
-  bool isNew = false;
-  hr = ZEPReadSettingFile(connection, &content, &isNew);
+  ZEPSettingFileFacts facts;
+  ZEPSettingFileRecord record;
+  hr = ZEPReadSettingFile(connection, &content, &facts);
   if (ZEP_SUCCEEDED(hr)) {
+    const ZEPSettingLayerContent before = content;
     if (replaceAll) {
       content.clear();
     }
     // A change of one part (a value, a lock) keeps the other part as the
     // file holds it now, inside this transaction: each key is written whole
     // as the merge of the two.
-    std::vector<ZEPSettingChange> merged;
-    merged.reserve(changes.size());
-    for (const ZEPSettingChange& change : changes) {
-      auto found = content.find(change.key);
-      ZEPSettingEntry entry = change.AppliedTo(found != content.end() ? &found->second : nullptr);
-      merged.emplace_back(change.key, entry.IsEmpty() ? std::nullopt
-                                                      : std::optional<ZEPSettingEntry>(entry));
-    }
+    const std::vector<ZEPSettingChange> merged = MergedWith(content, changes);
     ZEPApplySettingChanges(content, merged);
-    rc = isNew ? ZEPCreateSettingSchema(connection) : SQLITE_OK;
+    record = RecordOf(facts.last, before, content);
+    rc = facts.isNew ? ZEPCreateSettingSchema(connection)
+                     : (facts.schemaVersion < 2 ? ZEPUpgradeSettingSchema(connection) : SQLITE_OK);
     if (rc == SQLITE_OK) {
       rc = ZEPWriteSettingChanges(connection, merged, replaceAll);
+    }
+    if (rc == SQLITE_OK) {
+      rc = ZEPWriteSettingRecord(connection, record);
     }
     if (rc == SQLITE_OK) {
       rc = connection.Execute("COMMIT");
@@ -250,7 +432,143 @@ HRESULT ZEPSQLiteSettingStorage::Write(const std::string& directory, const std::
   if (contentAfter != nullptr) {
     *contentAfter = std::move(content);
   }
+  if (recorded != nullptr) {
+    *recorded = std::move(record);
+  }
   return S_OK;
+}
+
+HRESULT ZEPSQLiteSettingStorage::Publish(const std::string& directory, const std::string& name,
+                                         const std::vector<ZEPSettingChange>& changes,
+                                         bool replaceAll, ZEPSettingLayerContent* contentAfter,
+                                         ZEPSettingFileRecord* recorded, std::string* lockHolder) {
+  if (!ZEPIsPlainRepositoryName(name.c_str())) {
+    return ZEP_E_BAD_REPOSITORY_NAME;
+  }
+  // Levels are read by every user they serve.
+  HRESULT hr = ZEPEnsureSettingDirectory(directory, 0755);
+  if (ZEP_FAILED(hr)) {
+    return hr;
+  }
+  const std::string path = ZEPSQLiteSettingFilePath(directory, name);
+  if (ZEPProbeSettingFile(path) == ZEPSettingFileState::NotAFile) {
+    return ZEP_E_REPOSITORY_NOT_A_FILE;
+  }
+  const std::string lockPath = ZEPSQLiteSettingLockFilePath(directory, name);
+  hr = ZEPTakeLockFile(lockPath, ZEPDescribeCurrentProcess(), lockHolder);
+  if (hr != S_OK) {
+    return hr;
+  }
+
+  // A level changed in place (by an older publisher, or another program)
+  // and interrupted has a journal: rolled back first, as the file's owner
+  // does, so the publish starts from a whole file.
+  struct stat journal;
+  if (lstat((path + "-journal").c_str(), &journal) == 0) {
+    ZEPSettingLayerContent ignored;
+    hr = Read(directory, name, &ignored, nullptr);
+    if (ZEP_FAILED(hr)) {
+      ZEPReleaseLockFile(lockPath);
+      return hr;
+    }
+  }
+  // The level as it is now, records included, and the new content.
+  ZEPSettingLayerContent content;
+  ZEPSettingFileFacts facts;
+  std::vector<ZEPSettingFileRecord> kept;
+  std::string bytes;
+  hr = ReadSnapshotFile(path, &content, &facts, &bytes, &kept, ZEPSettingKeptRecords);
+  if (hr == S_FALSE) {
+    hr = S_OK;
+  }
+  ZEPSettingFileRecord record;
+  if (ZEP_SUCCEEDED(hr)) {
+    const ZEPSettingLayerContent before = content;
+    if (replaceAll) {
+      content.clear();
+    }
+    ZEPApplySettingChanges(content, MergedWith(content, changes));
+    record = RecordOf(facts.last, before, content);
+
+    // The new file is made whole in memory, then written beside the old one
+    // and renamed over it.
+    std::vector<ZEPSettingChange> entries;
+    entries.reserve(content.size());
+    for (const auto& [key, entry] : content) entries.emplace_back(key, entry);
+    ZEPSQLiteConnection built;
+    int rc = built.OpenInMemory();
+    if (rc == SQLITE_OK) rc = built.Execute("BEGIN");
+    if (rc == SQLITE_OK) rc = ZEPCreateSettingSchema(built);
+    if (rc == SQLITE_OK) rc = ZEPWriteSettingChanges(built, entries, false);
+    for (auto it = kept.rbegin(); rc == SQLITE_OK && it != kept.rend(); ++it) {
+      rc = ZEPWriteSettingRecord(built, *it);
+    }
+    if (rc == SQLITE_OK) rc = ZEPWriteSettingRecord(built, record);
+    if (rc == SQLITE_OK) rc = built.Execute("COMMIT");
+    std::string published;
+    if (rc == SQLITE_OK) rc = built.Serialize(&published);
+    if (rc != SQLITE_OK) {
+      hr = ZEPSettingWriteFailure(rc);
+    } else {
+      hr = ZEPReplaceFileWhole(path, published, 0644);
+    }
+  }
+  ZEPReleaseLockFile(lockPath);
+  if (ZEP_FAILED(hr)) {
+    return hr;
+  }
+  if (contentAfter != nullptr) {
+    *contentAfter = std::move(content);
+  }
+  if (recorded != nullptr) {
+    *recorded = std::move(record);
+  }
+  return S_OK;
+}
+
+HRESULT ZEPSQLiteSettingStorage::History(const std::string& directory, const std::string& name,
+                                         bool level, std::size_t limit,
+                                         std::vector<ZEPSettingFileRecord>* records) {
+  records->clear();
+  const std::string path = ZEPSQLiteSettingFilePath(directory, name);
+  if (level) {
+    // A published level is only ever replaced whole: a snapshot, no lock.
+    ZEPSettingLayerContent content;
+    ZEPSettingFileFacts facts;
+    std::string bytes;
+    return ReadSnapshotFile(path, &content, &facts, &bytes, records, limit);
+  }
+  if (!ZEPFindSettingFileObstacle(path).empty()) {
+    return ZEP_E_REPOSITORY_NOT_A_FILE;
+  }
+  if (ZEPProbeSettingFile(path) == ZEPSettingFileState::Missing) {
+    return S_FALSE;
+  }
+  // Read-only under a reader's lock: the user's own file is changed in place
+  // and must not be read in the middle of a save.
+  ZEPSQLiteConnection connection;
+  int rc = connection.Open(path, false);
+  if (rc == SQLITE_OK && !OpenedTheFileItself(connection, directory, name)) {
+    return ZEP_E_REPOSITORY_NOT_A_FILE;
+  }
+  HRESULT hr = rc == SQLITE_OK ? CheckOpenedFile(connection, ZEPSettingReadFailure)
+                               : ZEPSettingReadFailure(rc);
+  if (hr != S_OK) {
+    return hr;
+  }
+  rc = connection.Prepare(false);
+  if (rc == SQLITE_OK) rc = connection.Execute("BEGIN");
+  if (rc != SQLITE_OK) {
+    return ZEPSettingReadFailure(rc);
+  }
+  ZEPSettingLayerContent content;
+  ZEPSettingFileFacts facts;
+  hr = ZEPReadSettingFile(connection, &content, &facts);
+  if (ZEP_SUCCEEDED(hr)) {
+    hr = ZEPReadSettingRecords(connection, facts.schemaVersion, limit, records);
+  }
+  connection.Execute("COMMIT");
+  return hr;
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "storage/ZEPSettingFileSystem.h"
 
-#include <cerrno>
-#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
 
 ZEPSettingFileState ZEPProbeSettingFile(const std::string& path) {
   struct stat status;
@@ -43,18 +46,46 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-// mkdir with exactly 0700, whatever the umask; true when `path` is a
+// mkdir with exactly `mode`, whatever the umask; true when `path` is a
 // directory afterwards.
-bool MakeOneDirectory(const std::string& path) {
-  if (mkdir(path.c_str(), 0700) == 0) {
-    return chmod(path.c_str(), 0700) == 0;
+bool MakeOneDirectory(const std::string& path, unsigned mode) {
+  if (mkdir(path.c_str(), mode) == 0) {
+    return chmod(path.c_str(), mode) == 0;
   }
   return errno == EEXIST && IsDirectory(path);
 }
 
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool WriteAll(int descriptor, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(descriptor, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// Syncs a directory, so that a rename or a new entry in it lasts.
+bool SyncDirectory(const std::string& directory) {
+  const int descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  const bool synced = fsync(descriptor) == 0;
+  close(descriptor);
+  return synced;
+}
+
 }  // namespace
 
-HRESULT ZEPEnsureSettingDirectory(const std::string& directory) {
+HRESULT ZEPEnsureSettingDirectory(const std::string& directory, unsigned mode) {
   if (directory.empty()) {
     return ZEP_E_REPOSITORY_WRITE;
   }
@@ -65,9 +96,142 @@ HRESULT ZEPEnsureSettingDirectory(const std::string& directory) {
   for (std::size_t slash = directory.find('/', 1); slash != std::string::npos;
        slash = directory.find('/', slash + 1)) {
     const std::string parent = directory.substr(0, slash);
-    if (!IsDirectory(parent) && !MakeOneDirectory(parent)) {
+    if (!IsDirectory(parent) && !MakeOneDirectory(parent, mode)) {
       return ZEP_E_REPOSITORY_WRITE;
     }
   }
-  return MakeOneDirectory(directory) ? S_OK : ZEP_E_REPOSITORY_WRITE;
+  return MakeOneDirectory(directory, mode) ? S_OK : ZEP_E_REPOSITORY_WRITE;
 }
+
+HRESULT ZEPReadWholeFile(const std::string& path, std::string* bytes) {
+  bytes->clear();
+  // O_NONBLOCK: a pipe put here opens at once instead of waiting for a
+  // writer; it is then refused as no regular file.
+  const int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) {
+    if (errno == ENOENT) return S_FALSE;
+    return errno == ELOOP ? ZEP_E_REPOSITORY_NOT_A_FILE : ZEP_E_REPOSITORY_READ;
+  }
+  struct stat status;
+  if (fstat(descriptor, &status) != 0) {
+    close(descriptor);
+    return ZEP_E_REPOSITORY_READ;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    close(descriptor);
+    return ZEP_E_REPOSITORY_NOT_A_FILE;
+  }
+  HRESULT result = S_OK;
+  try {
+    bytes->reserve(static_cast<std::size_t>(status.st_size));
+    char buffer[65536];
+    for (;;) {
+      const ssize_t got = read(descriptor, buffer, sizeof buffer);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        result = ZEP_E_REPOSITORY_READ;
+        break;
+      }
+      if (got == 0) break;
+      bytes->append(buffer, static_cast<std::size_t>(got));
+    }
+  } catch (const std::bad_alloc&) {
+    result = E_OUTOFMEMORY;
+  }
+  close(descriptor);
+  if (result != S_OK) bytes->clear();
+  return result;
+}
+
+HRESULT ZEPReplaceFileWhole(const std::string& path, const std::string& bytes, unsigned mode) {
+  const std::string next = path + ".new";
+  // A ".new" left by a writer that was killed is the caller's to replace
+  // (the caller holds the lock that guards it).
+  if (unlink(next.c_str()) != 0 && errno != ENOENT) {
+    return ZEP_E_REPOSITORY_WRITE;
+  }
+  const int descriptor =
+      open(next.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (descriptor < 0) {
+    return ZEP_E_REPOSITORY_WRITE;
+  }
+  const bool written = fchmod(descriptor, mode) == 0 && WriteAll(descriptor, bytes.data(),
+                                                                 bytes.size()) &&
+                       fsync(descriptor) == 0;
+  const bool closed = close(descriptor) == 0;
+  if (!written || !closed || rename(next.c_str(), path.c_str()) != 0) {
+    unlink(next.c_str());
+    return ZEP_E_REPOSITORY_WRITE;
+  }
+  // The new file is in place; a failed directory sync only leaves the
+  // rename less durable across a power cut.
+  SyncDirectory(DirectoryOf(path));
+  return S_OK;
+}
+
+namespace {
+
+// What a lock file says of its holder. A lock made the way that cannot link
+// may be read in the moment between its creation and its text: read again.
+std::string ReadHolder(const std::string& path) {
+  std::string text;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (ZEPReadWholeFile(path, &text) != S_OK) return std::string();
+    if (!text.empty()) break;
+    usleep(10 * 1000);
+  }
+  if (text.size() > 1024) text.resize(1024);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+HRESULT Refused(const std::string& path, std::string* existingHolder) {
+  if (existingHolder != nullptr) {
+    const std::string holder = ReadHolder(path);
+    *existingHolder = holder.empty() ? std::string("a holder it does not name") : holder;
+  }
+  return ZEP_E_LEVEL_LOCKED;
+}
+
+}  // namespace
+
+HRESULT ZEPTakeLockFile(const std::string& path, const std::string& holder,
+                        std::string* existingHolder) {
+  const std::string line = holder + "\n";
+  // The lock appears with its text already in it: written to a file of this
+  // process's own, then linked into place, which fails when the lock exists
+  // (and, unlike an exclusive creation, works alike on network file
+  // systems).
+  const std::string mine = path + "." + std::to_string(getpid()) + ".tmp";
+  unlink(mine.c_str());
+  int descriptor = open(mine.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (descriptor >= 0) {
+    const bool written = fchmod(descriptor, 0644) == 0 &&
+                         WriteAll(descriptor, line.data(), line.size());
+    close(descriptor);
+    const int linked = written ? link(mine.c_str(), path.c_str()) : -1;
+    const int linkError = errno;
+    unlink(mine.c_str());
+    if (!written) return ZEP_E_REPOSITORY_WRITE;
+    if (linked == 0) return S_OK;
+    if (linkError == EEXIST) return Refused(path, existingHolder);
+    if (linkError != EPERM && linkError != ENOTSUP && linkError != EOPNOTSUPP &&
+        linkError != ENOSYS && linkError != EXDEV) {
+      return ZEP_E_REPOSITORY_WRITE;
+    }
+    // A file system without links: an exclusive creation instead.
+  }
+  descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (descriptor < 0) {
+    return errno == EEXIST ? Refused(path, existingHolder) : ZEP_E_REPOSITORY_WRITE;
+  }
+  const bool written = WriteAll(descriptor, line.data(), line.size());
+  close(descriptor);
+  if (!written) {
+    unlink(path.c_str());
+    return ZEP_E_REPOSITORY_WRITE;
+  }
+  return S_OK;
+}
+
+void ZEPReleaseLockFile(const std::string& path) { unlink(path.c_str()); }

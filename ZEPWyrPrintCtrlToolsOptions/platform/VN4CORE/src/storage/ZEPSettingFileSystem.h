@@ -32,8 +32,32 @@ std::string ZEPFindSettingFileObstacle(const std::string& path);
 // ZEP_E_REPOSITORY_CORRUPT: anything else.
 HRESULT ZEPCheckSettingFileHeader(const unsigned char (&header)[16], long long fileSize);
 
-// Makes `directory` and any missing parent, each created one with mode 0700.
-// S_OK when it exists as a directory afterwards, else ZEP_E_REPOSITORY_WRITE.
-HRESULT ZEPEnsureSettingDirectory(const std::string& directory);
+// Makes `directory` and any missing parent, each created one with exactly
+// `mode` (0700 for the user's own, 0755 for an administration level's);
+// directories that exist are left as they are. S_OK when it exists as a
+// directory afterwards, else ZEP_E_REPOSITORY_WRITE.
+HRESULT ZEPEnsureSettingDirectory(const std::string& directory, unsigned mode = 0700);
+
+// Reads the whole regular file at `path` into *bytes, never through a link
+// in its own place and never blocking on a pipe. S_OK; S_FALSE when there is
+// nothing at `path`; ZEP_E_REPOSITORY_NOT_A_FILE for a link or a special
+// file; ZEP_E_REPOSITORY_READ when it cannot be opened or read;
+// E_OUTOFMEMORY.
+HRESULT ZEPReadWholeFile(const std::string& path, std::string* bytes);
+
+// Replaces the file at `path` whole with `bytes`, mode exactly `mode`: the
+// bytes go to "<path>.new" (made afresh), which is synced and renamed over
+// `path`, and the directory is synced. A reader sees the old file or the new
+// one, whole. S_OK, or ZEP_E_REPOSITORY_WRITE with `path` as it was.
+HRESULT ZEPReplaceFileWhole(const std::string& path, const std::string& bytes, unsigned mode);
+
+// Creates the lock file at `path` exclusively (never through a link) and
+// writes `holder` into it. S_OK: the caller holds the lock.
+// ZEP_E_LEVEL_LOCKED: it exists; *existingHolder (when not null) receives
+// what it says. ZEP_E_REPOSITORY_WRITE: it cannot be made.
+HRESULT ZEPTakeLockFile(const std::string& path, const std::string& holder,
+                        std::string* existingHolder);
+// Gives back a lock file taken by ZEPTakeLockFile.
+void ZEPReleaseLockFile(const std::string& path);
 
 #endif

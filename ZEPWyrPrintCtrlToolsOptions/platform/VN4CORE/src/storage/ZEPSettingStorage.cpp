@@ -4,11 +4,6 @@
 
 ZEPSettingStorage::~ZEPSettingStorage() {}
 
-HRESULT ZEPSettingStorage::ReadReference(const std::string& directory, const std::string& name,
-                                         ZEPSettingLayerContent* content) {
-  return Read(directory, name, content);
-}
-
 std::string ZEPSettingStorage::FailedFile(const std::string& directory, const std::string& name,
                                           HRESULT) {
   return directory + "/" + name;
@@ -22,6 +17,10 @@ std::string ZEPSQLiteSettingFilePath(const std::string& directory, const std::st
   // The suffix keeps the file apart from a directory of the same name (the
   // "Printers" directory that holds the driver configuration, for one).
   return path + name + ".zepsettings";
+}
+
+std::string ZEPSQLiteSettingLockFilePath(const std::string& directory, const std::string& name) {
+  return ZEPSQLiteSettingFilePath(directory, name) + ".lock";
 }
 
 std::string ZEPSQLiteSettingFileObstacle(const std::string& directory, const std::string& name) {

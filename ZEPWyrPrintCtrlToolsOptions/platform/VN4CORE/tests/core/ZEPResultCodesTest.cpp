@@ -12,24 +12,14 @@ TEST(ZEPResultCodes, EveryCodeHasItsSymbolAndAMessage) {
     HRESULT code;
     const char* symbol;
   } cases[] = {
-      {S_OK, "S_OK"},
-      {S_FALSE, "S_FALSE"},
-      {E_NOTIMPL, "E_NOTIMPL"},
-      {E_NOINTERFACE, "E_NOINTERFACE"},
-      {E_POINTER, "E_POINTER"},
-      {E_FAIL, "E_FAIL"},
-      {E_ACCESSDENIED, "E_ACCESSDENIED"},
-      {E_OUTOFMEMORY, "E_OUTOFMEMORY"},
-      {E_INVALIDARG, "E_INVALIDARG"},
-      {ZEP_S_ADMIN_VALUE, "ZEP_S_ADMIN_VALUE"},
-      {ZEP_S_DEFAULT_VALUE, "ZEP_S_DEFAULT_VALUE"},
-      {ZEP_E_REPOSITORY_CORRUPT, "ZEP_E_REPOSITORY_CORRUPT"},
-      {ZEP_E_REPOSITORY_SCHEMA, "ZEP_E_REPOSITORY_SCHEMA"},
-      {ZEP_E_REPOSITORY_WRITE, "ZEP_E_REPOSITORY_WRITE"},
-      {ZEP_E_NO_SETTINGS_DIRECTORY, "ZEP_E_NO_SETTINGS_DIRECTORY"},
-      {ZEP_E_BAD_REPOSITORY_NAME, "ZEP_E_BAD_REPOSITORY_NAME"},
-      {ZEP_E_REPOSITORY_BUSY, "ZEP_E_REPOSITORY_BUSY"},
+#define ZEP_RESULT_CODE(symbol, value, message) {symbol, #symbol},
+#include "ZEPResultCodeList.h"
+#undef ZEP_RESULT_CODE
   };
+  // The list holds the codes callers were promised, with their values.
+  EXPECT_EQ(E_FAIL, static_cast<HRESULT>(0x80004005u));
+  EXPECT_EQ(ZEP_E_REPOSITORY_READ, static_cast<HRESULT>(0x800A0007u));
+  EXPECT_GE(sizeof cases / sizeof cases[0], 19u);
   std::set<std::string> messages;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.symbol);

@@ -4,6 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,6 +100,15 @@ class Administration : public ::testing::Test {
   zeptesting::ScopedEnvironment _reference{"ZEPReferenceSettingPath",
                                              _level0 + "::" + _level1 + ":"};
   zeptesting::ScopedEnvironment _mode{"ZEPSettingAdministrationMode", std::nullopt};
+  // The user's copies of the levels, apart from the real cache.
+  std::string _copies = _temporary.Sub("cache");
+  zeptesting::ScopedEnvironment _cache{"XDG_CACHE_HOME", _copies};
+
+  // The levels' directories exist, as a site's shares do.
+  void SetUp() override {
+    ASSERT_EQ(0, mkdir(_level0.c_str(), 0755));
+    ASSERT_EQ(0, mkdir(_level1.c_str(), 0755));
+  }
 };
 
 TEST_F(Administration, PrecedenceLocksAndInformation) {
@@ -168,11 +180,15 @@ TEST_F(Administration, TheAdministrationModeWritesLevelZero) {
     EXPECT_EQ(ZEPSettingOriginAdmin, info.Origin);
     EXPECT_EQ(0, info.OriginLevel);
     EXPECT_EQ(0, info.LockLevel);
-    EXPECT_EQ(1, info.UserModified);
+    // Level 0's values are the administrator's, no user's change.
+    EXPECT_EQ(0, info.UserModified);
     ASSERT_EQ(S_OK, admin->Commit(nullptr, 1));
   }
   EXPECT_EQ(~0u, settingstest::FileMode(ZEPSQLiteSettingFilePath(_user, "Printers")));
-  EXPECT_EQ(0600u, settingstest::FileMode(ZEPSQLiteSettingFilePath(_level0, "Printers")));
+  // Published for every user to read; nothing left beside it.
+  EXPECT_EQ(0644u, settingstest::FileMode(ZEPSQLiteSettingFilePath(_level0, "Printers")));
+  EXPECT_EQ(~0u, settingstest::FileMode(ZEPSQLiteSettingLockFilePath(_level0, "Printers")));
+  EXPECT_EQ(~0u, settingstest::FileMode(ZEPSQLiteSettingFilePath(_level0, "Printers") + ".new"));
 
   auto user = Load();
   EXPECT_EQ(std::vector<int>{kLevel0}, ReadIntegers(*user, "K", 1));
@@ -186,24 +202,109 @@ TEST_F(Administration, TheAdministrationModeNeedsAReferenceDirectory) {
   zeptesting::ScopedEnvironment mode("ZEPSettingAdministrationMode", "1");
   zeptesting::ScopedEnvironment reference("ZEPReferenceSettingPath", std::nullopt);
   auto admin = Load();
+  // Its own code, which blames no user directory.
+  EXPECT_EQ(ZEP_E_NO_ADMINISTRATION_DIRECTORY, ZEPSettingRepositoryLoadResultOf(*admin));
   ASSERT_EQ(1, WriteIntegers(*admin, "K", {1}));
   EXPECT_EQ(std::vector<int>{1}, ReadIntegers(*admin, "K", 1));
-  EXPECT_EQ(ZEP_E_NO_SETTINGS_DIRECTORY, admin->SaveRepository(nullptr, nullptr));
+  EXPECT_EQ(ZEP_E_NO_ADMINISTRATION_DIRECTORY, admin->SaveRepository(nullptr, nullptr));
   EXPECT_EQ(~0u, settingstest::FileMode(ZEPSQLiteSettingFilePath(_user, "Printers")));
 }
 
-TEST_F(Administration, ABrokenLevelIsReportedAndTheOthersStillApply) {
-  ASSERT_EQ(0, mkdir(_level0.c_str(), 0700));
-  settingstest::WriteFileBytes(ZEPSQLiteSettingFilePath(_level0, "Printers"), "broken");
+// Only "0" and "1" (or nothing) are modes; anything else never writes the
+// user's file in place of the administrator's.
+TEST_F(Administration, AModeOtherThanZeroOrOneIsRefused) {
+  for (const char* value : {"yes", "2", "1 ", "true", "01"}) {
+    SCOPED_TRACE(value);
+    zeptesting::ScopedEnvironment mode("ZEPSettingAdministrationMode", value);
+    auto repository = Load();
+    EXPECT_EQ(ZEP_E_BAD_ADMINISTRATION_MODE, ZEPSettingRepositoryLoadResultOf(*repository));
+    ASSERT_EQ(1, WriteIntegers(*repository, "K", {1}));
+    EXPECT_EQ(ZEP_E_BAD_ADMINISTRATION_MODE, repository->SaveRepository(nullptr, nullptr));
+    EXPECT_EQ(~0u, settingstest::FileMode(ZEPSQLiteSettingFilePath(_user, "Printers")));
+    EXPECT_EQ(~0u, settingstest::FileMode(ZEPSQLiteSettingFilePath(_level0, "Printers")));
+  }
+  for (const char* value : {"0", ""}) {
+    SCOPED_TRACE(value);
+    zeptesting::ScopedEnvironment mode("ZEPSettingAdministrationMode", value);
+    EXPECT_EQ(S_OK, ZEPSettingRepositoryLoadResultOf(*Load()));
+  }
+}
+
+// A level that cannot be read and has no copy: the others still apply, and
+// nothing of the user's changes, since that level's locks cannot be checked.
+TEST_F(Administration, ABrokenLevelWithoutACopyIsReportedAndRefusesChanges) {
+  const std::string level0File = ZEPSQLiteSettingFilePath(_level0, "Printers");
+  settingstest::WriteFileBytes(level0File, "broken");
   WriteRepositoryFile(_level1, "Printers", {{"K", IntegerEntry({kLevel1}, true)}});
+  WriteRepositoryFile(_user, "Printers", {{"Old", IntegerEntry({kUser})}});
   auto repository = Load();
-  EXPECT_EQ(ZEP_E_REPOSITORY_CORRUPT, ZEPSettingRepositoryLoadResultOf(*repository));
+  EXPECT_EQ(S_OK, ZEPSettingRepositoryLoadResultOf(*repository));
+  const auto layers = ZEPSettingRepositoryLayersOf(*repository);
+  ASSERT_EQ(3u, layers.size());  // two levels and the user's file
+  EXPECT_EQ(ZEPSettingLevelSource::Unavailable, layers[0].source);
+  EXPECT_EQ(ZEP_E_REPOSITORY_CORRUPT, layers[0].problem);
+  EXPECT_EQ(level0File, layers[0].problemFile);
+  EXPECT_EQ(ZEPSettingLevelSource::File, layers[1].source);
+  EXPECT_TRUE(layers[2].own);
   EXPECT_EQ(std::vector<int>{kLevel1}, ReadIntegers(*repository, "K", 1));
-  EXPECT_EQ(0, WriteIntegers(*repository, "K", {kUser}));
-  // The user's own file was read fine, so it may be saved.
-  ASSERT_EQ(1, WriteIntegers(*repository, "Mine", {kUser}));
-  EXPECT_EQ(S_OK, repository->SaveRepository(nullptr, nullptr));
-  EXPECT_EQ("broken", settingstest::ReadFileBytes(ZEPSQLiteSettingFilePath(_level0, "Printers")));
+  EXPECT_EQ(0, WriteIntegers(*repository, "Mine", {kUser}));
+  EXPECT_EQ(ZEP_E_LEVEL_UNAVAILABLE, repository->Lock(nullptr, "Mine"));
+  // Not even a reset of the user's own values is saved.
+  const std::string userBytes =
+      settingstest::ReadFileBytes(ZEPSQLiteSettingFilePath(_user, "Printers"));
+  ASSERT_EQ(S_OK, repository->ResetToAdminValues(nullptr, nullptr, 0));
+  EXPECT_EQ(ZEP_E_LEVEL_UNAVAILABLE, repository->SaveRepository(nullptr, nullptr));
+  EXPECT_EQ(userBytes, settingstest::ReadFileBytes(ZEPSQLiteSettingFilePath(_user, "Printers")));
+  EXPECT_EQ("broken", settingstest::ReadFileBytes(level0File));
+}
+
+// The last copy of a level read whole serves when its file cannot be read:
+// damaged, removed, or its directory gone.
+TEST_F(Administration, ALevelThatCannotBeReadIsServedFromItsLastCopy) {
+  const std::string level0File = ZEPSQLiteSettingFilePath(_level0, "Printers");
+  WriteRepositoryFile(_level0, "Printers", {{"K", IntegerEntry({kLevel0}, true)}});
+  {
+    zeptesting::ScopedEnvironment mode("ZEPSettingAdministrationMode", "1");
+    auto admin = Load();
+    ASSERT_EQ(1, WriteIntegers(*admin, "Published", {kLevel0}));
+    ASSERT_EQ(S_OK, admin->SaveRepository(nullptr, nullptr));  // version 1
+  }
+  const auto first = ZEPMakeLayeredSettingRepository("Printers", ZEPMakeSQLiteSettingStorage());
+  ASSERT_EQ(std::vector<int>{kLevel0}, ReadIntegers(*first, "K", 1));
+
+  const struct {
+    const char* name;
+    std::function<void()> breakLevel;
+    HRESULT problem;
+  } cases[] = {
+      {"damaged", [&] { settingstest::WriteFileBytes(level0File, "broken"); },
+       ZEP_E_REPOSITORY_CORRUPT},
+      {"removed", [&] { std::remove(level0File.c_str()); }, S_FALSE},
+      {"its directory gone", [&] { std::filesystem::remove_all(_level0); },
+       ZEP_E_REPOSITORY_READ},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.breakLevel();
+    ZEPSettingLevelRead read;
+    ZEPSettingLayerContent content;
+    ASSERT_EQ(S_OK,
+              ZEPMakeSQLiteSettingStorage()->ReadLevel(_level0, "Printers",
+                                                       _copies + "/zep/levels", &content, &read));
+    EXPECT_EQ(ZEPSettingLevelSource::Copy, read.source);
+    EXPECT_EQ(c.problem, read.problem);
+    EXPECT_EQ(2, read.record.version);  // the file's first save, then the publish
+    EXPECT_FALSE(read.copiedAt.empty());
+    EXPECT_EQ((ZEPSettingLayerContent{{"K", IntegerEntry({kLevel0}, true)},
+                                      {"Published", IntegerEntry({kLevel0})}}),
+              content);
+    // The copy's locks still bind the user, who may change the rest.
+    auto repository = Load();
+    EXPECT_EQ(std::vector<int>{kLevel0}, ReadIntegers(*repository, "K", 1));
+    EXPECT_EQ(0, WriteIntegers(*repository, "K", {kUser}));
+    EXPECT_EQ(1, WriteIntegers(*repository, "Mine", {kUser}));
+    EXPECT_EQ(S_OK, repository->SaveRepository(nullptr, nullptr));
+  }
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ const BadFileCase kBadFiles[] = {
     {"a future schema",
      [](const std::string& path) {
        RunSql(path, "CREATE TABLE later(x); PRAGMA application_id = 1514491987;"
-                    "PRAGMA user_version = 2;");
+                    "PRAGMA user_version = 3;");
      },
      ZEP_E_REPOSITORY_SCHEMA},
     {"our mark without our tables",
@@ -233,15 +233,33 @@ TEST_F(Failures, StorageReportsBadFilesWithTheSameCodes) {
 class FailingStorage : public ZEPSettingStorage {
  public:
   HRESULT Read(const std::string& directory, const std::string& name,
-               ZEPSettingLayerContent* content) override {
-    return _real->Read(directory, name, content);
+               ZEPSettingLayerContent* content, ZEPSettingFileRecord* last) override {
+    return _real->Read(directory, name, content, last);
+  }
+  HRESULT ReadLevel(const std::string& directory, const std::string& name,
+                    const std::string& copies, ZEPSettingLayerContent* content,
+                    ZEPSettingLevelRead* read) override {
+    return _real->ReadLevel(directory, name, copies, content, read);
   }
   HRESULT Write(const std::string& directory, const std::string& name,
                 const std::vector<ZEPSettingChange>& changes, bool replaceAll,
-                ZEPSettingLayerContent* contentAfter) override {
+                ZEPSettingLayerContent* contentAfter, ZEPSettingFileRecord* recorded) override {
     ++writes;
     if (ZEP_FAILED(failure)) return failure;
-    return _real->Write(directory, name, changes, replaceAll, contentAfter);
+    return _real->Write(directory, name, changes, replaceAll, contentAfter, recorded);
+  }
+  HRESULT Publish(const std::string& directory, const std::string& name,
+                  const std::vector<ZEPSettingChange>& changes, bool replaceAll,
+                  ZEPSettingLayerContent* contentAfter, ZEPSettingFileRecord* recorded,
+                  std::string* lockHolder) override {
+    ++writes;
+    if (ZEP_FAILED(failure)) return failure;
+    return _real->Publish(directory, name, changes, replaceAll, contentAfter, recorded,
+                          lockHolder);
+  }
+  HRESULT History(const std::string& directory, const std::string& name, bool level,
+                  std::size_t limit, std::vector<ZEPSettingFileRecord>* records) override {
+    return _real->History(directory, name, level, limit, records);
   }
 
   HRESULT failure = S_OK;

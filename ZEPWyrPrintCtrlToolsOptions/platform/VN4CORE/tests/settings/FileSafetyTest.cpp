@@ -77,6 +77,13 @@ class FileSafety : public ::testing::Test {
   zeptesting::ScopedEnvironment _userPath{"ZEPUserSettingPath", _user};
   zeptesting::ScopedEnvironment _reference{"ZEPReferenceSettingPath", _level0 + ":" + _level1};
   zeptesting::ScopedEnvironment _mode{"ZEPSettingAdministrationMode", std::nullopt};
+  zeptesting::ScopedEnvironment _cache{"XDG_CACHE_HOME", _temporary.Sub("cache")};
+
+  // The levels' directories exist, as a site's shares do.
+  void SetUp() override {
+    ASSERT_EQ(0, mkdir(_level0.c_str(), 0755));
+    ASSERT_EQ(0, mkdir(_level1.c_str(), 0755));
+  }
 };
 
 TEST_F(FileSafety, WhatDoesNotStartAsADatabaseIsNeverOpened) {
@@ -99,7 +106,6 @@ TEST_F(FileSafety, WhatDoesNotStartAsADatabaseIsNeverOpened) {
        ZEP_E_REPOSITORY_NOT_A_FILE},
   };
   ASSERT_EQ(0, mkdir(_user.c_str(), 0700));
-  ASSERT_EQ(0, mkdir(_level0.c_str(), 0700));
   auto storage = ZEPMakeSQLiteSettingStorage();
   int index = 0;
   for (const ForeignCase& c : cases) {
@@ -119,7 +125,9 @@ TEST_F(FileSafety, WhatDoesNotStartAsADatabaseIsNeverOpened) {
 
     ZEPSettingLayerContent content;
     EXPECT_EQ(c.refused, storage->Read(_user, name, &content));
-    EXPECT_EQ(c.refused, storage->ReadReference(_level0, name, &content));
+    ZEPSettingLevelRead level;
+    EXPECT_EQ(c.refused, storage->ReadLevel(_level0, name, "", &content, &level));
+    EXPECT_EQ(ZEPSettingLevelSource::Unavailable, level.source);
     EXPECT_EQ(c.refused, storage->Write(_user, name, {{"K", IntegerEntry({5})}}, false, nullptr));
     EXPECT_EQ(c.refused, ZEPSettingRepositoryLoadResultOf(*Load(name.c_str())));
     for (const std::string& directory : {_user, _level0}) {
@@ -135,9 +143,9 @@ TEST_F(FileSafety, WhatDoesNotStartAsADatabaseIsNeverOpened) {
   EXPECT_EQ((ZEPSettingLayerContent{{"K", IntegerEntry({1})}}), linked);
 }
 
-// The own file's interrupted save is rolled back when it is read; a
-// reference level's file is opened read-only and left as it is, reported as
-// unreadable.
+// The own file's interrupted save is rolled back when it is read, the
+// administrator's own level's too; another level changed in place (its bytes
+// may be half written) is left as it is and reported as not read.
 TEST_F(FileSafety, AHotJournalIsRolledBackInTheOwnFileOnly) {
   struct JournalCase {
     const char* name;
@@ -164,12 +172,17 @@ TEST_F(FileSafety, AHotJournalIsRolledBackInTheOwnFileOnly) {
     const std::string journal = ReadFileBytes(path + "-journal");
 
     auto repository = Load(name.c_str());
+    EXPECT_EQ(S_OK, ZEPSettingRepositoryLoadResultOf(*repository));
     if (c.own) {
-      EXPECT_EQ(S_OK, ZEPSettingRepositoryLoadResultOf(*repository));
       EXPECT_EQ(std::vector<int>{1}, ReadIntegers(*repository, "K", 1));
       EXPECT_EQ(~0u, settingstest::FileMode(path + "-journal"));
     } else {
-      EXPECT_EQ(ZEP_E_REPOSITORY_READ, ZEPSettingRepositoryLoadResultOf(*repository));
+      const auto layers = ZEPSettingRepositoryLayersOf(*repository);
+      const std::size_t level = c.directory == _level0 ? 0 : 1;
+      ASSERT_LT(level, layers.size());
+      EXPECT_EQ(ZEPSettingLevelSource::Unavailable, layers[level].source);
+      EXPECT_EQ(ZEP_E_LEVEL_CHANGED_IN_PLACE, layers[level].problem);
+      EXPECT_EQ(path + "-journal", layers[level].problemFile);
       EXPECT_EQ(std::nullopt, ReadIntegers(*repository, "K", 1));
       EXPECT_TRUE(bytes == ReadFileBytes(path));
       EXPECT_TRUE(journal == ReadFileBytes(path + "-journal"));

@@ -107,9 +107,12 @@ TEST_F(Persistence, FileIsMarkedWithOurApplicationIdAndSchemaVersion) {
     return text;
   };
   EXPECT_EQ("1514491987", pragma("PRAGMA application_id"));
-  EXPECT_EQ("1", pragma("PRAGMA user_version"));
+  EXPECT_EQ("2", pragma("PRAGMA user_version"));
   EXPECT_EQ("delete", pragma("PRAGMA journal_mode"));
   EXPECT_EQ("v", pragma("SELECT value FROM setting_value WHERE key = 'Key' AND position = 0"));
+  // The save is recorded: version 1, and the key it changed.
+  EXPECT_EQ("1", pragma("SELECT version FROM save_record"));
+  EXPECT_EQ("Key", pragma("SELECT key FROM save_record_key WHERE version = 1"));
   sqlite3_close(db);
 }
 

@@ -1,0 +1,256 @@
+// Shared steps of the automation operations: reaching the native interface,
+// list and path conversions, locks, information triples and the protection
+// state vocabulary.
+#include "ZEPPrtPrintersSettingAutomationOperations.h"
+
+#include "ZEPPrtAutomationValues.h"
+#include "ZEPPrtInterfaceReference.h"
+#include "ZEPPrtProtectionState.h"
+#include "ZEPPrtSettingInfoText.h"
+#include "ZEPSettingRepository.h"
+#include "ZEPSysParamMap.h"
+
+ZEPPrtPrintersSettingAutomationOperations::ZEPPrtPrintersSettingAutomationOperations(
+    ZEPBaseUnknown* controller)
+    : _controller(controller) {}
+
+ZEPSysSettingController* ZEPPrtPrintersSettingAutomationOperations::SettingController() const {
+  if (_controller->IsAKindOf("ZEPSysSettingController") == 0) {
+    return nullptr;
+  }
+  return static_cast<ZEPSysSettingController*>(_controller);
+}
+
+bool ZEPPrtPrintersSettingAutomationOperations::HoldsNothing(InfoOperation operation) {
+  ZEPPrtInterfaceReference<ZEPIPrtPrintersSettingAtt> native;
+  if (native.Query(_controller, IID_ZEPIPrtPrintersSettingAtt) < 0) {
+    return false;
+  }
+  ZEPSettingInfo info;
+  return (native.Get()->*operation)(&info) >= 0 && info.Origin == ZEPSettingOriginDefault;
+}
+
+bool ZEPPrtPrintersSettingAutomationOperations::HoldsAnEmptyList(const char* settingName) {
+  ZEPSysSettingController* controller = SettingController();
+  if (controller == nullptr) {
+    return false;
+  }
+  // A list setting's first key is its count.
+  const ZEPSysParamMap* map = ZEPSysParamMap::Find(controller->GetParamMapList(), settingName);
+  char** keys = map != nullptr ? map->GetKeys() : nullptr;
+  if (keys == nullptr || keys[0] == nullptr) {
+    return false;
+  }
+  // The process keeps one repository per name, the one the controller
+  // works on.
+  int count = 0;
+  const long read = ZEPAcquireSettingRepository(controller->GetRepositoryName())
+                        ->ReadIntegers(controller, keys[0], &count, 1);
+  return read == 1 && count < 1;
+}
+
+HRESULT ZEPPrtPrintersSettingAutomationOperations::ReadLists(ListGetter getter,
+                                                             ZEPListValZEPUnicodeString& first,
+                                                             ZEPListValZEPUnicodeString& second) {
+  ZEPPrtInterfaceReference<ZEPIPrtPrintersSettingAtt> native;
+  const HRESULT queried = native.Query(_controller, IID_ZEPIPrtPrintersSettingAtt);
+  if (queried < 0) {
+    return queried;
+  }
+  return (native.Get()->*getter)(first, second);
+}
+
+HRESULT ZEPPrtPrintersSettingAutomationOperations::ListAsArray(ListGetter getter, bool second,
+                                                               SAFEARRAY** out) {
+  if (out == nullptr) {
+    return E_POINTER;
+  }
+  *out = nullptr;
+  ZEPListValZEPUnicodeString firstList;
+  ZEPListValZEPUnicodeString secondList;
+  const HRESULT read = ReadLists(getter, firstList, secondList);
+  if (read < 0) {
+    return read;
+  }
+  ZEPPrtOwnedSafeArray array;
+  const HRESULT made = array.Assign(second ? secondList : firstList);
+  if (made < 0) {
+    return made;
+  }
+  *out = array.Release();
+  return S_OK;
+}
+
+HRESULT ZEPPrtPrintersSettingAutomationOperations::ListCount(ListGetter getter,
+                                                             std::int32_t* count) {
+  if (count == nullptr) {
+    return E_POINTER;
+  }
+  *count = 0;
+  ZEPListValZEPUnicodeString firstList;
+  ZEPListValZEPUnicodeString secondList;
+  const HRESULT read = ReadLists(getter, firstList, secondList);
+  if (read < 0) {
+    return read;
+  }
+  *count = firstList.Size();
+  return S_OK;
+}
+
+HRESULT ZEPPrtPrintersSettingAutomationOperations::ListEntry(ListGetter getter, bool second,
+                                                             std::int32_t index, BSTR* out) {
+  if (out == nullptr) {
+    return E_POINTER;
+  }
+  *out = nullptr;
+  ZEPListValZEPUnicodeString firstList;
+  ZEPListValZEPUnicodeString secondList;
+  const HRESULT read = ReadLists(getter, firstList, secondList);
+  if (read < 0) {
+    return read;
+  }
+  const ZEPListValZEPUnicodeString& list = second ? secondList : firstList;
+  if (index < 1 || index > list.Size()) {
+    return E_INVALIDARG;
+  }
+  ZEPPrtOwnedString entry;
+  const HRESULT made = entry.Assign(list[index]);
+  if (made < 0) {
+    return made;
+  }
+  *out = entry.Release();
+  return S_OK;
+}
+
+HRESULT ZEPPrtPrintersSettingAutomationOperations::FindInList(ListGetter getter, BSTR text,
+                                                              std::int32_t* index) {
+  if (index == nullptr) {
+    return E_POINTER;
+  }
+  *index = 0;
+  ZEPListValZEPUnicodeString firstList;
+  ZEPListValZEPUnicodeString secondList;
+  const HRESULT read = ReadLists(getter, firstList, secondList);
+  if (read < 0) {
+    return read;
+  }
+  const ZEPUnicodeString wanted = ZEPPrtTextOf(text);
+  for (int i = 1; i <= firstList.Size(); ++i) {
+    if (firstList[i] == wanted) {
+      *index = i;
+      break;
+    }
+  }
+  return S_OK;
+}
+
+HRESULT ZEPPrtPrintersSettingAutomationOperations::GetPath(PathGetter getter, BSTR* out) {
+  if (out == nullptr) {
+    return E_POINTER;
+  }
+  *out = nullptr;
+  ZEPPrtInterfaceReference<ZEPIPrtPrintersSettingAtt> native;
+  const HRESULT queried = native.Query(_controller, IID_ZEPIPrtPrintersSettingAtt);
+  if (queried < 0) {
+    return queried;
+  }
+  ZEPUnicodeString path;
+  const HRESULT read = (native.Get()->*getter)(path);
+  if (read < 0) {
+    // The native getter may have put the default in; a failure hands out
+    // nothing all the same.
+    return read;
+  }
+  ZEPPrtOwnedString value;
+  const HRESULT made = value.Assign(path);
+  if (made < 0) {
+    return made;
+  }
+  *out = value.Release();
+  return read;
+}
+
+HRESULT ZEPPrtPrintersSettingAutomationOperations::SetPath(PathSetter setter, BSTR value) {
+  ZEPPrtInterfaceReference<ZEPIPrtPrintersSettingAtt> native;
+  const HRESULT queried = native.Query(_controller, IID_ZEPIPrtPrintersSettingAtt);
+  if (queried < 0) {
+    return queried;
+  }
+  return (native.Get()->*setter)(ZEPPrtTextOf(value));
+}
+
+HRESULT ZEPPrtPrintersSettingAutomationOperations::SetLock(LockOperation operation,
+                                                           ZEPBoolean lock) {
+  ZEPPrtInterfaceReference<ZEPIPrtPrintersSettingAtt> native;
+  const HRESULT queried = native.Query(_controller, IID_ZEPIPrtPrintersSettingAtt);
+  if (queried < 0) {
+    return queried;
+  }
+  return (native.Get()->*operation)(lock);
+}
+
+HRESULT ZEPPrtPrintersSettingAutomationOperations::DescribeSetting(InfoOperation operation,
+                                                                   BSTR* origin,
+                                                                   BSTR* lockLevel,
+                                                                   ZEPBoolean* locked) {
+  if (origin == nullptr || lockLevel == nullptr || locked == nullptr) {
+    return E_POINTER;
+  }
+  *origin = nullptr;
+  *lockLevel = nullptr;
+  *locked = 0;
+  ZEPPrtInterfaceReference<ZEPIPrtPrintersSettingAtt> native;
+  const HRESULT queried = native.Query(_controller, IID_ZEPIPrtPrintersSettingAtt);
+  if (queried < 0) {
+    return queried;
+  }
+  ZEPSettingInfo info;
+  const HRESULT described = (native.Get()->*operation)(&info);
+  if (described < 0) {
+    return described;
+  }
+  ZEPPrtOwnedString originText;
+  ZEPPrtOwnedString lockLevelText;
+  if (originText.Assign(ZEPPrtOriginText(info)) < 0 ||
+      lockLevelText.Assign(ZEPPrtLockLevelText(info)) < 0) {
+    return E_OUTOFMEMORY;
+  }
+  *origin = originText.Release();
+  *lockLevel = lockLevelText.Release();
+  *locked = info.Locked != 0 ? 1 : 0;
+  // Positive codes (a value that is not the user's own) are passed on.
+  return described;
+}
+
+HRESULT ZEPPrtPrintersSettingAutomationOperations::GetProtectionStateName(std::int32_t state,
+                                                                          BSTR* name) {
+  if (name == nullptr) {
+    return E_POINTER;
+  }
+  *name = nullptr;
+  ZEPUnicodeString word;
+  if (!ZEPPrtStateWord(state, word)) {
+    return E_INVALIDARG;
+  }
+  ZEPPrtOwnedString value;
+  const HRESULT made = value.Assign(word);
+  if (made < 0) {
+    return made;
+  }
+  *name = value.Release();
+  return S_OK;
+}
+
+HRESULT ZEPPrtPrintersSettingAutomationOperations::GetProtectionStateValue(BSTR name,
+                                                                           std::int32_t* state) {
+  if (state == nullptr) {
+    return E_POINTER;
+  }
+  *state = 0;
+  std::int32_t number = 0;
+  if (!ZEPPrtStateNumber(ZEPPrtTextOf(name), number)) {
+    return E_INVALIDARG;
+  }
+  *state = number;
+  return S_OK;
+}

@@ -1,0 +1,127 @@
+// The automation operations when memory runs out: the Nth nothrow allocation
+// of a call fails, for N = 1, 2, ... until a call runs without a failure.
+// Each failing call answers a failure and hands out nothing; nothing leaks
+// (the sanitizer build checks at exit).
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "ZEPPrtAutomationFailingAllocator.h"
+#include "ZEPPrtAutomationTestSupport.h"
+
+namespace zepprtautomation {
+namespace {
+
+class AutomationAllocationTest : public AutomationTest {
+ protected:
+  void SetUp() override {
+    AutomationTest::SetUp();
+    StoreSettings();
+  }
+
+  // A write cut short by a failed allocation may leave a setting half
+  // written (its count but not its entries); each attempt starts afresh.
+  void StoreSettings() {
+    Array directories({kUmlauts, kChinese});
+    Array states({"Protect", "Free"});
+    ASSERT_EQ(Automation()->SetPrinterDirectories(directories.Get(), states.Get()), S_OK);
+    Array names({kEmoji, "Büro"});
+    Array printers({"P1 P2", "甲"});
+    ASSERT_EQ(Automation()->SetPrinterGroups(names.Get(), printers.Get()), S_OK);
+    String path(kChinese);
+    ASSERT_EQ(Automation()->put_NewPrinterDirectory(path.Get()), S_OK);
+    ASSERT_EQ(Automation()->put_DriverConfigurationPath(path.Get()), S_OK);
+  }
+
+  // Runs `call` with the Nth allocation failing until it runs without a
+  // failure; `handedOut` tells whether the call left something in its out
+  // values, which it must not when it failed. Answers how many calls failed.
+  int Sweep(const std::function<HRESULT()>& call, const std::function<bool()>& handedOut,
+            const std::function<void()>& release) {
+    int failedCalls = 0;
+    for (long n = 1; n < 1000; ++n) {
+      SCOPED_TRACE("failing allocation " + std::to_string(n));
+      StoreSettings();
+      FailNthNothrowAllocation(n);
+      const HRESULT result = call();
+      const bool failed = NothrowAllocationFailed();
+      FailNthNothrowAllocation(0);
+      if (!failed) {
+        EXPECT_GE(result, 0);
+        release();
+        return failedCalls;
+      }
+      ++failedCalls;
+      if (result < 0) {
+        EXPECT_FALSE(handedOut());
+      }
+      release();
+    }
+    ADD_FAILURE() << "the call never ran without a failure";
+    return failedCalls;
+  }
+};
+
+TEST_F(AutomationAllocationTest, ArrayGettersHandOutNothingWhenMemoryRunsOut) {
+  for (auto getter : {&ZEPOLPrintersSettingAtt::get_PrinterDirectories,
+                      &ZEPOLPrintersSettingAtt::get_PrinterDirectoryStates,
+                      &ZEPOLPrintersSettingAtt::get_PrinterGroups,
+                      &ZEPOLPrintersSettingAtt::get_PrinterGroupPrinters,
+                      &ZEPOLPrintersSettingAtt::get_SettingNames}) {
+    SAFEARRAY* array = nullptr;
+    const int failed = Sweep([&] { return (Automation()->*getter)(&array); },
+                             [&] { return array != nullptr; },
+                             [&] {
+                               FreeVariantSafeArray(array);
+                               array = nullptr;
+                             });
+    EXPECT_GT(failed, 0);
+  }
+}
+
+TEST_F(AutomationAllocationTest, StringGettersAndTriplesHandOutNothingWhenMemoryRunsOut) {
+  for (auto getter : {&ZEPOLPrintersSettingAtt::get_NewPrinterDirectory,
+                      &ZEPOLPrintersSettingAtt::get_DriverConfigurationPath,
+                      &ZEPOLPrintersSettingAtt::get_RepositoryName}) {
+    BSTR text = nullptr;
+    EXPECT_GT(Sweep([&] { return (Automation()->*getter)(&text); },
+                    [&] { return text != nullptr; },
+                    [&] {
+                      ZEPFreeString(text);
+                      text = nullptr;
+                    }),
+              0);
+  }
+  BSTR origin = nullptr;
+  BSTR lockLevel = nullptr;
+  ZEPBoolean locked = 0;
+  EXPECT_GT(Sweep([&] { return Automation()->GetPrinterGroupsInfo(&origin, &lockLevel, &locked); },
+                  [&] { return origin != nullptr || lockLevel != nullptr || locked != 0; },
+                  [&] {
+                    ZEPFreeString(origin);
+                    ZEPFreeString(lockLevel);
+                    origin = lockLevel = nullptr;
+                    locked = 0;
+                  }),
+            0);
+}
+
+TEST_F(AutomationAllocationTest, ChangesEitherSucceedOrFailWithoutLeaking) {
+  Array directories({kEmoji, kUmlauts});
+  Array states({"Free", "Protect"});
+  String group("Keller");
+  String printers("P9");
+  String directory("/srv/neu");
+  const std::function<HRESULT()> changes[] = {
+      [&] { return Automation()->SetPrinterDirectories(directories.Get(), states.Get()); },
+      [&] { return Automation()->AddPrinterDirectory(directory.Get(), 1); },
+      [&] { return Automation()->SetPrinterGroup(group.Get(), printers.Get()); },
+      [&] { return Automation()->put_DriverConfigurationPath(directory.Get()); },
+  };
+  for (const auto& change : changes) {
+    Sweep(change, [] { return false; }, [] {});
+  }
+}
+
+}  // namespace
+}  // namespace zepprtautomation

@@ -1,0 +1,67 @@
+// The one list of result codes the stand-in knows: each with its symbol, its
+// value and a one-line message. Included by ZEPResultCodes.h, which defines
+// the constants, and by the library's table behind ZEPResultCodeName and
+// ZEPResultCodeMessage; each includer defines ZEP_RESULT_CODE first.
+//
+// ZEP_RESULT_CODE(symbol, value, message)
+
+// Common codes.
+ZEP_RESULT_CODE(S_OK, 0x00000000, "success")
+ZEP_RESULT_CODE(S_FALSE, 0x00000001, "success, with nothing done")
+ZEP_RESULT_CODE(E_NOTIMPL, 0x80004001, "operation not implemented")
+ZEP_RESULT_CODE(E_NOINTERFACE, 0x80004002, "interface not supported")
+ZEP_RESULT_CODE(E_POINTER, 0x80004003, "null pointer argument")
+ZEP_RESULT_CODE(E_FAIL, 0x80004005, "unspecified failure")
+ZEP_RESULT_CODE(E_ACCESSDENIED, 0x80070005, "access denied")
+ZEP_RESULT_CODE(E_OUTOFMEMORY, 0x8007000E, "out of memory")
+ZEP_RESULT_CODE(E_INVALIDARG, 0x80070057, "invalid argument")
+
+// Repository codes (facility 0x0A0 of the stand-in).
+// The value does not come from the user's own layer (GetInfo).
+ZEP_RESULT_CODE(ZEP_S_ADMIN_VALUE, 0x000A0001, "the value comes from an administration level")
+// The value is the built-in default: no layer holds it (GetInfo).
+ZEP_RESULT_CODE(ZEP_S_DEFAULT_VALUE, 0x000A0002, "the value is the built-in default")
+// A repository file could not be read: it is not one of ours, or it is corrupt.
+ZEP_RESULT_CODE(ZEP_E_REPOSITORY_CORRUPT, 0x800A0001,
+                "repository file unreadable: not a repository, or corrupt")
+// A repository file has a schema version this build does not know.
+ZEP_RESULT_CODE(ZEP_E_REPOSITORY_SCHEMA, 0x800A0002,
+                "repository file has an unknown schema version")
+// A repository file or its directory could not be written.
+ZEP_RESULT_CODE(ZEP_E_REPOSITORY_WRITE, 0x800A0003,
+                "repository file or directory could not be written")
+// No user settings directory: ZEPUserSettingPath is unset or empty.
+ZEP_RESULT_CODE(ZEP_E_NO_SETTINGS_DIRECTORY, 0x800A0004,
+                "no user settings directory: ZEPUserSettingPath is unset or empty")
+// The repository name is not a plain name (it holds a separator or "..").
+ZEP_RESULT_CODE(ZEP_E_BAD_REPOSITORY_NAME, 0x800A0005, "repository name is not a plain name")
+// Another process holds the repository file's write lock for too long.
+ZEP_RESULT_CODE(ZEP_E_REPOSITORY_BUSY, 0x800A0006, "repository file is locked by another process")
+// A repository file could not be read: an I/O or permission failure, not a
+// fault of the file's content.
+ZEP_RESULT_CODE(ZEP_E_REPOSITORY_READ, 0x800A0007, "a repository file could not be read")
+// A symbolic link or a special file (a directory, a pipe, a device) stands
+// where a repository file or a file SQLite keeps beside it (its journal)
+// belongs: refused by design, never followed or opened.
+ZEP_RESULT_CODE(ZEP_E_REPOSITORY_NOT_A_FILE, 0x800A0008,
+                "a link or a special file stands where a repository file or its journal belongs")
+// A publish of an administration level found the level's lock file: another
+// administrator is publishing it, or a publish was killed and left it.
+ZEP_RESULT_CODE(ZEP_E_LEVEL_LOCKED, 0x800A0009,
+                "another publish of this administration level holds its lock file")
+// An administration level could not be read and no copy of it is kept: its
+// locks cannot be checked, so nothing may be written over it.
+ZEP_RESULT_CODE(ZEP_E_LEVEL_UNAVAILABLE, 0x800A000A,
+                "an administration level could not be read and no copy of it is kept")
+// ZEPSettingAdministrationMode holds something other than 0 or 1.
+ZEP_RESULT_CODE(ZEP_E_BAD_ADMINISTRATION_MODE, 0x800A000B,
+                "ZEPSettingAdministrationMode must be 0 or 1")
+// Administration mode, but ZEPReferenceSettingPath names no directory.
+ZEP_RESULT_CODE(ZEP_E_NO_ADMINISTRATION_DIRECTORY, 0x800A000C,
+                "administration mode needs a directory in ZEPReferenceSettingPath")
+// An administration level's file has a journal beside it: something changes
+// it in place, or such a change was interrupted. Its bytes may be half
+// written, so it is not read as a snapshot; its administrator's next
+// publish rolls the journal back first.
+ZEP_RESULT_CODE(ZEP_E_LEVEL_CHANGED_IN_PLACE, 0x800A000D,
+                "an administration level's file has a journal beside it: it was changed in place")

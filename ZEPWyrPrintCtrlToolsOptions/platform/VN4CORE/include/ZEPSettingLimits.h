@@ -1,0 +1,35 @@
+// The limits of every settings repository: how many values a key holds, how
+// long a text and a key name may be. They are the framework's limits, which
+// a component may rely on (a read can never fill more values than a key
+// holds, so asking for more is known to fail), and the storage's: what the
+// limits allow can always be saved, and a file beyond them is not one of
+// ours.
+#ifndef ZEPSettingLimits_h
+#define ZEPSettingLimits_h
+
+#include <cstddef>
+
+#include "ZEPVN4COREExport.h"
+
+// The most values one key holds. A write of more is refused (it returns 0
+// and stores nothing) and a repository file holding more is not ours
+// (ZEP_E_REPOSITORY_CORRUPT), so a read never fills more.
+enum : long { ZEPSettingMaxValuesPerKey = 1L << 20 };
+
+// The most bytes (UTF-8) one string value holds, 16 MiB. A string write
+// with a longer text is refused (it returns 0 and stores nothing), so what
+// a repository keeps can always be saved.
+enum : long { ZEPSettingMaxValueBytes = 16L * 1024 * 1024 };
+
+// The most bytes one key name holds, 64 KiB. A write, Lock or Unlock of a
+// longer key is refused as for a null key (0, or E_INVALIDARG), so the
+// longest key with the longest value can always be saved.
+enum : long { ZEPSettingMaxKeyBytes = 64L * 1024 };
+
+// The two checks every repository makes: a key that is not null and at most
+// ZEPSettingMaxKeyBytes long; a string value of at most
+// ZEPSettingMaxValueBytes bytes.
+ZEP_VN4CORE_API bool ZEPIsStorableSettingKey(const char* key);
+ZEP_VN4CORE_API bool ZEPIsStorableSettingText(std::size_t bytes);
+
+#endif

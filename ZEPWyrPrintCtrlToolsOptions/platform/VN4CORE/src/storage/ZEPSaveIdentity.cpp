@@ -1,0 +1,52 @@
+#include "storage/ZEPSaveIdentity.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <vector>
+
+namespace {
+
+std::string FormatUtc(std::time_t when) {
+  std::tm broken{};
+  if (gmtime_r(&when, &broken) == nullptr) return std::string();
+  char text[32];
+  const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &broken);
+  return std::string(text, length);
+}
+
+}  // namespace
+
+std::string ZEPCurrentTimeUtc() { return FormatUtc(std::time(nullptr)); }
+
+std::string ZEPFileTimeUtc(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return std::string();
+  return FormatUtc(status.st_mtime);
+}
+
+std::string ZEPCurrentUserName() {
+  const uid_t uid = geteuid();
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      found->pw_name != nullptr && found->pw_name[0] != '\0') {
+    return found->pw_name;
+  }
+  return std::to_string(uid);
+}
+
+std::string ZEPCurrentHostName() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "unknown";
+  return name;
+}
+
+std::string ZEPDescribeCurrentProcess() {
+  return "process " + std::to_string(getpid()) + " on host " + ZEPCurrentHostName() + ", user " +
+         ZEPCurrentUserName() + ", since " + ZEPCurrentTimeUtc();
+}

@@ -1,0 +1,107 @@
+#include "ToolProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+
+extern char** environ;
+
+namespace zepprtadmin::testing {
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void ToolTest::SetUp() {
+  environment["ZEPUserSettingPath"] = settingsDirectory.string();
+  // The users' copies of the levels, apart from the real cache.
+  environment["XDG_CACHE_HOME"] = (root / "cache").string();
+}
+
+pid_t ToolTest::Start(const std::vector<std::string>& arguments, const std::string& tag,
+                      const std::vector<std::string>& prefix) {
+  const auto inPath = root / ("stdin" + tag);
+  const auto outPath = root / ("stdout" + tag);
+  const auto errPath = root / ("stderr" + tag);
+  if (!std::filesystem::exists(inPath)) std::ofstream(inPath, std::ios::binary).flush();
+  std::vector<std::string> variables;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string variable = *entry;
+    const std::string name = variable.substr(0, variable.find('='));
+    if (name.rfind("ZEP", 0) != 0 && environment.count(name) == 0) variables.push_back(variable);
+  }
+  for (const auto& [name, value] : environment) {
+    if (!value.empty()) variables.push_back(name + "=" + value);
+  }
+  std::vector<char*> envp;
+  for (auto& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+
+  std::vector<std::string> argvStrings = prefix;
+  argvStrings.push_back(ZEPPRTADMIN_EXECUTABLE);
+  argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& argument : argvStrings) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    ADD_FAILURE() << "cannot start " << argv[0];
+    return -1;
+  }
+  return pid;
+}
+
+ToolRun ToolTest::Wait(pid_t pid, const std::string& tag, const std::string& what) {
+  ToolRun run;
+  if (pid <= 0) return run;
+  int status = 0;
+  for (int waited = 0;; ++waited) {
+    const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+    if (ended == pid) break;
+    if (ended < 0 && errno != EINTR) break;
+    if (waited == 60 * 100) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      ADD_FAILURE() << what << ": the tool did not end within 60 s";
+      break;
+    }
+    ::usleep(10 * 1000);
+  }
+  if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  run.out = ReadFile(root / ("stdout" + tag));
+  run.err = ReadFile(root / ("stderr" + tag));
+  return run;
+}
+
+ToolRun ToolTest::Run(const std::vector<std::string>& arguments, const std::string& input,
+                      const std::vector<std::string>& prefix) {
+  std::ofstream(root / "stdin", std::ios::binary) << input;
+  return Wait(Start(arguments, "", prefix), "", arguments.empty() ? "" : arguments.at(0));
+}
+
+std::string ToolTest::Succeed(const std::vector<std::string>& arguments,
+                              const std::string& input) {
+  const ToolRun run = Run(arguments, input);
+  EXPECT_EQ(run.status, 0) << arguments.at(0) << ": " << run.err;
+  EXPECT_EQ(run.err, "") << arguments.at(0);
+  return run.out;
+}
+
+}  // namespace zepprtadmin::testing
