@@ -1,6 +1,6 @@
 // The allocation seams of this program: failing the Nth nothrow allocation
-// or every one after some, memory running out for every form, counting and
-// recording. Between arming a seam and reading it nothing else may allocate,
+// or every one after some, the throwing forms failing, memory running out
+// for every form, counting and recording. Between arming a seam and reading it nothing else may allocate,
 // so the assertions come afterwards.
 #include <gtest/gtest.h>
 
@@ -78,11 +78,39 @@ TEST(NothrowAllocationFailure, FailsEveryOneAfterTheAllowed) {
   EXPECT_EQ((std::vector<bool>{true, true}), NothrowResults<2>());
 }
 
+TEST(ThrowingAllocationFailure, FailsTheThrowingFormsAfterTheAllowedAndNoOther) {
+  void* first = nullptr;
+  void* nothrow = nullptr;
+  bool threw = false;
+  bool failedBefore = true;
+  bool failedAfter = false;
+  {
+    zeptesting::ScopedThrowingAllocationFailure failure(1);
+    first = ::operator new(8);
+    nothrow = Nothrow(8);  // neither counted nor failed
+    failedBefore = failure.Failed();
+    try {
+      ::operator delete[](::operator new[](8));
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    failedAfter = failure.Failed();
+  }
+  EXPECT_NE(nullptr, first);
+  EXPECT_NE(nullptr, nothrow);
+  EXPECT_FALSE(failedBefore);
+  EXPECT_TRUE(threw);
+  EXPECT_TRUE(failedAfter);
+  ::operator delete(first);
+  ::operator delete(nothrow);
+}
+
 TEST(ExhaustedMemory, FailsEveryFormAfterTheAllowed) {
   void* first = nullptr;
   void* second = nullptr;
   bool threw = false;
   void* nothrow = reinterpret_cast<void*>(1);
+  bool failed = false;
   {
     zeptesting::ScopedExhaustedMemory exhausted(2);
     first = ::operator new(8);
@@ -93,11 +121,13 @@ TEST(ExhaustedMemory, FailsEveryFormAfterTheAllowed) {
       threw = true;
     }
     nothrow = Nothrow(8);
+    failed = exhausted.Failed();
   }
   EXPECT_NE(nullptr, first);
   EXPECT_NE(nullptr, second);
   EXPECT_TRUE(threw);
   EXPECT_EQ(nullptr, nothrow);
+  EXPECT_TRUE(failed);
   ::operator delete(first);
   ::operator delete(second);
   void* again = ::operator new(8);
