@@ -106,8 +106,13 @@ TEST_F(Publish, RecordsAreBoundedInNumberAndInKeys) {
   TemporaryDirectory other;
   ZEPSettingFileRecord recorded;
   std::vector<ZEPSettingChange> many;
-  for (int key = 0; key < ZEPSettingRecordedKeys + 20; ++key)
-    many.push_back({"K" + std::to_string(key), IntegerEntry({key})});
+  for (int key = 0; key < ZEPSettingRecordedKeys + 20; ++key) {
+    // Appended rather than `"K" + ...`: GCC 12 misreads that operator+ at -O3
+    // as an overlapping copy (-Wrestrict).
+    std::string name = "K";
+    name += std::to_string(key);
+    many.push_back({name, IntegerEntry({key})});
+  }
   ASSERT_EQ(S_OK, _storage->Publish(other.Path(), "Printers", many, false, nullptr, &recorded,
                                     nullptr));
   EXPECT_EQ(ZEPSettingRecordedKeys + 20, recorded.keyCount);
