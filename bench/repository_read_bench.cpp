@@ -4,16 +4,13 @@
 // the file, so they should cost a lookup plus the copy of the values.
 #include <benchmark/benchmark.h>
 
-#include <ftw.h>
-#include <stdlib.h>
-
-#include <cstdio>
-
 #include <map>
 #include <string>
 #include <vector>
 
 #include "ZEPSysSettingController.h"
+#include "ZEPTestingEnvironment.h"
+#include "ZEPTestingTemporaryDirectory.h"
 #include "ZEPUnicodeString.h"
 
 namespace {
@@ -35,19 +32,9 @@ std::string KeyName(int i) { return "Key" + std::to_string(i); }
 // saved to a file in a scratch settings directory.
 BenchController& Repository() {
   static BenchController* controller = [] {
-    static char pattern[] = "/tmp/zep-read-bench-XXXXXX";
-    if (mkdtemp(pattern) != nullptr) {
-      setenv("ZEPUserSettingPath", pattern, 1);
-      // The scratch directory goes when the run ends.
-      std::atexit([] {
-        nftw(
-            pattern,
-            [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); },
-            16, FTW_DEPTH | FTW_PHYS);
-      });
-    }
-    unsetenv("ZEPReferenceSettingPath");
-    unsetenv("ZEPSettingAdministrationMode");
+    // The scratch directory goes when the run ends.
+    static const zeptesting::TemporaryDirectory directory("zep-read-bench");
+    static const zeptesting::ScopedSettingsEnvironment environment(directory.Path());
     auto* made = new BenchController("ReadBench");
     for (int i = 0; i < kKeys; ++i) {
       int value = i;

@@ -7,39 +7,27 @@
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
-#include <stdlib.h>
-#include <ftw.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ZEPLayeredSettingRepository.h"
 #include "ZEPSettingStorage.h"
+#include "ZEPTestingEnvironment.h"
+#include "ZEPTestingTemporaryDirectory.h"
 #include "ZEPUnicodeString.h"
 
 namespace {
 
+// A scratch settings directory for one benchmark, named by the environment.
 class Scratch {
  public:
-  Scratch() {
-    char pattern[] = "/tmp/zep-save-bench-XXXXXX";
-    _path = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
-    setenv("ZEPUserSettingPath", _path.c_str(), 1);
-    unsetenv("ZEPReferenceSettingPath");
-    unsetenv("ZEPSettingAdministrationMode");
-  }
-  ~Scratch() {
-    nftw(
-        _path.c_str(),
-        [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); }, 16,
-        FTW_DEPTH | FTW_PHYS);
-  }
-  const std::string& Path() const { return _path; }
+  const std::string& Path() const { return _directory.Path(); }
 
  private:
-  std::string _path;
+  zeptesting::TemporaryDirectory _directory{"zep-save-bench"};
+  zeptesting::ScopedSettingsEnvironment _environment{_directory.Path()};
 };
 
 const char kSchema[] =

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <thread>
 
-#include "CountingAllocator.h"
 #include "PrtTestSupport.h"
 #include "ZEPDictionary.h"
 #include "ZEPICreateInstance.h"
 #include "ZEPISysSettingController.h"
 #include "ZEPPrtPrintersSettingTies.h"
+#include "ZEPTestingAllocationCounter.h"
 #include "ZEPTie.h"
 
 namespace prttest {
@@ -195,11 +195,11 @@ TEST_F(PrtSystemAdaptorTest, QueriesReachEachOtherAndTheController) {
 }
 
 TEST_F(PrtSystemAdaptorTest, BoundAdaptorIsAnsweredWithoutAllocating) {
-  StartCounting();
+  zeptesting::StartCountingAllocations();
   IUnknown* att = CreateTIEZEPIPrtPrintersSettingAttZEPPrtPrintersSettingCtrl(controller, nullptr);
   IUnknown* sys = CreateTIEZEPISysSettingControllerZEPPrtPrintersSettingCtrl(controller, nullptr);
-  StopCounting();
-  EXPECT_EQ(0, AllocationsCounted());
+  zeptesting::StopCountingAllocations();
+  EXPECT_EQ(0, zeptesting::AllocationsCounted());
   EXPECT_EQ(static_cast<IUnknown*>(settings), att);
   EXPECT_EQ(static_cast<IUnknown*>(system), sys);
   att->Release();
@@ -291,15 +291,15 @@ TEST(PrtCreateInstance, FailedInitialisationGivesFailAndLeavesTheOutPointer) {
 TEST_F(PrtControllerTest, ReleaseDeletesExactlyWhenTheLastReferenceGoes) {
   ZEPIPrtPrintersSettingAtt* adaptor = settings;
   const long live = ZEPTieLiveAdaptorCount();
-  StartCounting();
+  zeptesting::StartCountingAllocations();
   EXPECT_EQ(2u, adaptor->AddRef());
   EXPECT_EQ(1u, adaptor->Release());
-  EXPECT_FALSE(WasFreed(adaptor));
+  EXPECT_FALSE(zeptesting::WasFreedWhileCounting(adaptor));
   EXPECT_EQ(live, ZEPTieLiveAdaptorCount());
   EXPECT_EQ(0u, adaptor->Release());
   settings = nullptr;
-  StopCounting();
-  EXPECT_TRUE(WasFreed(adaptor));
+  zeptesting::StopCountingAllocations();
+  EXPECT_TRUE(zeptesting::WasFreedWhileCounting(adaptor));
   EXPECT_EQ(live - 1, ZEPTieLiveAdaptorCount());
   // The controller lives on and a new adaptor answers.
   ASSERT_EQ(0, ZEPPrtPrintersSettingCtrl::GetTheController(
@@ -309,11 +309,11 @@ TEST_F(PrtControllerTest, ReleaseDeletesExactlyWhenTheLastReferenceGoes) {
 
 TEST_F(PrtSystemAdaptorTest, RootAdaptorIsDeletedWithItsLastReference) {
   ZEPISysSettingController* adaptor = system;
-  StartCounting();
+  zeptesting::StartCountingAllocations();
   EXPECT_EQ(0u, adaptor->Release());
   system = nullptr;
-  StopCounting();
-  EXPECT_TRUE(WasFreed(adaptor));
+  zeptesting::StopCountingAllocations();
+  EXPECT_TRUE(zeptesting::WasFreedWhileCounting(adaptor));
 }
 
 // Records which object the forwarded call runs on when the repository is

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <functional>
 
-#include "FailingNothrowAllocator.h"
 #include "PrtTestSupport.h"
 #include "ZEPICreateInstance.h"
 #include "ZEPISysSettingController.h"
 #include "ZEPPrtPrintersSettingTies.h"
+#include "ZEPTestingAllocationFailure.h"
 #include "ZEPTie.h"
 
 namespace prttest {
@@ -99,16 +99,16 @@ std::vector<std::string> RecordedCalls(const ScriptedRepository& repository) {
 }
 
 TEST_P(PrtCreationUnderFailure, GivesAnAllowedResultAndTheNextRequestSucceeds) {
-  SetEnv("ZEPPrintersPath", nullptr);
-  SetEnv("ZEPUserSettingPath", nullptr);
+  SetEnvironment("ZEPPrintersPath", nullptr);
+  SetEnvironment("ZEPUserSettingPath", nullptr);
   auto repository = InstallScriptedRepository();
   StoreValidSettings(*repository);
   IUnknown* settings = nullptr;
-  ArmAllocationFailure(GetParam());
+  zeptesting::FailNthNothrowAllocation(GetParam());
   const long result = ZEPPrtPrintersSettingCtrl::GetTheController(
       IID_ZEPIPrtPrintersSettingAtt, reinterpret_cast<ZEPBaseUnknown**>(&settings));
-  DisarmAllocationFailure();
-  const bool injected = AllocationFailureInjected();
+  zeptesting::StopFailingNothrowAllocations();
+  const bool injected = zeptesting::NothrowAllocationFailed();
   // The sweep is long enough: its last run meets no fault.
   if (GetParam() == kCreationSweep) {
     EXPECT_FALSE(injected);
@@ -142,7 +142,7 @@ TEST_P(PrtCreationUnderFailure, GivesAnAllowedResultAndTheNextRequestSucceeds) {
   EXPECT_EQ(ExpectedCreationCalls(expected), RecordedCalls(*repository));
   for (const auto& commit : repository->Calls(RepositoryOperation::Commit))
     EXPECT_EQ(0, commit.count);
-  EXPECT_EQ(expected.allocations, NothrowAllocationsSinceArming());
+  EXPECT_EQ(expected.allocations, zeptesting::NothrowAllocationsSinceArming());
   if (settings) settings->Release();
 
   // The next request is answered; only a failed instance allocation makes it
@@ -172,10 +172,10 @@ TEST(PrtCreateInstanceUnderFailure, ControllerOutOfMemoryGivesFailAndLeavesTheOu
   IUnknown* creator = CreateTIEZEPICreateInstanceZEPPrtPrintersSettingCtrlExt(nullptr, nullptr);
   ASSERT_NE(nullptr, creator);
   void* out = &out;
-  ArmAllocationFailure(1);  // the controller instance
+  zeptesting::FailNthNothrowAllocation(1);  // the controller instance
   EXPECT_EQ(E_FAIL, static_cast<ZEPICreateInstance*>(creator)->CreateInstance(&out));
-  DisarmAllocationFailure();
-  EXPECT_TRUE(AllocationFailureInjected());
+  zeptesting::StopFailingNothrowAllocations();
+  EXPECT_TRUE(zeptesting::NothrowAllocationFailed());
   EXPECT_EQ(static_cast<void*>(&out), out);
   creator->Release();
 }
@@ -186,10 +186,10 @@ TEST(PrtCreateInstanceUnderFailure, AnAdaptorWithoutItsExtensionIsNeverHandedOut
   InstallScriptedRepository();
   for (long nth = 1;; ++nth) {
     SCOPED_TRACE(nth);
-    ArmAllocationFailure(nth);
+    zeptesting::FailNthNothrowAllocation(nth);
     IUnknown* creator = CreateTIEZEPICreateInstanceZEPPrtPrintersSettingCtrlExt(nullptr, nullptr);
-    DisarmAllocationFailure();
-    const bool injected = AllocationFailureInjected();
+    zeptesting::StopFailingNothrowAllocations();
+    const bool injected = zeptesting::NothrowAllocationFailed();
     if (creator) {
       EXPECT_EQ(0, static_cast<ZEPBaseUnknown*>(creator)->IsNull());
       creator->Release();
@@ -216,10 +216,10 @@ void PrintTo(const SweepCase& row, std::ostream* os) { *os << row.name; }
 
 template <class Operation>
 bool UnderFault(long nth, Operation operation) {
-  ArmAllocationFailure(nth);
+  zeptesting::FailNthNothrowAllocation(nth);
   operation();
-  DisarmAllocationFailure();
-  return AllocationFailureInjected();
+  zeptesting::StopFailingNothrowAllocations();
+  return zeptesting::NothrowAllocationFailed();
 }
 
 void StoreDirectories(ScriptedRepository& r) {
@@ -328,7 +328,7 @@ std::function<bool(ZEPIPrtPrintersSettingAtt*, ScriptedRepository&, long)> Strin
 std::function<void(ScriptedRepository&)> StoreString(const char* key, const char* value,
                                                      const char* userSettingPath) {
   return [=](ScriptedRepository& r) {
-    SetEnv("ZEPUserSettingPath", userSettingPath);
+    SetEnvironment("ZEPUserSettingPath", userSettingPath);
     if (value) r.StoreStrings(key, {value});
   };
 }
@@ -470,8 +470,8 @@ class PrtOperationUnderFailure : public PrtControllerTest,
                                  public ::testing::WithParamInterface<SweepCase> {};
 
 TEST_P(PrtOperationUnderFailure, EveryRunGivesAnAllowedOutcome) {
-  SetEnv("ZEPPrintersPath", "/printers");
-  SetEnv("ZEPUserSettingPath", "/home/user");
+  SetEnvironment("ZEPPrintersPath", "/printers");
+  SetEnvironment("ZEPUserSettingPath", "/home/user");
   const SweepCase& row = GetParam();
   bool completed = false;
   long nth = 1;

@@ -3,18 +3,18 @@
 // services it calls), the adaptor answers a failure code, E_OUTOFMEMORY for
 // the exhausted memory, and leaves the call context as it found it.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 
-#include "ThrowingAllocator.h"
 #include "ZEPICreateInstance.h"
 #include "ZEPIPrtPrintersSettingAtt.h"
 #include "ZEPISysSettingController.h"
 #include "ZEPPrtPrintersSettingCtrl.h"
 #include "ZEPPrtPrintersSettingTies.h"
+#include "ZEPTestingAllocationFailure.h"
+#include "ZEPTestingEnvironment.h"
+#include "ZEPTestingTemporaryDirectory.h"
 #include "ZEPTie.h"
 
 namespace prttest {
@@ -32,13 +32,6 @@ struct Adaptors {
 class PrtExceptionBarrier : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/prtbarrier-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    _directory = pattern;
-    setenv("ZEPUserSettingPath", pattern, 1);
-    unsetenv("ZEPReferenceSettingPath");
-    unsetenv("ZEPPrintersPath");
-    unsetenv("ZEPSettingAdministrationMode");
     // The first request initialises the controller, which fails on an empty
     // repository; the controller answers from then on.
     auto** out = reinterpret_cast<ZEPBaseUnknown**>(&adaptors.settings);
@@ -56,23 +49,22 @@ class PrtExceptionBarrier : public ::testing::Test {
     if (adaptors.creator) adaptors.creator->Release();
     if (adaptors.system) adaptors.system->Release();
     if (adaptors.settings) adaptors.settings->Release();
-    std::error_code ignored;
-    std::filesystem::remove_all(_directory, ignored);
   }
 
   Adaptors adaptors;
 
  private:
-  std::string _directory;
+  zeptesting::TemporaryDirectory _directory{"prtbarrier"};
+  zeptesting::ScopedSettingsEnvironment _environment{_directory.Path()};
 };
 
 TEST_F(PrtExceptionBarrier, SetNewPrinterDirectoryAnswersOutOfMemoryInsteadOfThrowing) {
   const ZEPUnicodeString directory("/srv/printers/new");
   HRESULT result = S_OK;
   {
-    ScopedThrowingAllocation exhausted(0);
+    zeptesting::ScopedThrowingAllocationFailure exhausted(0);
     result = adaptors.settings->SetNewPrinterDirectory(directory);
-    ASSERT_TRUE(exhausted.Thrown());
+    ASSERT_TRUE(exhausted.Failed());
   }
   EXPECT_EQ(E_OUTOFMEMORY, result);
   EXPECT_EQ(nullptr, ZEPTieCurrentTarget());
@@ -176,9 +168,9 @@ TEST_P(PrtExceptionBarrierSweep, AnswersAFailureWheneverAnAllocationThrows) {
     HRESULT result = S_OK;
     bool thrown = false;
     {
-      ScopedThrowingAllocation exhausted(allowed);
+      zeptesting::ScopedThrowingAllocationFailure exhausted(allowed);
       result = row.call(adaptors);
-      thrown = exhausted.Thrown();
+      thrown = exhausted.Failed();
     }
     EXPECT_EQ(nullptr, ZEPTieCurrentTarget());
     if (!thrown) {

@@ -3,7 +3,6 @@
 // the real in-memory repository.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstring>
 #include <string>
@@ -11,6 +10,8 @@
 
 #include "ZEPDictionary.h"
 #include "ZEPIPrtPrintersSettingAtt.h"
+#include "ZEPTestingEnvironment.h"
+#include "ZEPTestingTemporaryDirectory.h"
 
 namespace {
 
@@ -41,19 +42,9 @@ long GetTheController(const IID& iid, IUnknown** out) {
 
 class PrtClientTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/prtclient.XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    directory = pattern;
-    setenv("ZEPUserSettingPath", directory.c_str(), 1);
-    unsetenv("ZEPReferenceSettingPath");
-    unsetenv("ZEPPrintersPath");
-  }
-  void TearDown() override {
-    const std::string command = "rm -rf '" + directory + "'";
-    ASSERT_EQ(0, system(command.c_str()));
-  }
-  std::string directory;
+  zeptesting::TemporaryDirectory temporary{"prtclient"};
+  const std::string& directory = temporary.Path();
+  zeptesting::ScopedSettingsEnvironment environment{directory};
 };
 
 TEST_F(PrtClientTest, ReadsWritesLocksAndDescribesEverySetting) {

@@ -8,8 +8,8 @@
 
 #include "ZEPPrtAutomationFreeLog.h"
 #include "ZEPPrtDumpTestEnvironment.h"
-#include "ZEPPrtFailingAllocator.h"
 #include "ZEPPrtRecordingAutomation.h"
+#include "ZEPTestingAllocationFailure.h"
 
 namespace zepprtdump {
 namespace {
@@ -29,10 +29,10 @@ TEST(DumpAllocationFailure, EveryFailedAllocationEndsTheWalkWithEverythingFreed)
     AutomationFreeLog::Instance().Clear();
     const int handedOutBefore = automation.HandedOut();
 
-    FailNthNothrowAllocation(n);
+    zeptesting::FailNthNothrowAllocation(n);
     const long result = controller->Dump(nullptr, 0);
-    const bool failed = NothrowAllocationFailed();
-    FailNthNothrowAllocation(0);
+    zeptesting::StopFailingNothrowAllocations();
+    const bool failed = zeptesting::NothrowAllocationFailed();
 
     EXPECT_EQ(AutomationFreeLog::Instance().Faults(), std::vector<std::string>());
     EXPECT_EQ(automation.References(), 0);

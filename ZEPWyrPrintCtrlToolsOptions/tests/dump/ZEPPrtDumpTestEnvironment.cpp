@@ -1,14 +1,15 @@
 #include "ZEPPrtDumpTestEnvironment.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <memory>
 
 #include "ZEPIPrtPrintersSettingAtt.h"
 #include "ZEPListValZEPUnicodeString.h"
 #include "ZEPOLPrintersSettingAtt.h"
+#include "ZEPTestingEnvironment.h"
 #include "ZEPTestingScriptedRepository.h"
+#include "ZEPTestingTemporaryDirectory.h"
 
 namespace zepprtdump {
 
@@ -22,13 +23,11 @@ ZEPListValZEPUnicodeString ListOf(std::initializer_list<const char*> texts) {
   return list;
 }
 
+// The controller lives as long as the process, so its settings directory
+// does too: it is removed when the process exits.
 void UseFreshSettingsDirectory() {
-  char pattern[] = "/tmp/zepprtdump-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  setenv("ZEPUserSettingPath", pattern, 1);
-  unsetenv("ZEPReferenceSettingPath");
-  unsetenv("ZEPPrintersPath");
-  unsetenv("ZEPSettingAdministrationMode");
+  static const zeptesting::TemporaryDirectory directory("zepprtdump");
+  static const zeptesting::ScopedSettingsEnvironment environment(directory.Path());
 }
 
 void StoreSettings(ZEPIPrtPrintersSettingAtt* settings) {
@@ -46,7 +45,8 @@ void StoreSettings(ZEPIPrtPrintersSettingAtt* settings) {
 ZEPPrtPrintersSettingCtrl* MakeControllerWithStoredSettings(RepositoryKind kind) {
   UseFreshSettingsDirectory();
   if (kind == RepositoryKind::Scripted) {
-    zeptesting::InstallRepository("Printers", std::make_shared<zeptesting::ScriptedRepository>());
+    zeptesting::InstallRepository("Printers",
+                                  std::make_shared<zeptesting::ScriptedRepository>("Printers"));
   }
   // On an empty repository the first request fails its initialisation; the
   // controller exists all the same and answers the second.

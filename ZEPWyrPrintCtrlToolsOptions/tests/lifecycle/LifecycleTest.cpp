@@ -33,8 +33,8 @@ long Ask(const IID& iid, IUnknown** out) {
 class PrtLifecycleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetEnv("ZEPPrintersPath", nullptr);
-    SetEnv("ZEPUserSettingPath", nullptr);
+    SetEnvironment("ZEPPrintersPath", nullptr);
+    SetEnvironment("ZEPUserSettingPath", nullptr);
     repository = InstallScriptedRepository();
   }
   size_t VersionReads() const {

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "NothrowAllocationRecorder.h"
 #include "ZEPBaseUnknown.h"
 #include "ZEPDictionary.h"
 #include "ZEPICreateInstance.h"
@@ -16,6 +15,7 @@
 #include "ZEPMetaClass.h"
 #include "ZEPSysParamMap.h"
 #include "ZEPSysSettingController.h"
+#include "ZEPTestingAllocationRecorder.h"
 #include "ZEPTestingScriptedRepository.h"
 
 namespace {
@@ -36,9 +36,9 @@ class PrtLoadingTest : public ::testing::Test {
     zeptesting::InstallRepository("Printers", repository);
     entriesBefore = ZEPDictionaryCount();
     ASSERT_EQ(nullptr, ZEPFindMetaClass("ZEPPrtPrintersSettingCtrl"));
-    prttest::StartRecordingNothrowAllocations();
+    zeptesting::StartRecordingNothrowAllocations();
     library = dlopen(PRT_COMPONENT_FILE, RTLD_NOW | RTLD_LOCAL);
-    loadAllocations = prttest::StopRecordingNothrowAllocations();
+    loadAllocations = zeptesting::StopRecordingNothrowAllocations();
     ASSERT_NE(nullptr, library) << dlerror();
   }
   // The library stays loaded: its registrations are never undone.
@@ -68,10 +68,10 @@ class PrtLoadingTest : public ::testing::Test {
   long entriesBefore = 0;
   void* library = nullptr;
   // What the object model and the component allocated while loading.
-  std::vector<prttest::NothrowAllocation> loadAllocations;
+  std::vector<zeptesting::NothrowAllocation> loadAllocations;
 };
 
-bool Allocated(const std::vector<prttest::NothrowAllocation>& allocations, const void* address) {
+bool Allocated(const std::vector<zeptesting::NothrowAllocation>& allocations, const void* address) {
   for (const auto& allocation : allocations)
     if (allocation.address == address) return true;
   return false;
@@ -255,9 +255,9 @@ const LaterRecordCase kLaterRecordCases[] = {
 
 TEST_P(PrtLaterAdaptorRecordTest, IsBuiltWithTheFirstAdaptor) {
   const LaterRecordCase& row = GetParam();
-  prttest::StartRecordingNothrowAllocations();
+  zeptesting::StartRecordingNothrowAllocations();
   IUnknown* first = (this->*row.makeAdaptor)();
-  const auto firstAllocations = prttest::StopRecordingNothrowAllocations();
+  const auto firstAllocations = zeptesting::StopRecordingNothrowAllocations();
   ASSERT_NE(nullptr, first);
   ZEPMetaClass* record = static_cast<ZEPBaseUnknown*>(first)->GetMetaObject();
   ASSERT_NE(nullptr, record);

@@ -133,7 +133,7 @@ TEST_F(ComponentPersistenceAdministration, ResetToAdminValuesBringsBackTheAdmini
   int index = 0;
   for (const ResetCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string directory = _root + "/case" + std::to_string(index++);
+    const std::string directory = _temporary.Sub("case" + std::to_string(index++));
     AsUser(
         "user overrides",
         [&](ComponentSession& session) {

@@ -1,5 +1,5 @@
-// The fixture of the persistence tests: a fresh directory tree from mkdtemp
-// holding the user's settings directory and one administration level, the
+// The fixture of the persistence tests: a fresh temporary directory holding
+// the user's settings directory and one administration level, the
 // environment that names them, and child processes acting as the user or as
 // the administrator.
 #ifndef PersistenceFixture_h
@@ -13,6 +13,8 @@
 #include "ComponentSession.h"
 #include "ZEPResultCodes.h"
 #include "ZEPSettingLayerContent.h"
+#include "ZEPTestingEnvironment.h"
+#include "ZEPTestingTemporaryDirectory.h"
 
 namespace prtpersistence {
 
@@ -20,12 +22,13 @@ class PersistenceTest : public ::testing::Test {
  protected:
   using Body = std::function<void(ComponentSession&)>;
 
-  // Makes the directory tree and sets ZEPUserSettingPath and
-  // ZEPReferenceSettingPath (one level, an empty directory); unsets
-  // ZEPSettingAdministrationMode and ZEPPrintersPath.
+  // Makes the directory and sets ZEPUserSettingPath and
+  // ZEPReferenceSettingPath (one level); unsets ZEPSettingAdministrationMode
+  // and ZEPPrintersPath. The directory goes, with everything in it, and the
+  // variables are restored at the end.
+  PersistenceTest();
+  // Makes the level's directory, empty.
   void SetUp() override;
-  // Removes the tree with everything in it.
-  void TearDown() override;
 
   // Runs `body` in a child process that opens the component as the user,
   // with `userDirectory` (when not empty) as its settings directory instead
@@ -39,13 +42,15 @@ class PersistenceTest : public ::testing::Test {
   // repository's own storage: S_OK, or S_FALSE when there is no file.
   HRESULT ReadPrintersFile(const std::string& directory, ZEPSettingLayerContent* content) const;
 
-  std::string _root;
-  std::string _userDirectory;
-  std::string _adminDirectory;
+  zeptesting::TemporaryDirectory _temporary{"prtpersistence"};
+  const std::string _userDirectory;
+  const std::string _adminDirectory;
 
  private:
   void RunAs(bool administrator, const char* what, const Body& body,
              const std::string& userDirectory);
+
+  zeptesting::ScopedSettingsEnvironment _environment;
 };
 
 }  // namespace prtpersistence

@@ -76,7 +76,7 @@ TEST_F(ComponentPersistenceRoundTrip, CommittedSettingsAreReadBackUnchangedByAno
   int index = 0;
   for (const RoundTripCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string directory = _root + "/case" + std::to_string(index++);
+    const std::string directory = _temporary.Sub("case" + std::to_string(index++));
     AsUser(
         "writer",
         [&](ComponentSession& session) {
@@ -118,7 +118,7 @@ TEST_F(ComponentPersistenceRoundTrip, SettingsNeverCommittedWithSavingDoNotReach
   int index = 0;
   for (const UncommittedCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string directory = _root + "/case" + std::to_string(index++);
+    const std::string directory = _temporary.Sub("case" + std::to_string(index++));
     AsUser(
         "writer",
         [&](ComponentSession& session) {

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -16,6 +15,7 @@
 #include "ZEPIPrtPrintersSettingAtt.h"
 #include "ZEPListValZEPUnicodeString.h"
 #include "ZEPPrtPrintersSettingCtrl.h"
+#include "ZEPTestingEnvironment.h"
 #include "ZEPTestingScriptedRepository.h"
 #include "ZEPUnicodeString.h"
 
@@ -23,6 +23,7 @@ namespace prttest {
 
 using zeptesting::RepositoryOperation;
 using zeptesting::ScriptedRepository;
+using zeptesting::SetEnvironment;
 
 constexpr long kFail = static_cast<long>(E_FAIL);
 
@@ -36,13 +37,6 @@ inline std::vector<std::string> Items(const ZEPListValZEPUnicodeString& list) {
   std::vector<std::string> items;
   for (int i = 1; i <= list.Size(); ++i) items.emplace_back(list[i].ConvertToChar());
   return items;
-}
-
-inline void SetEnv(const char* name, const char* value) {
-  if (value)
-    setenv(name, value, 1);
-  else
-    unsetenv(name);
 }
 
 // A stored printer settings repository that every getter accepts.
@@ -66,7 +60,7 @@ inline void EraseAllSettings(ScriptedRepository& repository) {
 }
 
 inline std::shared_ptr<ScriptedRepository> InstallScriptedRepository() {
-  auto repository = std::make_shared<ScriptedRepository>();
+  auto repository = std::make_shared<ScriptedRepository>("Printers");
   zeptesting::InstallRepository("Printers", repository);
   return repository;
 }
@@ -85,8 +79,8 @@ inline ZEPBaseUnknown* ImplementationOf(IUnknown* interfacePointer) {
 class PrtControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetEnv("ZEPPrintersPath", nullptr);
-    SetEnv("ZEPUserSettingPath", nullptr);
+    SetEnvironment("ZEPPrintersPath", nullptr);
+    SetEnvironment("ZEPUserSettingPath", nullptr);
     repository = InstallScriptedRepository();
     StoreValidSettings(*repository);
     ASSERT_EQ(0, ZEPPrtPrintersSettingCtrl::GetTheController(

@@ -2,14 +2,13 @@
 // count and both arrays, whatever write was refused. Each row runs over the
 // scripted repository and over the real one (its SQLite file in a fresh
 // directory, saved before and after).
-#include <stdlib.h>
-
-#include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "PrtTestSupport.h"
 #include "ZEPISysSettingController.h"
 #include "ZEPSettingStorage.h"
+#include "ZEPTestingTemporaryDirectory.h"
 
 namespace prttest {
 namespace {
@@ -104,18 +103,17 @@ ZEPListValZEPUnicodeString ToList(const Strings& items) {
 class ListWriteFailure : public ::testing::TestWithParam<std::tuple<FailureCase, Kind>> {
  protected:
   void SetUp() override {
-    SetEnv("ZEPPrintersPath", nullptr);
-    SetEnv("ZEPReferenceSettingPath", nullptr);
-    SetEnv("ZEPSettingAdministrationMode", nullptr);
+    SetEnvironment("ZEPPrintersPath", nullptr);
+    SetEnvironment("ZEPReferenceSettingPath", nullptr);
+    SetEnvironment("ZEPSettingAdministrationMode", nullptr);
     if (Kind() == Kind::Scripted) {
       _scripted = InstallScriptedRepository();
       StoreValidSettings(*_scripted);
-      SetEnv("ZEPUserSettingPath", nullptr);
+      SetEnvironment("ZEPUserSettingPath", nullptr);
     } else {
-      char pattern[] = "/tmp/zep-list-write-XXXXXX";
-      ASSERT_NE(nullptr, mkdtemp(pattern));
-      _directory = pattern;
-      SetEnv("ZEPUserSettingPath", _directory.c_str());
+      _temporary.emplace("zep-list-write");
+      _directory = _temporary->Path();
+      SetEnvironment("ZEPUserSettingPath", _directory.c_str());
     }
     _settings = OpenSettings();
     ASSERT_NE(nullptr, _settings);
@@ -127,7 +125,6 @@ class ListWriteFailure : public ::testing::TestWithParam<std::tuple<FailureCase,
   void TearDown() override {
     if (_settings) _settings->Release();
     if (_controller) _controller->Release();
-    if (!_directory.empty()) std::filesystem::remove_all(_directory);
   }
 
   static enum Kind Kind() { return std::get<1>(GetParam()); }
@@ -163,6 +160,7 @@ class ListWriteFailure : public ::testing::TestWithParam<std::tuple<FailureCase,
   }
 
   std::shared_ptr<ScriptedRepository> _scripted;
+  std::optional<zeptesting::TemporaryDirectory> _temporary;  // the real repository's
   std::string _directory;
   ZEPIPrtPrintersSettingAtt* _settings = nullptr;
   ZEPISysSettingController* _controller = nullptr;
@@ -210,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(Real, ListWriteFailure,
 // Nothing stored before: the keys a failed write stored are dropped again
 // and nothing is written in their place.
 TEST(ListWriteFailureUndo, NothingStoredBeforeLeavesNothingStored) {
-  SetEnv("ZEPUserSettingPath", nullptr);
+  SetEnvironment("ZEPUserSettingPath", nullptr);
   auto repository = InstallScriptedRepository();
   StoreValidSettings(*repository);
   ZEPBaseUnknown* object = nullptr;
@@ -242,10 +240,8 @@ TEST(ListWriteFailureUndo, NothingStoredBeforeLeavesNothingStored) {
 // copied into the user's file when a failed write is undone: it stays the
 // administrator's, so the administrator's later changes still reach the user.
 TEST(ListWriteFailureUndo, AnAdministratorsValueIsNotCopiedIntoTheUsersFile) {
-  char pattern[] = "/tmp/zep-list-undo-XXXXXX";
-  ASSERT_NE(nullptr, mkdtemp(pattern));
-  const std::string root = pattern;
-  const std::string user = root + "/user", admin = root + "/admin";
+  const zeptesting::TemporaryDirectory root("zep-list-undo");
+  const std::string user = root.Sub("user"), admin = root.Sub("admin");
   auto storage = ZEPMakeSQLiteSettingStorage();
   auto strings = [](Strings values) {
     ZEPSettingEntry entry;
@@ -259,10 +255,10 @@ TEST(ListWriteFailureUndo, AnAdministratorsValueIsNotCopiedIntoTheUsersFile) {
                                   {"PrintersGroupsNames", strings({"site"})},
                                   {"PrintersNamesByGroup", strings({"lp"})}},
                                  true, nullptr));
-  SetEnv("ZEPPrintersPath", nullptr);
-  SetEnv("ZEPSettingAdministrationMode", nullptr);
-  SetEnv("ZEPUserSettingPath", user.c_str());
-  SetEnv("ZEPReferenceSettingPath", admin.c_str());
+  SetEnvironment("ZEPPrintersPath", nullptr);
+  SetEnvironment("ZEPSettingAdministrationMode", nullptr);
+  SetEnvironment("ZEPUserSettingPath", user.c_str());
+  SetEnvironment("ZEPReferenceSettingPath", admin.c_str());
   ZEPIPrtPrintersSettingAtt* settings = OpenSettings();
   ASSERT_NE(nullptr, settings);
 
@@ -277,7 +273,6 @@ TEST(ListWriteFailureUndo, AnAdministratorsValueIsNotCopiedIntoTheUsersFile) {
   EXPECT_EQ(ZEP_S_ADMIN_VALUE, settings->GetPrinterGroupsInfo(&info));
   EXPECT_EQ(0, info.UserModified);
   settings->Release();
-  std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ class PathSettingGet : public PrtControllerTest, public ::testing::WithParamInte
 
 TEST_P(PathSettingGet, AnswersTheStoredStateAndDefault) {
   const GetCase& row = GetParam();
-  SetEnv("ZEPUserSettingPath", row.userSettingPath);
+  SetEnvironment("ZEPUserSettingPath", row.userSettingPath);
   switch (row.stored) {
     case Stored::Nothing:
       break;
@@ -127,7 +127,7 @@ TEST_P(PathSettingWrite, StoresVersionThenTheValueUnchanged) {
 
 TEST_P(PathSettingWrite, StoresTheEmptyString) {
   const PathSetting& s = GetParam();
-  SetEnv("ZEPUserSettingPath", "/home/u");
+  SetEnvironment("ZEPUserSettingPath", "/home/u");
   EXPECT_EQ(0, (settings->*s.set)(ZEPUnicodeString("")));
   EXPECT_EQ(std::vector<std::string>{""}, repository->Strings(s.key));
   ZEPUnicodeString value;

@@ -167,8 +167,8 @@ class PrinterDirectoriesDefault : public PrtControllerTest,
                                   public ::testing::WithParamInterface<DefaultCase> {};
 
 TEST_P(PrinterDirectoriesDefault, DependsOnlyOnWhetherPrintersPathHasAValue) {
-  SetEnv("ZEPPrintersPath", GetParam().printersPath);
-  SetEnv("ZEPUserSettingPath", "/ignored/user");
+  SetEnvironment("ZEPPrintersPath", GetParam().printersPath);
+  SetEnvironment("ZEPUserSettingPath", "/ignored/user");
   ZEPListValZEPUnicodeString empty;
   ASSERT_EQ(0, settings->SetPrinterDirectories(empty, empty));
   ZEPListValZEPUnicodeString directories, states;

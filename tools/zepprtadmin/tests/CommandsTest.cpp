@@ -12,6 +12,7 @@
 #include "FakePrinterSettings.h"
 #include "SettingsTextFormat.h"
 #include "ZEPSettingInfo.h"
+#include "ZEPTestingTemporaryDirectory.h"
 
 namespace zepprtadmin {
 namespace {
@@ -241,12 +242,6 @@ TEST_F(CommandsTest, ExportWritesStoredSettingsAndLeavesUnsetOnesOut) {
 
 class CommandsFileTest : public CommandsTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zepprtadmin-commands-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    directory = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(directory); }
 
   std::string File(const std::string& name, const std::string& content) {
     const auto path = directory / name;
@@ -254,7 +249,8 @@ class CommandsFileTest : public CommandsTest {
     return path.string();
   }
 
-  std::filesystem::path directory;
+  zeptesting::TemporaryDirectory temporary{"zepprtadmin-commands"};
+  const std::filesystem::path directory = temporary.Path();
 };
 
 TEST_F(CommandsFileTest, ExportToAFileReplacesItWhole) {

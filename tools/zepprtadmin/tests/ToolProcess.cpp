@@ -20,16 +20,10 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 void ToolTest::SetUp() {
-  char pattern[] = "/tmp/zepprtadmin-e2e-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  root = pattern;
-  settingsDirectory = root / "settings";
   environment["ZEPUserSettingPath"] = settingsDirectory.string();
   // The users' copies of the levels, apart from the real cache.
   environment["XDG_CACHE_HOME"] = (root / "cache").string();
 }
-
-void ToolTest::TearDown() { std::filesystem::remove_all(root); }
 
 pid_t ToolTest::Start(const std::vector<std::string>& arguments, const std::string& tag,
                       const std::vector<std::string>& prefix) {

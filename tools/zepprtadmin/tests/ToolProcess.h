@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "ZEPTestingTemporaryDirectory.h"
+
 namespace zepprtadmin::testing {
 
 struct ToolRun {
@@ -23,12 +25,12 @@ struct ToolRun {
 
 std::string ReadFile(const std::filesystem::path& path);
 
-// A fresh directory tree (`root`) with the user's settings directory in
-// it, and the variables the tool runs with.
+// A fresh directory tree (`root`, removed with everything in it at the end)
+// with the user's settings directory in it, and the variables the tool runs
+// with.
 class ToolTest : public ::testing::Test {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   // Runs the tool with `arguments` and `input` on its standard input, in
   // the test's environment: the process's own without any ZEP variable,
@@ -44,8 +46,9 @@ class ToolTest : public ::testing::Test {
               const std::vector<std::string>& prefix = {});
   ToolRun Wait(pid_t pid, const std::string& tag, const std::string& what);
 
-  std::filesystem::path root;
-  std::filesystem::path settingsDirectory;
+  zeptesting::TemporaryDirectory temporary{"zepprtadmin-e2e"};
+  const std::filesystem::path root = temporary.Path();
+  const std::filesystem::path settingsDirectory = root / "settings";
   std::map<std::string, std::string> environment;
 };
 

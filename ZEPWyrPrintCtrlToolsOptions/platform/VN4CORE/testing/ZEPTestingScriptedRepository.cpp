@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <set>
 
+#include "ZEPLayeredSettingRepository.h"
 #include "ZEPSettingLayerContent.h"
 #include "ZEPSysSettingController.h"
+#include "ZEPTestingEnvironment.h"
+#include "ZEPTestingMemorySettingStorage.h"
 
 namespace zeptesting {
 
@@ -29,43 +30,10 @@ const char* OperationName(RepositoryOperation operation) {
   return "?";
 }
 
-struct ScriptedRepository::State {
-  struct Snapshot {
-    std::map<std::string, ZEPSettingValue> values;
-    std::set<std::string> locks;
-  };
-
-  mutable std::mutex mutex;
-  Snapshot working;
-  Snapshot rollbackPoint;
-  std::map<std::pair<RepositoryOperation, std::string>, ScriptedAnswer> scripts;
-  std::vector<RepositoryCall> calls;
-
-  std::optional<ScriptedAnswer> Find(RepositoryOperation operation, const char* key) const {
-    auto it = scripts.find({operation, key != nullptr ? key : ""});
-    if (it == scripts.end()) {
-      it = scripts.find({operation, ""});
-    }
-    return it != scripts.end() ? std::optional<ScriptedAnswer>(it->second) : std::nullopt;
-  }
-
-  const ZEPSettingValue* Stored(const char* key, ZEPSettingValue::Kind kind) const {
-    if (key == nullptr) {
-      return nullptr;
-    }
-    auto it = working.values.find(key);
-    return it != working.values.end() && it->second.kind == kind ? &it->second : nullptr;
-  }
-
-  long Record(RepositoryCall call, const ZEPSysSettingController* caller, long result) {
-    call.result = result;
-    call.paramMapList = caller != nullptr ? caller->GetParamMapList() : nullptr;
-    calls.push_back(std::move(call));
-    return result;
-  }
-};
-
 namespace {
+
+// The directory the real repository's own file lives in, in memory only.
+constexpr char kMemoryDirectory[] = "/zeptesting/memory";
 
 RepositoryCall MakeCall(RepositoryOperation operation, const char* key, long count) {
   RepositoryCall call;
@@ -75,59 +43,122 @@ RepositoryCall MakeCall(RepositoryOperation operation, const char* key, long cou
   return call;
 }
 
-// How many values a read fills: what is asked for and stored, capped by a
-// script's `fill`.
-long FillLimit(const std::optional<ScriptedAnswer>& answer, long asked, long stored) {
-  long limit = std::min(asked, stored);
-  if (answer) {
-    limit = answer->fill ? std::min(limit, std::max(0L, *answer->fill)) : 0;
-  }
-  return std::max(0L, limit);
-}
-
 // Result codes are 32-bit: a script given 0x80004005 as a (positive) long
 // still answers a failure.
 long AsResultCode(long scripted) {
   return static_cast<HRESULT>(static_cast<std::uint32_t>(scripted));
 }
 
+// How many values a scripted read fills for real: at most `fill`, none
+// without it.
+long FillLimit(const ScriptedAnswer& answer, long asked) {
+  return answer.fill ? std::min(asked, std::max(0L, *answer.fill)) : 0;
+}
+
 }  // namespace
 
-ScriptedRepository::ScriptedRepository() : _state(std::make_unique<State>()) {}
+struct ScriptedRepository::State {
+  std::shared_ptr<MemorySettingStorage> storage = std::make_shared<MemorySettingStorage>();
+  std::shared_ptr<ZEPSettingRepository> real;
+  std::string inspectionName;  // the file in memory a copy of the working set is saved to
+
+  mutable std::mutex mutex;  // scripts and calls
+  std::map<std::pair<RepositoryOperation, std::string>, ScriptedAnswer> scripts;
+  std::vector<RepositoryCall> calls;
+
+  mutable std::mutex inspectionMutex;
+
+  std::optional<ScriptedAnswer> Find(RepositoryOperation operation, const char* key) const {
+    std::lock_guard<std::mutex> guard(mutex);
+    auto it = scripts.find({operation, key != nullptr ? key : ""});
+    if (it == scripts.end()) {
+      it = scripts.find({operation, ""});
+    }
+    return it != scripts.end() ? std::optional<ScriptedAnswer>(it->second) : std::nullopt;
+  }
+
+  long Record(RepositoryCall call, const ZEPSysSettingController* caller, long result) {
+    call.result = result;
+    call.paramMapList = caller != nullptr ? caller->GetParamMapList() : nullptr;
+    std::lock_guard<std::mutex> guard(mutex);
+    calls.push_back(std::move(call));
+    return result;
+  }
+
+  // The working set's entry for `key`. SaveRepository under another name
+  // writes the whole working set and changes nothing in the repository, so
+  // the copy is taken from there and dropped again.
+  std::optional<ZEPSettingEntry> Entry(const std::string& key) const {
+    std::lock_guard<std::mutex> guard(inspectionMutex);
+    if (ZEP_FAILED(real->SaveRepository(nullptr, inspectionName.c_str()))) {
+      return std::nullopt;
+    }
+    std::optional<ZEPSettingLayerContent> copy = storage->File(kMemoryDirectory, inspectionName);
+    storage->PutFile(kMemoryDirectory, inspectionName, std::nullopt);
+    if (!copy) {
+      return std::nullopt;
+    }
+    auto it = copy->find(key);
+    return it != copy->end() ? std::optional<ZEPSettingEntry>(it->second) : std::nullopt;
+  }
+
+  std::optional<ZEPSettingValue> Value(const std::string& key, ZEPSettingValue::Kind kind) const {
+    std::optional<ZEPSettingEntry> entry = Entry(key);
+    if (!entry || !entry->value || entry->value->kind != kind) {
+      return std::nullopt;
+    }
+    return entry->value;
+  }
+};
+
+ScriptedRepository::ScriptedRepository(const std::string& name)
+    : _state(std::make_unique<State>()) {
+  _state->inspectionName = name != "WorkingSet" ? "WorkingSet" : "WorkingSetCopy";
+  // The real repository takes its layers from the environment when it is
+  // made: a user directory (in memory) and nothing else.
+  ScopedEnvironment layers({{"ZEPUserSettingPath", std::string(kMemoryDirectory)},
+                            {"ZEPReferenceSettingPath", std::nullopt},
+                            {"ZEPSettingAdministrationMode", std::nullopt}});
+  _state->real = ZEPMakeLayeredSettingRepository(name.c_str(), _state->storage);
+}
 
 ScriptedRepository::~ScriptedRepository() {}
 
 void ScriptedRepository::StoreIntegers(const std::string& key, std::vector<int> values) {
-  std::lock_guard<std::mutex> guard(_state->mutex);
-  _state->working.values[key] = ZEPSettingValue::OfIntegers(std::move(values));
+  _state->real->WriteIntegers(nullptr, key.c_str(), values.data(),
+                              static_cast<long>(values.size()));
 }
 
 void ScriptedRepository::StoreStrings(const std::string& key, std::vector<std::string> values) {
-  std::lock_guard<std::mutex> guard(_state->mutex);
-  _state->working.values[key] = ZEPSettingValue::OfStrings(std::move(values));
+  std::vector<ZEPUnicodeString> strings;
+  strings.reserve(values.size());
+  for (const std::string& value : values) strings.emplace_back(value.c_str());
+  std::vector<ZEPUnicodeString*> pointers;
+  for (ZEPUnicodeString& string : strings) pointers.push_back(&string);
+  _state->real->WriteStrings(nullptr, key.c_str(), pointers.data(),
+                             static_cast<long>(pointers.size()));
 }
 
 void ScriptedRepository::Erase(const std::string& key) {
-  std::lock_guard<std::mutex> guard(_state->mutex);
-  _state->working.values.erase(key);
+  std::vector<char> name(key.begin(), key.end());
+  name.push_back('\0');
+  char* names[] = {name.data()};
+  _state->real->ResetToAdminValues(nullptr, names, 1);
 }
 
 std::optional<std::vector<int>> ScriptedRepository::Integers(const std::string& key) const {
-  std::lock_guard<std::mutex> guard(_state->mutex);
-  const ZEPSettingValue* value = _state->Stored(key.c_str(), ZEPSettingValue::Kind::Integers);
-  return value != nullptr ? std::optional<std::vector<int>>(value->integers) : std::nullopt;
+  const auto value = _state->Value(key, ZEPSettingValue::Kind::Integers);
+  return value ? std::optional<std::vector<int>>(value->integers) : std::nullopt;
 }
 
 std::optional<std::vector<std::string>> ScriptedRepository::Strings(const std::string& key) const {
-  std::lock_guard<std::mutex> guard(_state->mutex);
-  const ZEPSettingValue* value = _state->Stored(key.c_str(), ZEPSettingValue::Kind::Strings);
-  return value != nullptr ? std::optional<std::vector<std::string>>(value->strings)
-                          : std::nullopt;
+  const auto value = _state->Value(key, ZEPSettingValue::Kind::Strings);
+  return value ? std::optional<std::vector<std::string>>(value->strings) : std::nullopt;
 }
 
 bool ScriptedRepository::IsLocked(const std::string& key) const {
-  std::lock_guard<std::mutex> guard(_state->mutex);
-  return _state->working.locks.count(key) != 0;
+  const std::optional<ZEPSettingEntry> entry = _state->Entry(key);
+  return entry && entry->locked;
 }
 
 void ScriptedRepository::Script(RepositoryOperation operation, const std::string& key,
@@ -171,203 +202,136 @@ void ScriptedRepository::ClearCalls() {
 
 long ScriptedRepository::ReadIntegers(const ZEPSysSettingController* caller, const char* key,
                                       int* values, long count) {
-  std::lock_guard<std::mutex> guard(_state->mutex);
   const auto answer = _state->Find(RepositoryOperation::ReadIntegers, key);
-  const ZEPSettingValue* stored = _state->Stored(key, ZEPSettingValue::Kind::Integers);
-  long filled = 0;
-  if (stored != nullptr && values != nullptr) {
-    filled = FillLimit(answer, count, static_cast<long>(stored->integers.size()));
-    std::copy_n(stored->integers.begin(), filled, values);
+  long result = 0;
+  if (!answer) {
+    result = _state->real->ReadIntegers(caller, key, values, count);
+  } else {
+    _state->real->ReadIntegers(caller, key, values, FillLimit(*answer, count));
+    result = answer->result;
   }
-  return _state->Record(MakeCall(RepositoryOperation::ReadIntegers, key, count), caller,
-                        answer ? answer->result : filled);
+  return _state->Record(MakeCall(RepositoryOperation::ReadIntegers, key, count), caller, result);
 }
 
 long ScriptedRepository::ReadStrings(const ZEPSysSettingController* caller, const char* key,
                                      ZEPUnicodeString** values, long count) {
-  std::lock_guard<std::mutex> guard(_state->mutex);
   const auto answer = _state->Find(RepositoryOperation::ReadStrings, key);
-  const ZEPSettingValue* stored = _state->Stored(key, ZEPSettingValue::Kind::Strings);
-  long filled = 0;
-  if (stored != nullptr && values != nullptr) {
-    const long limit = FillLimit(answer, count, static_cast<long>(stored->strings.size()));
-    for (long i = 0; i < limit; ++i) {
-      if (values[i] != nullptr) {
-        *values[i] = stored->strings[i].c_str();
-        ++filled;
-      }
-    }
+  long result = 0;
+  if (!answer) {
+    result = _state->real->ReadStrings(caller, key, values, count);
+  } else {
+    _state->real->ReadStrings(caller, key, values, FillLimit(*answer, count));
+    result = answer->result;
   }
-  return _state->Record(MakeCall(RepositoryOperation::ReadStrings, key, count), caller,
-                        answer ? answer->result : filled);
+  return _state->Record(MakeCall(RepositoryOperation::ReadStrings, key, count), caller, result);
 }
 
 long ScriptedRepository::ReadString(const ZEPSysSettingController* caller, const char* key,
                                     ZEPUnicodeString* value) {
-  std::lock_guard<std::mutex> guard(_state->mutex);
   const auto answer = _state->Find(RepositoryOperation::ReadString, key);
-  const ZEPSettingValue* stored = _state->Stored(key, ZEPSettingValue::Kind::Strings);
-  long filled = 0;
-  if (stored != nullptr && value != nullptr &&
-      FillLimit(answer, 1, static_cast<long>(stored->strings.size())) == 1) {
-    *value = stored->strings.front().c_str();
-    filled = 1;
+  long result = 0;
+  if (!answer) {
+    result = _state->real->ReadString(caller, key, value);
+  } else {
+    if (FillLimit(*answer, 1) == 1) {
+      _state->real->ReadString(caller, key, value);
+    }
+    result = answer->result;
   }
-  return _state->Record(MakeCall(RepositoryOperation::ReadString, key, 1), caller,
-                        answer ? answer->result : filled);
+  return _state->Record(MakeCall(RepositoryOperation::ReadString, key, 1), caller, result);
 }
 
 long ScriptedRepository::WriteIntegers(const ZEPSysSettingController* caller, const char* key,
                                        const int* values, long count) {
-  std::lock_guard<std::mutex> guard(_state->mutex);
   RepositoryCall call = MakeCall(RepositoryOperation::WriteIntegers, key, count);
-  const bool valid = ZEPIsStorableSettingKey(key) && count >= 0 &&
-                     count <= ZEPSettingMaxValuesPerKey &&
-                     (count == 0 || values != nullptr);
-  if (valid) {
+  // The integers of a write that could be stored (with a key, values to
+  // read and a count in bounds).
+  if (ZEPIsStorableSettingKey(key) && values != nullptr && count > 0 &&
+      count <= ZEPSettingMaxValuesPerKey) {
     call.integers.assign(values, values + count);
   }
   const auto answer = _state->Find(RepositoryOperation::WriteIntegers, key);
-  if (answer) {
-    return _state->Record(std::move(call), caller, answer->result);
-  }
-  if (!valid) {
-    return _state->Record(std::move(call), caller, 0);
-  }
-  _state->working.values[key] = ZEPSettingValue::OfIntegers(call.integers);
-  return _state->Record(std::move(call), caller, 1);
+  const long result =
+      answer ? answer->result : _state->real->WriteIntegers(caller, key, values, count);
+  return _state->Record(std::move(call), caller, result);
 }
 
 long ScriptedRepository::WriteStrings(const ZEPSysSettingController* caller, const char* key,
                                       ZEPUnicodeString* const* values, long count) {
-  std::lock_guard<std::mutex> guard(_state->mutex);
   RepositoryCall call = MakeCall(RepositoryOperation::WriteStrings, key, count);
-  bool valid = ZEPIsStorableSettingKey(key) && count >= 0 &&
-               count <= ZEPSettingMaxValuesPerKey &&
-               (count == 0 || values != nullptr);
-  std::vector<std::string> strings;
   if (values != nullptr) {
     for (long i = 0; i < count; ++i) {
-      if (values[i] != nullptr) {
-        call.strings.emplace_back(values[i]->ConvertToChar());
-        strings.emplace_back(values[i]->ConvertToChar());
-        valid = valid && ZEPIsStorableSettingText(strings.back().size());
-      } else {
-        call.strings.emplace_back(std::nullopt);
-        valid = false;  // never keep a value with holes in it
-      }
+      call.strings.emplace_back(values[i] != nullptr
+                                    ? std::optional<std::string>(values[i]->ConvertToChar())
+                                    : std::nullopt);
     }
   }
   const auto answer = _state->Find(RepositoryOperation::WriteStrings, key);
-  if (answer) {
-    return _state->Record(std::move(call), caller, answer->result);
-  }
-  if (!valid) {
-    return _state->Record(std::move(call), caller, 0);
-  }
-  _state->working.values[key] = ZEPSettingValue::OfStrings(std::move(strings));
-  return _state->Record(std::move(call), caller, 1);
+  const long result =
+      answer ? answer->result : _state->real->WriteStrings(caller, key, values, count);
+  return _state->Record(std::move(call), caller, result);
 }
 
 long ScriptedRepository::WriteString(const ZEPSysSettingController* caller, const char* key,
                                      const ZEPUnicodeString* value) {
-  std::lock_guard<std::mutex> guard(_state->mutex);
   RepositoryCall call = MakeCall(RepositoryOperation::WriteString, key, 1);
-  if (value != nullptr) {
-    call.strings.emplace_back(value->ConvertToChar());
-  } else {
-    call.strings.emplace_back(std::nullopt);
-  }
+  call.strings.emplace_back(value != nullptr ? std::optional<std::string>(value->ConvertToChar())
+                                             : std::nullopt);
   const auto answer = _state->Find(RepositoryOperation::WriteString, key);
-  if (answer) {
-    return _state->Record(std::move(call), caller, answer->result);
-  }
-  if (!ZEPIsStorableSettingKey(key) || value == nullptr ||
-      !ZEPIsStorableSettingText(call.strings.back()->size())) {
-    return _state->Record(std::move(call), caller, 0);
-  }
-  _state->working.values[key] = ZEPSettingValue::OfStrings({value->ConvertToChar()});
-  return _state->Record(std::move(call), caller, 1);
+  const long result = answer ? answer->result : _state->real->WriteString(caller, key, value);
+  return _state->Record(std::move(call), caller, result);
 }
 
 long ScriptedRepository::Lock(const ZEPSysSettingController* caller, const char* key) {
-  std::lock_guard<std::mutex> guard(_state->mutex);
   const auto answer = _state->Find(RepositoryOperation::Lock, key);
-  long result = answer ? AsResultCode(answer->result)
-                       : (ZEPIsStorableSettingKey(key) ? S_OK : E_INVALIDARG);
-  if (result == 0 && key != nullptr) {
-    _state->working.locks.insert(key);
-  }
+  const long result = answer ? AsResultCode(answer->result) : _state->real->Lock(caller, key);
   return _state->Record(MakeCall(RepositoryOperation::Lock, key, 0), caller, result);
 }
 
 long ScriptedRepository::Unlock(const ZEPSysSettingController* caller, const char* key) {
-  std::lock_guard<std::mutex> guard(_state->mutex);
   const auto answer = _state->Find(RepositoryOperation::Unlock, key);
-  long result = answer ? AsResultCode(answer->result)
-                       : (ZEPIsStorableSettingKey(key) ? S_OK : E_INVALIDARG);
-  if (result == 0 && key != nullptr) {
-    _state->working.locks.erase(key);
-  }
+  const long result = answer ? AsResultCode(answer->result) : _state->real->Unlock(caller, key);
   return _state->Record(MakeCall(RepositoryOperation::Unlock, key, 0), caller, result);
 }
 
 long ScriptedRepository::GetInfo(const ZEPSysSettingController* caller, const char* key,
                                  ZEPSettingInfo* info, int flags) {
-  std::lock_guard<std::mutex> guard(_state->mutex);
   RepositoryCall call = MakeCall(RepositoryOperation::GetInfo, key, flags);
   call.recordGiven = info != nullptr;
   const auto answer = _state->Find(RepositoryOperation::GetInfo, key);
-  if (answer) {
-    if (answer->origin && info != nullptr) {
-      info->Origin = *answer->origin;
-      info->OriginLevel = *answer->origin == ZEPSettingOriginAdmin  ? 0
-                          : *answer->origin == ZEPSettingOriginUser ? ZEPSettingLevelUser
-                                                                    : ZEPSettingLevelNone;
-      info->Locked = answer->locked;
-      info->LockLevel = answer->locked != 0 ? 0 : ZEPSettingLevelNone;
-      info->UserModified = *answer->origin == ZEPSettingOriginUser ? 1 : 0;
-    }
-    return _state->Record(std::move(call), caller, AsResultCode(answer->result));
+  if (!answer) {
+    return _state->Record(std::move(call), caller, _state->real->GetInfo(caller, key, info, flags));
   }
-  if (key == nullptr) {
-    return _state->Record(std::move(call), caller, E_INVALIDARG);
+  // A scripted origin stands for level 0 for an administrator's value and
+  // for a lock.
+  if (answer->origin && info != nullptr) {
+    info->Origin = *answer->origin;
+    info->OriginLevel = *answer->origin == ZEPSettingOriginAdmin  ? 0
+                        : *answer->origin == ZEPSettingOriginUser ? ZEPSettingLevelUser
+                                                                  : ZEPSettingLevelNone;
+    info->Locked = answer->locked;
+    info->LockLevel = answer->locked != 0 ? 0 : ZEPSettingLevelNone;
+    info->UserModified = *answer->origin == ZEPSettingOriginUser ? 1 : 0;
   }
-  const bool stored = _state->working.values.count(key) != 0;
-  const bool locked = _state->working.locks.count(key) != 0;
-  if (info != nullptr) {
-    info->Origin = stored ? ZEPSettingOriginUser : ZEPSettingOriginDefault;
-    info->OriginLevel = stored ? ZEPSettingLevelUser : ZEPSettingLevelNone;
-    info->Locked = locked ? 1 : 0;
-    info->LockLevel = locked ? ZEPSettingLevelUser : ZEPSettingLevelNone;
-    info->UserModified = stored ? 1 : 0;
-  }
-  return _state->Record(std::move(call), caller, stored ? S_OK : ZEP_S_DEFAULT_VALUE);
+  return _state->Record(std::move(call), caller, AsResultCode(answer->result));
 }
 
 HRESULT ScriptedRepository::Commit(const ZEPSysSettingController* caller, int save) {
-  std::lock_guard<std::mutex> guard(_state->mutex);
   const auto answer = _state->Find(RepositoryOperation::Commit, nullptr);
-  if (!answer) {
-    _state->rollbackPoint = _state->working;
-  }
-  return static_cast<HRESULT>(_state->Record(MakeCall(RepositoryOperation::Commit, nullptr, save),
-                                             caller, answer ? AsResultCode(answer->result) : S_OK));
+  const long result = answer ? AsResultCode(answer->result) : _state->real->Commit(caller, save);
+  return static_cast<HRESULT>(
+      _state->Record(MakeCall(RepositoryOperation::Commit, nullptr, save), caller, result));
 }
 
 HRESULT ScriptedRepository::Rollback(const ZEPSysSettingController* caller) {
-  std::lock_guard<std::mutex> guard(_state->mutex);
   const auto answer = _state->Find(RepositoryOperation::Rollback, nullptr);
-  if (!answer) {
-    _state->working = _state->rollbackPoint;
-  }
-  return static_cast<HRESULT>(_state->Record(MakeCall(RepositoryOperation::Rollback, nullptr, 0),
-                                             caller, answer ? AsResultCode(answer->result) : S_OK));
+  const long result = answer ? AsResultCode(answer->result) : _state->real->Rollback(caller);
+  return static_cast<HRESULT>(
+      _state->Record(MakeCall(RepositoryOperation::Rollback, nullptr, 0), caller, result));
 }
 
 HRESULT ScriptedRepository::ResetToAdminValues(const ZEPSysSettingController* caller,
                                                char** names, int count) {
-  std::lock_guard<std::mutex> guard(_state->mutex);
   RepositoryCall call = MakeCall(RepositoryOperation::ResetToAdminValues, nullptr, count);
   if (names != nullptr) {
     for (int i = 0; i < count; ++i) {
@@ -377,37 +341,18 @@ HRESULT ScriptedRepository::ResetToAdminValues(const ZEPSysSettingController* ca
     }
   }
   const auto answer = _state->Find(RepositoryOperation::ResetToAdminValues, nullptr);
-  if (answer) {
-    return static_cast<HRESULT>(
-        _state->Record(std::move(call), caller, AsResultCode(answer->result)));
-  }
-  if (count < 0) {
-    return static_cast<HRESULT>(_state->Record(std::move(call), caller, E_INVALIDARG));
-  }
-  if (count == 0 || names == nullptr) {
-    _state->working.values.clear();
-  } else {
-    const ZEPSysParamMap* maps = caller != nullptr ? caller->GetParamMapList() : nullptr;
-    for (const std::string& name : call.names) {
-      if (const ZEPSysParamMap* map = ZEPSysParamMap::Find(maps, name.c_str())) {
-        for (char** key = map->GetKeys(); key != nullptr && *key != nullptr; ++key) {
-          _state->working.values.erase(*key);
-        }
-      }
-      _state->working.values.erase(name);
-    }
-  }
-  return static_cast<HRESULT>(_state->Record(std::move(call), caller, S_OK));
+  const long result = answer ? AsResultCode(answer->result)
+                             : _state->real->ResetToAdminValues(caller, names, count);
+  return static_cast<HRESULT>(_state->Record(std::move(call), caller, result));
 }
 
 HRESULT ScriptedRepository::SaveRepository(const ZEPSysSettingController* caller,
                                            const char* repositoryName) {
-  std::lock_guard<std::mutex> guard(_state->mutex);
   const auto answer = _state->Find(RepositoryOperation::SaveRepository, repositoryName);
-  // Nothing to persist: the scripted working set lives in memory only.
-  return static_cast<HRESULT>(
-      _state->Record(MakeCall(RepositoryOperation::SaveRepository, repositoryName, 0), caller,
-                     answer ? AsResultCode(answer->result) : S_OK));
+  const long result = answer ? AsResultCode(answer->result)
+                             : _state->real->SaveRepository(caller, repositoryName);
+  return static_cast<HRESULT>(_state->Record(
+      MakeCall(RepositoryOperation::SaveRepository, repositoryName, 0), caller, result));
 }
 
 }  // namespace zeptesting

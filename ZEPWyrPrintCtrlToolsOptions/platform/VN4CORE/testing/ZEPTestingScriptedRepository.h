@@ -1,10 +1,27 @@
 // Test seam: a scripted settings repository.
 //
 // For tests only; production code never includes this header. A
-// ScriptedRepository keeps its own in-memory working set, records every call
-// it receives in order, and answers chosen results for a key and an
-// operation. Install it for a repository name before the first controller
-// over that name is constructed.
+// ScriptedRepository is the stand-in's own layered repository
+// (ZEPMakeLayeredSettingRepository) over a MemorySettingStorage, so every
+// operation that is not scripted follows the real repository's rules: the
+// working set, the rollback point, the counting rules, locks, GetInfo,
+// resets and saves. Its layers do not come from the process's environment:
+// it is always in user mode, without administration levels, and its own file
+// lives in memory, so Commit(1) and SaveRepository succeed there. On top of
+// that it records every call it receives, in order, and answers chosen
+// results for a key and an operation.
+//
+// Install it for a repository name before the first controller over that
+// name is constructed:
+//
+//   auto repository = std::make_shared<zeptesting::ScriptedRepository>();
+//   zeptesting::InstallRepository("Printers", repository);
+//   repository->StoreIntegers("Version", {1});
+//   repository->Script(zeptesting::RepositoryOperation::WriteStrings, "List", 0);
+//
+// Make it while no other thread reads the environment: the real repository
+// reads its layers from there, and the scripted one sets them for that
+// moment. Every operation is safe to call from several threads.
 #ifndef ZEPTestingScriptedRepository_h
 #define ZEPTestingScriptedRepository_h
 
@@ -51,7 +68,9 @@ struct RepositoryCall {
   const ZEPSysParamMap* paramMapList = nullptr;        // the caller's maps at the call
 };
 
-// What a script does instead of the real operation.
+// What a script does instead of the real operation: the operation does not
+// run (no write stores, no Lock locks, no Commit commits), except that a
+// read with `fill` fills values for real.
 struct ScriptedAnswer {
   long result = 0;             // the value answered; for the operations that answer result
                                // codes (all but reads and writes) taken as a 32-bit code,
@@ -64,17 +83,23 @@ struct ScriptedAnswer {
 
 class ScriptedRepository : public ZEPSettingRepository {
  public:
-  ScriptedRepository();
+  // `name` is the real repository's own: SaveRepository(name) saves its own
+  // file, any other name another file in memory.
+  explicit ScriptedRepository(const std::string& name = "Scripted");
   ~ScriptedRepository() override;
 
-  // Seeds the working set without recording a call.
+  // Seeds the working set as writes and resets without a caller do, but
+  // without recording a call or consulting a script: a seed the real
+  // repository refuses (a key or text beyond its bounds) stores nothing.
   void StoreIntegers(const std::string& key, std::vector<int> values);
   void StoreStrings(const std::string& key, std::vector<std::string> values);
+  // Drops the key's value; a lock on it stays.
   void Erase(const std::string& key);
   // What the working set holds under a key, if values of that type.
   std::optional<std::vector<int>> Integers(const std::string& key) const;
   std::optional<std::vector<std::string>> Strings(const std::string& key) const;
-  // Whether Lock (not yet undone by Unlock) was answered 0 for the key.
+  // Whether the working set locks the key: a Lock that ran, not undone by
+  // an Unlock or a Rollback since.
   bool IsLocked(const std::string& key) const;
 
   // From now on, `operation` on `key` answers `answer` instead of running

@@ -88,12 +88,9 @@ ZEPSettingFileRecord RecordOf(const ZEPSettingFileRecord& last,
   record.time = ZEPCurrentTimeUtc();
   record.user = ZEPCurrentUserName();
   record.host = ZEPCurrentHostName();
-  auto note = [&](const std::string& key) {
-    ++record.keyCount;
-    if (record.keys.size() < static_cast<std::size_t>(ZEPSettingRecordedKeys)) {
-      record.keys.push_back(key);
-    }
-  };
+  // The keys in order, so a record reads the same however the save was made.
+  std::set<std::string> changed;
+  auto note = [&](const std::string& key) { changed.insert(key); };
   std::set<std::string> written;
   for (const ZEPSettingChange& change : merged) {
     written.insert(change.key);
@@ -105,6 +102,11 @@ ZEPSettingFileRecord RecordOf(const ZEPSettingFileRecord& last,
   if (replaceAll) {
     for (const auto& item : before)
       if (written.count(item.first) == 0) note(item.first);
+  }
+  record.keyCount = static_cast<std::int64_t>(changed.size());
+  for (const std::string& key : changed) {
+    if (record.keys.size() == static_cast<std::size_t>(ZEPSettingRecordedKeys)) break;
+    record.keys.push_back(key);
   }
   return record;
 }

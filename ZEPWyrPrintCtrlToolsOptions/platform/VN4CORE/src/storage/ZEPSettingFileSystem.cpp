@@ -171,33 +171,26 @@ HRESULT ZEPReplaceFileWhole(const std::string& path, const std::string& bytes, u
 
 namespace {
 
-// What a lock file says of its holder. A lock made the way that cannot link
-// may be read in the moment between its creation and its text: read again.
-std::string ReadHolder(const std::string& path) {
-  std::string text;
+// What a lock file says of its holder: S_OK with the text; S_FALSE when the
+// lock is gone (its holder ended meanwhile). A lock made the way that cannot
+// link may be read in the moment between its creation and its text: read
+// again.
+HRESULT ReadHolder(const std::string& path, std::string* text) {
   for (int attempt = 0; attempt < 20; ++attempt) {
-    if (ZEPReadWholeFile(path, &text) != S_OK) return std::string();
-    if (!text.empty()) break;
+    const HRESULT hr = ZEPReadWholeFile(path, text);
+    if (hr != S_OK) return hr == S_FALSE ? S_FALSE : S_OK;
+    if (!text->empty()) break;
     usleep(10 * 1000);
   }
-  if (text.size() > 1024) text.resize(1024);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text;
+  if (text->size() > 1024) text->resize(1024);
+  while (!text->empty() && (text->back() == '\n' || text->back() == '\r')) text->pop_back();
+  return S_OK;
 }
 
-HRESULT Refused(const std::string& path, std::string* existingHolder) {
-  if (existingHolder != nullptr) {
-    const std::string holder = ReadHolder(path);
-    *existingHolder = holder.empty() ? std::string("a holder it does not name") : holder;
-  }
-  return ZEP_E_LEVEL_LOCKED;
-}
+enum class Attempt { Taken, Held, Failed };
 
-}  // namespace
-
-HRESULT ZEPTakeLockFile(const std::string& path, const std::string& holder,
-                        std::string* existingHolder) {
-  const std::string line = holder + "\n";
+// One attempt at the lock: Taken, Held (it exists) or Failed.
+Attempt TryLock(const std::string& path, const std::string& line) {
   // The lock appears with its text already in it: written to a file of this
   // process's own, then linked into place, which fails when the lock exists
   // (and, unlike an exclusive creation, works alike on network file
@@ -212,26 +205,53 @@ HRESULT ZEPTakeLockFile(const std::string& path, const std::string& holder,
     const int linked = written ? link(mine.c_str(), path.c_str()) : -1;
     const int linkError = errno;
     unlink(mine.c_str());
-    if (!written) return ZEP_E_REPOSITORY_WRITE;
-    if (linked == 0) return S_OK;
-    if (linkError == EEXIST) return Refused(path, existingHolder);
+    if (!written) return Attempt::Failed;
+    if (linked == 0) return Attempt::Taken;
+    if (linkError == EEXIST) return Attempt::Held;
     if (linkError != EPERM && linkError != ENOTSUP && linkError != EOPNOTSUPP &&
         linkError != ENOSYS && linkError != EXDEV) {
-      return ZEP_E_REPOSITORY_WRITE;
+      return Attempt::Failed;
     }
     // A file system without links: an exclusive creation instead.
   }
   descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (descriptor < 0) {
-    return errno == EEXIST ? Refused(path, existingHolder) : ZEP_E_REPOSITORY_WRITE;
+    return errno == EEXIST ? Attempt::Held : Attempt::Failed;
   }
   const bool written = WriteAll(descriptor, line.data(), line.size());
   close(descriptor);
   if (!written) {
     unlink(path.c_str());
-    return ZEP_E_REPOSITORY_WRITE;
+    return Attempt::Failed;
   }
-  return S_OK;
+  return Attempt::Taken;
+}
+
+}  // namespace
+
+HRESULT ZEPTakeLockFile(const std::string& path, const std::string& holder,
+                        std::string* existingHolder) {
+  const std::string line = holder + "\n";
+  // A lock found held may be given back before its holder can be read: then
+  // it is free, and taken again.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    switch (TryLock(path, line)) {
+      case Attempt::Taken:
+        return S_OK;
+      case Attempt::Failed:
+        return ZEP_E_REPOSITORY_WRITE;
+      case Attempt::Held:
+        break;
+    }
+    std::string text;
+    if (ReadHolder(path, &text) == S_FALSE) continue;
+    if (existingHolder != nullptr) {
+      *existingHolder = text.empty() ? std::string("a holder it does not name") : text;
+    }
+    return ZEP_E_LEVEL_LOCKED;
+  }
+  if (existingHolder != nullptr) *existingHolder = "holders that keep changing";
+  return ZEP_E_LEVEL_LOCKED;
 }
 
 void ZEPReleaseLockFile(const std::string& path) { unlink(path.c_str()); }

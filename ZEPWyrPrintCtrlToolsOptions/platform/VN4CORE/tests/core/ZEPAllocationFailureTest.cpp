@@ -1,19 +1,20 @@
-// Exhausted memory, simulated by the failing nothrow allocator of this
-// program.
+// Exhausted memory, simulated by failing the nothrow allocations of this
+// program (ZEPTestingAllocationFailure.h).
 #include <gtest/gtest.h>
 
-#include "FailingAllocator.h"
 #include "TestComponent.h"
 #include "ZEPBaseUnknown.h"
 #include "ZEPEventSubscriber.h"
 #include "ZEPMetaClass.h"
+#include "ZEPTestingAllocationFailure.h"
 
 namespace {
 
 using namespace zeptest;
+using zeptesting::ScopedNothrowAllocationFailure;
 
 TEST(ZEPAllocationFailure, RootAndMetadataAllocationYieldNull) {
-  ScopedAllocationFailure failure;
+  ScopedNothrowAllocationFailure failure;
   TestComponent* component = new TestComponent;
   EXPECT_EQ(component, nullptr);
   EXPECT_EQ(liveComponents.load(), 0);  // no constructor ran
@@ -31,7 +32,7 @@ TEST(ZEPAllocationFailure, RootAndMetadataAllocationYieldNull) {
 }
 
 TEST(ZEPAllocationFailure, AllocationWorksAgainAfterwards) {
-  { ScopedAllocationFailure failure; }
+  { ScopedNothrowAllocationFailure failure; }
   ZEPMetaClass* meta = new ZEPMetaClass(IID_TestUnregistered, "TestINothing", nullptr, nullptr,
                                         ZEPTypeOfClassInterface);
   ASSERT_NE(meta, nullptr);
@@ -53,7 +54,7 @@ TEST(ZEPAllocationFailure, QueryInterfaceSurvivesEveryAllocationFailure) {
     void* pointer = reinterpret_cast<void*>(0x1);
     HRESULT result;
     {
-      ScopedAllocationFailure failure(allowed);
+      ScopedNothrowAllocationFailure failure(allowed);
       result = component->QueryInterface(IID_TestOwnProbe, &pointer);
     }
     if (result == S_OK) {
@@ -85,7 +86,7 @@ TEST(ZEPAllocationFailure, CreateComponentInterfaceSurvivesEveryAllocationFailur
     void* pointer = reinterpret_cast<void*>(0x1);
     HRESULT result;
     {
-      ScopedAllocationFailure failure(allowed);
+      ScopedNothrowAllocationFailure failure(allowed);
       result = ZEPCreateComponentInterface("TestComponent", IID_TestOwnProbe, &pointer);
     }
     if (result == S_OK) {
@@ -107,7 +108,7 @@ TEST(ZEPAllocationFailure, CreateComponentInterfaceSurvivesEveryAllocationFailur
 TEST(ZEPAllocationFailure, AdaptorWithoutMetadata) {
   IUnknown* created = nullptr;
   {
-    ScopedAllocationFailure failure(1);  // the adaptor, not its metadata
+    ScopedNothrowAllocationFailure failure(1);  // the adaptor, not its metadata
     created = new TestProbeTie<NoCreationProbeTraits>(nullptr, nullptr);
   }
   ASSERT_NE(created, nullptr);

@@ -3,10 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "FailingAllocator.h"
-#include "ThrowingAllocator.h"
 #include "ZEPAutomationConversions.h"
 #include "ZEPAutomationTypes.h"
+#include "ZEPTestingAllocationFailure.h"
 
 namespace {
 
@@ -148,7 +147,7 @@ TEST(ZEPSafeArray, ConvertStopsWhereMemoryRunsOutAndThrowsNothing) {
     SCOPED_TRACE(allowed);
     ZEPUnicodeString strings[3] = {"old", "old", "old"};
     {
-      zeptest::ScopedThrowingAllocation failure(allowed);
+      zeptesting::ScopedExhaustedMemory failure(allowed);
       filled = ConvertSafeArrayVariant(array, strings, 3);
     }
     ASSERT_GE(filled, 0);
@@ -172,7 +171,7 @@ TEST(ZEPSafeArray, ToListLeavesAnEmptyListWhereMemoryRunsOut) {
     ZEPListValZEPUnicodeString list;
     list.Append("stale entry, long enough for the heap");
     {
-      zeptest::ScopedThrowingAllocation failure(allowed);
+      zeptesting::ScopedExhaustedMemory failure(allowed);
       appended = ZEPSafeArrayVariantToList(array, list);
     }
     if (appended == 0) {
@@ -231,7 +230,7 @@ TEST(ZEPSafeArray, ListConversionSurvivesEveryAllocationFailure) {
     SAFEARRAY* array = reinterpret_cast<SAFEARRAY*>(0x1);
     HRESULT result;
     {
-      zeptest::ScopedAllocationFailure failure(allowed);
+      zeptesting::ScopedNothrowAllocationFailure failure(allowed);
       result = ZEPListToSafeArrayVariant(list, &array);
     }
     if (result == S_OK) {
@@ -249,7 +248,7 @@ TEST(ZEPSafeArray, ListConversionSurvivesEveryAllocationFailure) {
 TEST(ZEPSafeArray, FailedCopiesKeepWhatWasThere) {
   SAFEARRAY* array = StringArray({"kept"});
   {
-    zeptest::ScopedAllocationFailure failure;
+    zeptesting::ScopedNothrowAllocationFailure failure;
     EXPECT_EQ(ZEPSafeArrayPutString(array, 0, "lost"), E_OUTOFMEMORY);
     EXPECT_EQ(ZEPCreateVariantSafeArray(2), nullptr);
     EXPECT_EQ(ZEPAllocString(u"x", 1), nullptr);

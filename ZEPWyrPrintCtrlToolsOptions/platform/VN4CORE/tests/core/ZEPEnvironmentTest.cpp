@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "ZEPTestingEnvironment.h"
+
 namespace {
 
 TEST(ZEPMakePath, JoinsWithOneSeparator) {
@@ -39,9 +41,10 @@ TEST(ZEPMakePath, NullArgumentsLeaveTheBufferAlone) {
 }
 
 TEST(ZEPGetEnv, AnswersTheProcessEnvironment) {
-  ASSERT_EQ(setenv("ZEPCoreTestVariable", "/tmp/value", 1), 0);
-  EXPECT_STREQ(ZEPGetEnv("ZEPCoreTestVariable"), "/tmp/value");
-  ASSERT_EQ(unsetenv("ZEPCoreTestVariable"), 0);
+  {
+    zeptesting::ScopedEnvironment variable("ZEPCoreTestVariable", "/tmp/value");
+    EXPECT_STREQ(ZEPGetEnv("ZEPCoreTestVariable"), "/tmp/value");
+  }
   EXPECT_EQ(ZEPGetEnv("ZEPCoreTestVariable"), nullptr);
   EXPECT_EQ(ZEPGetEnv(nullptr), nullptr);
 }

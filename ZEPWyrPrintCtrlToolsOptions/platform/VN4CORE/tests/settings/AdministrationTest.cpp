@@ -18,7 +18,7 @@
 using settingstest::IntegerEntry;
 using settingstest::LockOnlyEntry;
 using settingstest::ReadIntegers;
-using settingstest::TemporaryDirectory;
+using zeptesting::TemporaryDirectory;
 using settingstest::WriteIntegers;
 using settingstest::WriteRepositoryFile;
 
@@ -95,14 +95,14 @@ class Administration : public ::testing::Test {
   std::string _level0 = _temporary.Sub("level0");
   std::string _level1 = _temporary.Sub("level1");
   std::string _user = _temporary.Sub("user");
-  settingstest::ScopedEnvironment _userPath{"ZEPUserSettingPath", _user};
+  zeptesting::ScopedEnvironment _userPath{"ZEPUserSettingPath", _user};
   // An empty entry and a trailing ':' name no directory.
-  settingstest::ScopedEnvironment _reference{"ZEPReferenceSettingPath",
+  zeptesting::ScopedEnvironment _reference{"ZEPReferenceSettingPath",
                                              _level0 + "::" + _level1 + ":"};
-  settingstest::ScopedEnvironment _mode{"ZEPSettingAdministrationMode", std::nullopt};
+  zeptesting::ScopedEnvironment _mode{"ZEPSettingAdministrationMode", std::nullopt};
   // The user's copies of the levels, apart from the real cache.
   std::string _copies = _temporary.Sub("cache");
-  settingstest::ScopedEnvironment _cache{"XDG_CACHE_HOME", _copies};
+  zeptesting::ScopedEnvironment _cache{"XDG_CACHE_HOME", _copies};
 
   // The levels' directories exist, as a site's shares do.
   void SetUp() override {
@@ -168,7 +168,7 @@ TEST_F(Administration, ResetShowsTheAdministratorsValueAgain) {
 TEST_F(Administration, TheAdministrationModeWritesLevelZero) {
   WriteRepositoryFile(_level1, "Printers", {{"Lower", IntegerEntry({kLevel1}, true)}});
   {
-    settingstest::ScopedEnvironment mode("ZEPSettingAdministrationMode", "1");
+    zeptesting::ScopedEnvironment mode("ZEPSettingAdministrationMode", "1");
     auto admin = Load();
     EXPECT_EQ(std::vector<int>{kLevel1}, ReadIntegers(*admin, "Lower", 1));
     // A less authoritative level's lock does not bind level 0.
@@ -199,8 +199,8 @@ TEST_F(Administration, TheAdministrationModeWritesLevelZero) {
 }
 
 TEST_F(Administration, TheAdministrationModeNeedsAReferenceDirectory) {
-  settingstest::ScopedEnvironment mode("ZEPSettingAdministrationMode", "1");
-  settingstest::ScopedEnvironment reference("ZEPReferenceSettingPath", std::nullopt);
+  zeptesting::ScopedEnvironment mode("ZEPSettingAdministrationMode", "1");
+  zeptesting::ScopedEnvironment reference("ZEPReferenceSettingPath", std::nullopt);
   auto admin = Load();
   // Its own code, which blames no user directory.
   EXPECT_EQ(ZEP_E_NO_ADMINISTRATION_DIRECTORY, ZEPSettingRepositoryLoadResultOf(*admin));
@@ -215,7 +215,7 @@ TEST_F(Administration, TheAdministrationModeNeedsAReferenceDirectory) {
 TEST_F(Administration, AModeOtherThanZeroOrOneIsRefused) {
   for (const char* value : {"yes", "2", "1 ", "true", "01"}) {
     SCOPED_TRACE(value);
-    settingstest::ScopedEnvironment mode("ZEPSettingAdministrationMode", value);
+    zeptesting::ScopedEnvironment mode("ZEPSettingAdministrationMode", value);
     auto repository = Load();
     EXPECT_EQ(ZEP_E_BAD_ADMINISTRATION_MODE, ZEPSettingRepositoryLoadResultOf(*repository));
     ASSERT_EQ(1, WriteIntegers(*repository, "K", {1}));
@@ -225,7 +225,7 @@ TEST_F(Administration, AModeOtherThanZeroOrOneIsRefused) {
   }
   for (const char* value : {"0", ""}) {
     SCOPED_TRACE(value);
-    settingstest::ScopedEnvironment mode("ZEPSettingAdministrationMode", value);
+    zeptesting::ScopedEnvironment mode("ZEPSettingAdministrationMode", value);
     EXPECT_EQ(S_OK, ZEPSettingRepositoryLoadResultOf(*Load()));
   }
 }
@@ -264,7 +264,7 @@ TEST_F(Administration, ALevelThatCannotBeReadIsServedFromItsLastCopy) {
   const std::string level0File = ZEPSQLiteSettingFilePath(_level0, "Printers");
   WriteRepositoryFile(_level0, "Printers", {{"K", IntegerEntry({kLevel0}, true)}});
   {
-    settingstest::ScopedEnvironment mode("ZEPSettingAdministrationMode", "1");
+    zeptesting::ScopedEnvironment mode("ZEPSettingAdministrationMode", "1");
     auto admin = Load();
     ASSERT_EQ(1, WriteIntegers(*admin, "Published", {kLevel0}));
     ASSERT_EQ(S_OK, admin->SaveRepository(nullptr, nullptr));  // version 1

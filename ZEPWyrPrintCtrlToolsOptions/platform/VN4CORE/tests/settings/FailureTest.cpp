@@ -16,7 +16,7 @@
 #include "ZEPTestingScriptedRepository.h"
 
 using settingstest::ReadIntegers;
-using settingstest::TemporaryDirectory;
+using zeptesting::TemporaryDirectory;
 using settingstest::WriteIntegers;
 
 namespace {
@@ -177,9 +177,9 @@ class Failures : public ::testing::Test {
 
   TemporaryDirectory _temporary;
   std::string _user = _temporary.Sub("user");
-  settingstest::ScopedEnvironment _userPath{"ZEPUserSettingPath", _user};
-  settingstest::ScopedEnvironment _reference{"ZEPReferenceSettingPath", std::nullopt};
-  settingstest::ScopedEnvironment _mode{"ZEPSettingAdministrationMode", std::nullopt};
+  zeptesting::ScopedEnvironment _userPath{"ZEPUserSettingPath", _user};
+  zeptesting::ScopedEnvironment _reference{"ZEPReferenceSettingPath", std::nullopt};
+  zeptesting::ScopedEnvironment _mode{"ZEPSettingAdministrationMode", std::nullopt};
 };
 
 TEST_F(Failures, FilesWeCannotReadAreReportedAndNeverOverwritten) {
@@ -317,7 +317,7 @@ TEST_F(Failures, ADirectoryThatCannotBeMadeFailsTheSave) {
   // A regular file where a parent directory should be: no one can make it,
   // not even root.
   settingstest::WriteFileBytes(_temporary.Sub("blocker"), "x");
-  settingstest::ScopedEnvironment user("ZEPUserSettingPath", _temporary.Sub("blocker/settings"));
+  zeptesting::ScopedEnvironment user("ZEPUserSettingPath", _temporary.Sub("blocker/settings"));
   auto repository = Load();
   EXPECT_EQ(S_OK, ZEPSettingRepositoryLoadResultOf(*repository));
   ASSERT_EQ(1, WriteIntegers(*repository, "Key", {1}));
@@ -327,7 +327,7 @@ TEST_F(Failures, ADirectoryThatCannotBeMadeFailsTheSave) {
 }
 
 TEST_F(Failures, AnEmptyUserSettingPathIsNoDirectory) {
-  settingstest::ScopedEnvironment user("ZEPUserSettingPath", std::string());
+  zeptesting::ScopedEnvironment user("ZEPUserSettingPath", std::string());
   auto repository = Load();
   ASSERT_EQ(1, WriteIntegers(*repository, "Key", {1}));
   EXPECT_EQ(ZEP_E_NO_SETTINGS_DIRECTORY, repository->SaveRepository(nullptr, nullptr));

@@ -23,7 +23,7 @@
 using settingstest::IntegerEntry;
 using settingstest::ReadFileBytes;
 using settingstest::ReadIntegers;
-using settingstest::TemporaryDirectory;
+using zeptesting::TemporaryDirectory;
 using settingstest::WriteFileBytes;
 using settingstest::WriteRepositoryFile;
 
@@ -74,10 +74,10 @@ class FileSafety : public ::testing::Test {
   std::string _user = _temporary.Sub("user");
   std::string _level0 = _temporary.Sub("level0");
   std::string _level1 = _temporary.Sub("level1");
-  settingstest::ScopedEnvironment _userPath{"ZEPUserSettingPath", _user};
-  settingstest::ScopedEnvironment _reference{"ZEPReferenceSettingPath", _level0 + ":" + _level1};
-  settingstest::ScopedEnvironment _mode{"ZEPSettingAdministrationMode", std::nullopt};
-  settingstest::ScopedEnvironment _cache{"XDG_CACHE_HOME", _temporary.Sub("cache")};
+  zeptesting::ScopedEnvironment _userPath{"ZEPUserSettingPath", _user};
+  zeptesting::ScopedEnvironment _reference{"ZEPReferenceSettingPath", _level0 + ":" + _level1};
+  zeptesting::ScopedEnvironment _mode{"ZEPSettingAdministrationMode", std::nullopt};
+  zeptesting::ScopedEnvironment _cache{"XDG_CACHE_HOME", _temporary.Sub("cache")};
 
   // The levels' directories exist, as a site's shares do.
   void SetUp() override {
@@ -163,7 +163,7 @@ TEST_F(FileSafety, AHotJournalIsRolledBackInTheOwnFileOnly) {
   for (const JournalCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string name = "Journal" + std::to_string(index++);
-    settingstest::ScopedEnvironment mode("ZEPSettingAdministrationMode",
+    zeptesting::ScopedEnvironment mode("ZEPSettingAdministrationMode",
                                          c.administrationMode ? std::optional<std::string>("1")
                                                               : std::nullopt);
     MakeFileWithHotJournal(_temporary, c.directory, name);
@@ -197,7 +197,7 @@ TEST_F(FileSafety, ASettingsDirectoryReachedThroughALinkIsUsed) {
   ASSERT_EQ(0, mkdir(real.c_str(), 0700));
   ASSERT_EQ(0, symlink(real.c_str(), _temporary.Sub("linked").c_str()));
   const std::string through = _temporary.Sub("linked") + "/settings";
-  settingstest::ScopedEnvironment user("ZEPUserSettingPath", through);
+  zeptesting::ScopedEnvironment user("ZEPUserSettingPath", through);
   {
     auto repository = Load();
     ASSERT_EQ(S_OK, ZEPSettingRepositoryLoadResultOf(*repository));
@@ -309,7 +309,7 @@ TEST_F(FileSafety, AFileThatCannotBeReachedIsAReadFailureNotACorruptOne) {
   ZEPSettingLayerContent content;
   EXPECT_EQ(ZEP_E_REPOSITORY_READ,
             ZEPMakeSQLiteSettingStorage()->Read(unreachable, "Printers", &content));
-  settingstest::ScopedEnvironment user("ZEPUserSettingPath", unreachable);
+  zeptesting::ScopedEnvironment user("ZEPUserSettingPath", unreachable);
   auto repository = Load();
   EXPECT_EQ(ZEP_E_REPOSITORY_READ, ZEPSettingRepositoryLoadResultOf(*repository));
   ASSERT_EQ(1, settingstest::WriteIntegers(*repository, "K", {1}));

@@ -30,10 +30,10 @@ class MultiProcess : public ::testing::Test {
     return ZEPMakeLayeredSettingRepository("Printers", ZEPMakeSQLiteSettingStorage());
   }
 
-  settingstest::TemporaryDirectory _temporary;
-  settingstest::ScopedEnvironment _userPath{"ZEPUserSettingPath", _temporary.Sub("user")};
-  settingstest::ScopedEnvironment _reference{"ZEPReferenceSettingPath", std::nullopt};
-  settingstest::ScopedEnvironment _mode{"ZEPSettingAdministrationMode", std::nullopt};
+  zeptesting::TemporaryDirectory _temporary;
+  zeptesting::ScopedEnvironment _userPath{"ZEPUserSettingPath", _temporary.Sub("user")};
+  zeptesting::ScopedEnvironment _reference{"ZEPReferenceSettingPath", std::nullopt};
+  zeptesting::ScopedEnvironment _mode{"ZEPSettingAdministrationMode", std::nullopt};
 };
 
 constexpr int kRounds = 60;

@@ -16,7 +16,7 @@
 using settingstest::ReadIntegers;
 using settingstest::ReadString;
 using settingstest::ReadStrings;
-using settingstest::TemporaryDirectory;
+using zeptesting::TemporaryDirectory;
 using settingstest::WriteIntegers;
 using settingstest::WriteStrings;
 
@@ -35,9 +35,9 @@ class Persistence : public ::testing::Test {
 
   TemporaryDirectory _temporary;
   std::string _user = _temporary.Sub("home/settings");
-  settingstest::ScopedEnvironment _userPath{"ZEPUserSettingPath", _user};
-  settingstest::ScopedEnvironment _reference{"ZEPReferenceSettingPath", std::nullopt};
-  settingstest::ScopedEnvironment _mode{"ZEPSettingAdministrationMode", std::nullopt};
+  zeptesting::ScopedEnvironment _userPath{"ZEPUserSettingPath", _user};
+  zeptesting::ScopedEnvironment _reference{"ZEPReferenceSettingPath", std::nullopt};
+  zeptesting::ScopedEnvironment _mode{"ZEPSettingAdministrationMode", std::nullopt};
 };
 
 TEST_F(Persistence, RoundTripsIntegersAndStringsExactly) {

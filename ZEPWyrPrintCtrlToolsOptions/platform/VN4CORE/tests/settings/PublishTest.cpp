@@ -21,7 +21,7 @@ using settingstest::FileMode;
 using settingstest::IntegerEntry;
 using settingstest::ReadFileBytes;
 using settingstest::StringEntry;
-using settingstest::TemporaryDirectory;
+using zeptesting::TemporaryDirectory;
 using settingstest::WriteFileBytes;
 
 namespace {

@@ -1,6 +1,7 @@
 // The counting rules of ReadAttr and WriteAttr in every form, for the
-// layered repository (through the registry, in memory) and for the scripted
-// repository (whose unscripted behaviour must obey the same rules).
+// layered repository (through the registry, in memory) and through the
+// scripted repository (which must pass every unscripted call on to the
+// real repository unchanged).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -233,8 +234,8 @@ class CountingRules : public ::testing::TestWithParam<Flavour> {};
 TEST_P(CountingRules, EveryFormFollowsTheCountingTable) {
   const char* name = "CountingRules";
   // In memory only: no file is read or written.
-  settingstest::ScopedEnvironment user("ZEPUserSettingPath", std::nullopt);
-  settingstest::ScopedEnvironment reference("ZEPReferenceSettingPath", std::nullopt);
+  zeptesting::ScopedEnvironment user("ZEPUserSettingPath", std::nullopt);
+  zeptesting::ScopedEnvironment reference("ZEPReferenceSettingPath", std::nullopt);
   if (GetParam() == Flavour::Scripted) {
     zeptesting::InstallRepository(name, std::make_shared<zeptesting::ScriptedRepository>());
   }
@@ -252,8 +253,8 @@ TEST_P(CountingRules, EveryFormFollowsTheCountingTable) {
 // refused whole, one of exactly that many is stored.
 TEST_P(CountingRules, WritesBeyondWhatAKeyHoldsAreRefused) {
   const char* name = "CountingBounds";
-  settingstest::ScopedEnvironment user("ZEPUserSettingPath", std::nullopt);
-  settingstest::ScopedEnvironment reference("ZEPReferenceSettingPath", std::nullopt);
+  zeptesting::ScopedEnvironment user("ZEPUserSettingPath", std::nullopt);
+  zeptesting::ScopedEnvironment reference("ZEPReferenceSettingPath", std::nullopt);
   if (GetParam() == Flavour::Scripted) {
     zeptesting::InstallRepository(name, std::make_shared<zeptesting::ScriptedRepository>());
   }
@@ -280,8 +281,8 @@ TEST_P(CountingRules, WritesBeyondWhatAKeyHoldsAreRefused) {
 // stored.
 TEST_P(CountingRules, TextsBeyondWhatAValueHoldsAreRefused) {
   const char* name = "TextBounds";
-  settingstest::ScopedEnvironment user("ZEPUserSettingPath", std::nullopt);
-  settingstest::ScopedEnvironment reference("ZEPReferenceSettingPath", std::nullopt);
+  zeptesting::ScopedEnvironment user("ZEPUserSettingPath", std::nullopt);
+  zeptesting::ScopedEnvironment reference("ZEPReferenceSettingPath", std::nullopt);
   if (GetParam() == Flavour::Scripted) {
     zeptesting::InstallRepository(name, std::make_shared<zeptesting::ScriptedRepository>());
   }

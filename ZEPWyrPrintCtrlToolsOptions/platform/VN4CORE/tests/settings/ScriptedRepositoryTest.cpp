@@ -1,6 +1,8 @@
 // The scripted repository of the testing seam: scripts, partial reads, the
-// record of calls.
+// record of calls, and the real repository's rules for everything else.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "SettingsTestSupport.h"
 #include "ZEPTestingScriptedRepository.h"
@@ -143,7 +145,7 @@ TEST_F(Scripted, RecordsEveryCallInOrderWithTheCallersMaps) {
   EXPECT_TRUE(_repository->Calls().empty());
 }
 
-TEST_F(Scripted, KeepsItsOwnRollbackPointAndResets) {
+TEST_F(Scripted, CommitsRollsBackAndResetsAsTheRealRepository) {
   TestController controller("Scripted");
   _repository->StoreIntegers("A", {1});
   controller.Commit(0);
@@ -160,6 +162,85 @@ TEST_F(Scripted, KeepsItsOwnRollbackPointAndResets) {
 
   _repository->Script(RepositoryOperation::Commit, "", static_cast<long>(E_FAIL));
   EXPECT_EQ(E_FAIL, controller.Commit(1));
+}
+
+// Where the scripted repository once kept rules of its own, the real
+// repository's hold.
+TEST_F(Scripted, SavesAndLocksByTheRealRepositorysRules) {
+  TestController controller("Scripted");
+  // Its own file lives in memory: saves succeed there, under plain names.
+  EXPECT_EQ(S_OK, controller.Commit(1));
+  EXPECT_EQ(S_OK, controller.SaveRepository("Copy"));
+  EXPECT_EQ(ZEP_E_BAD_REPOSITORY_NAME, controller.SaveRepository("a/b"));
+  EXPECT_EQ(ZEP_E_BAD_REPOSITORY_NAME, controller.SaveRepository(".."));
+
+  // A save rebases the rollback point onto what it saved.
+  ASSERT_EQ(1, settingstest::WriteIntegers(controller, "Saved", {1}));
+  ASSERT_EQ(S_OK, controller.SaveRepository(nullptr));
+  ASSERT_EQ(S_OK, controller.Rollback());
+  EXPECT_EQ(std::vector<int>{1}, _repository->Integers("Saved"));
+
+  // A scripted answer replaces the operation, a Lock answered 0 included.
+  _repository->Script(RepositoryOperation::Lock, "Scripted lock", 0);
+  EXPECT_EQ(0, controller.Lock("Scripted lock"));
+  EXPECT_FALSE(_repository->IsLocked("Scripted lock"));
+
+  // Seeds obey the bounds of a write.
+  const std::string longKey(static_cast<std::size_t>(ZEPSettingMaxKeyBytes) + 1, 'k');
+  _repository->StoreIntegers(longKey, {1});
+  EXPECT_EQ(std::nullopt, _repository->Integers(longKey));
+  _repository->StoreStrings(
+      "Long", {std::string(static_cast<std::size_t>(ZEPSettingMaxValueBytes) + 1, 'x')});
+  EXPECT_EQ(std::nullopt, _repository->Strings("Long"));
+
+  // Erasing drops the value and keeps the lock.
+  _repository->StoreStrings("Locked value", {"v"});
+  ASSERT_EQ(0, controller.Lock("Locked value"));
+  _repository->Erase("Locked value");
+  EXPECT_EQ(std::nullopt, _repository->Strings("Locked value"));
+  EXPECT_TRUE(_repository->IsLocked("Locked value"));
+}
+
+// Looking at the working set changes nothing: no call is recorded, and the
+// rollback point and the next save are as they were.
+TEST_F(Scripted, InspectionLeavesTheRepositoryAsItWas) {
+  TestController controller("Scripted");
+  ASSERT_EQ(1, settingstest::WriteIntegers(controller, "A", {1}));
+  ASSERT_EQ(S_OK, controller.Commit(0));
+  ASSERT_EQ(1, settingstest::WriteIntegers(controller, "A", {2}));
+  _repository->ClearCalls();
+  EXPECT_EQ(std::vector<int>{2}, _repository->Integers("A"));
+  EXPECT_EQ(std::nullopt, _repository->Strings("A"));
+  EXPECT_FALSE(_repository->IsLocked("A"));
+  EXPECT_TRUE(_repository->Calls().empty());
+  ASSERT_EQ(S_OK, controller.Rollback());
+  EXPECT_EQ(std::vector<int>{1}, _repository->Integers("A"));
+}
+
+// Its layers never come from the process's environment: user mode, no
+// administration level, its own file in memory; the environment is left as
+// it was.
+TEST(ScriptedLayers, TakeNothingFromTheEnvironment) {
+  zeptesting::TemporaryDirectory level;
+  zeptesting::ScopedEnvironment environment({{"ZEPUserSettingPath", std::nullopt},
+                                             {"ZEPReferenceSettingPath", level.Path()},
+                                             {"ZEPSettingAdministrationMode", "1"}});
+  settingstest::WriteRepositoryFile(level.Path(), "Layers",
+                                    {{"Key", settingstest::IntegerEntry({9}, true)}});
+  auto repository = std::make_shared<ScriptedRepository>("Layers");
+  EXPECT_EQ(nullptr, std::getenv("ZEPUserSettingPath"));
+  EXPECT_STREQ(level.Path().c_str(), std::getenv("ZEPReferenceSettingPath"));
+  EXPECT_STREQ("1", std::getenv("ZEPSettingAdministrationMode"));
+
+  zeptesting::InstallRepository("Layers", repository);
+  TestController controller("Layers");
+  EXPECT_EQ(std::nullopt, settingstest::ReadIntegers(controller, "Key", 1));
+  ASSERT_EQ(1, settingstest::WriteIntegers(controller, "Key", {1}));
+  ZEPSettingInfo info;
+  EXPECT_EQ(S_OK, controller.GetInfo("Key", &info, 0));
+  EXPECT_EQ(ZEPSettingOriginUser, info.Origin);
+  EXPECT_EQ(0, info.Locked);
+  EXPECT_EQ(S_OK, controller.Commit(1));
 }
 
 }  // namespace

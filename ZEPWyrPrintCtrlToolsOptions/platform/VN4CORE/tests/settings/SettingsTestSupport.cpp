@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <ftw.h>
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,45 +89,6 @@ std::optional<std::vector<std::string>> ReadStrings(ZEPSettingRepository& reposi
   std::vector<std::string> values;
   for (const auto& string : owned) values.emplace_back(string->ConvertToChar());
   return values;
-}
-
-TemporaryDirectory::TemporaryDirectory() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") +
-                        "/zep-settings-test-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) == nullptr) {
-    ADD_FAILURE() << "mkdtemp failed";
-    return;
-  }
-  _path = buffer.data();
-}
-
-TemporaryDirectory::~TemporaryDirectory() {
-  if (_path.empty()) return;
-  nftw(
-      _path.c_str(),
-      [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); }, 16,
-      FTW_DEPTH | FTW_PHYS);
-}
-
-ScopedEnvironment::ScopedEnvironment(const char* name, std::optional<std::string> value)
-    : _name(name) {
-  if (const char* previous = std::getenv(name)) _previous = previous;
-  if (value) {
-    setenv(name, value->c_str(), 1);
-  } else {
-    unsetenv(name);
-  }
-}
-
-ScopedEnvironment::~ScopedEnvironment() {
-  if (_previous) {
-    setenv(_name.c_str(), _previous->c_str(), 1);
-  } else {
-    unsetenv(_name.c_str());
-  }
 }
 
 std::string ReadFileBytes(const std::string& path) {

@@ -1,6 +1,8 @@
 // Helpers shared by the settings tests: a controller that opens up the
-// protected repository operations, typed read/write helpers, a fresh
-// temporary directory and scoped environment variables.
+// protected repository operations, typed read/write helpers and settings
+// files. The temporary directory and the environment variables of a test
+// come from the testing library (ZEPTestingTemporaryDirectory.h,
+// ZEPTestingEnvironment.h).
 #ifndef SettingsTestSupport_h
 #define SettingsTestSupport_h
 
@@ -12,6 +14,8 @@
 #include "ZEPSettingLayerContent.h"
 #include "ZEPSettingRepository.h"
 #include "ZEPSysSettingController.h"
+#include "ZEPTestingEnvironment.h"
+#include "ZEPTestingTemporaryDirectory.h"
 #include "ZEPUnicodeString.h"
 
 namespace settingstest {
@@ -49,34 +53,6 @@ std::optional<std::vector<int>> ReadIntegers(ZEPSettingRepository& repository, c
                                              long count);
 std::optional<std::vector<std::string>> ReadStrings(ZEPSettingRepository& repository,
                                                     const char* key, long count);
-
-// A fresh directory from mkdtemp, removed with everything in it at the end.
-class TemporaryDirectory {
- public:
-  TemporaryDirectory();
-  ~TemporaryDirectory();
-  TemporaryDirectory(const TemporaryDirectory&) = delete;
-  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-
-  const std::string& Path() const { return _path; }
-  std::string Sub(const std::string& name) const { return _path + "/" + name; }
-
- private:
-  std::string _path;
-};
-
-// Sets (or, with nullopt, unsets) a variable and restores it at the end.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, std::optional<std::string> value);
-  ~ScopedEnvironment();
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  std::string _name;
-  std::optional<std::string> _previous;
-};
 
 // Settings-file helpers. ReadFileBytes answers "<missing>" or "<not a file>"
 // for a path that holds no regular file.

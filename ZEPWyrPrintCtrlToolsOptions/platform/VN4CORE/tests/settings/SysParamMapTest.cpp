@@ -91,7 +91,7 @@ TEST(SettingInfo, StartsAsADefaultWithNothingBound) {
 }
 
 TEST(SettingInfo, CallsReachTheDerivedControllerThroughVirtualDispatch) {
-  settingstest::ScopedEnvironment user("ZEPUserSettingPath", std::nullopt);
+  zeptesting::ScopedEnvironment user("ZEPUserSettingPath", std::nullopt);
   DerivedSettingsController controller("SettingInfoDispatch");
   char name[] = "Thing";
   ZEPSettingInfo info;

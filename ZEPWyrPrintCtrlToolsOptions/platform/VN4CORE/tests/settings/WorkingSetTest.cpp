@@ -24,9 +24,9 @@ namespace {
 // Every test here works in memory: no settings directory at all.
 class WorkingSet : public ::testing::Test {
  protected:
-  settingstest::ScopedEnvironment _user{"ZEPUserSettingPath", std::nullopt};
-  settingstest::ScopedEnvironment _reference{"ZEPReferenceSettingPath", std::nullopt};
-  settingstest::ScopedEnvironment _mode{"ZEPSettingAdministrationMode", std::nullopt};
+  zeptesting::ScopedEnvironment _user{"ZEPUserSettingPath", std::nullopt};
+  zeptesting::ScopedEnvironment _reference{"ZEPReferenceSettingPath", std::nullopt};
+  zeptesting::ScopedEnvironment _mode{"ZEPSettingAdministrationMode", std::nullopt};
 };
 
 TEST_F(WorkingSet, ControllersOverOneNameShareIt) {

@@ -1,0 +1,276 @@
+// What a storage does with its files, for the SQLite storage and for the
+// testing library's memory storage, which must answer alike: reads, writes of
+// values and locks apart, replacing a file whole, records of saves, levels
+// and their last good copies, and what neither stores.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SettingsTestSupport.h"
+#include "ZEPLayeredSettingRepository.h"
+#include "ZEPSettingStorage.h"
+#include "ZEPTestingMemorySettingStorage.h"
+
+using settingstest::IntegerEntry;
+using settingstest::LockOnlyEntry;
+using settingstest::StringEntry;
+
+namespace {
+
+enum class Kind { SQLite, Memory };
+
+class SettingStorage : public ::testing::TestWithParam<Kind> {
+ protected:
+  std::shared_ptr<ZEPSettingStorage> _storage =
+      GetParam() == Kind::SQLite ? ZEPMakeSQLiteSettingStorage()
+                                 : std::make_shared<zeptesting::MemorySettingStorage>();
+  zeptesting::TemporaryDirectory _temporary;
+  const std::string _directory = _temporary.Sub("settings");
+
+  ZEPSettingLayerContent Read(const std::string& name = "Printers") {
+    ZEPSettingLayerContent content;
+    EXPECT_EQ(S_OK, _storage->Read(_directory, name, &content));
+    return content;
+  }
+  std::vector<std::int64_t> Versions(const std::string& directory, bool level) {
+    std::vector<ZEPSettingFileRecord> records;
+    EXPECT_EQ(S_OK, _storage->History(directory, "Printers", level, 10, &records));
+    std::vector<std::int64_t> versions;
+    for (const ZEPSettingFileRecord& record : records) versions.push_back(record.version);
+    return versions;
+  }
+};
+
+TEST_P(SettingStorage, AMissingFileReadsEmpty) {
+  ZEPSettingLayerContent content{{"left", LockOnlyEntry()}};
+  EXPECT_EQ(S_FALSE, _storage->Read(_directory, "Printers", &content));
+  EXPECT_TRUE(content.empty());
+  std::vector<ZEPSettingFileRecord> records(1);
+  EXPECT_EQ(S_FALSE, _storage->History(_directory, "Printers", false, 10, &records));
+  EXPECT_TRUE(records.empty());
+}
+
+// Each row writes its changes over the same file and gives what the file
+// holds afterwards and the keys its record names.
+TEST_P(SettingStorage, WritesEachPartOfAnEntryApartAndRecordsEachSave) {
+  struct Row {
+    const char* name;
+    std::vector<ZEPSettingChange> changes;
+    bool replaceAll;
+    ZEPSettingLayerContent after;
+    std::vector<std::string> recordedKeys;
+  };
+  const Row rows[] = {
+      {"a new file",
+       {{"Count", IntegerEntry({2})}, {"List", StringEntry({"a", "b"}, true)}},
+       false,
+       {{"Count", IntegerEntry({2})}, {"List", StringEntry({"a", "b"}, true)}},
+       {"Count", "List"}},
+      {"a value keeps the lock",
+       {ZEPSettingChange::OfValue("List", ZEPSettingValue::OfStrings({"c"}))},
+       false,
+       {{"Count", IntegerEntry({2})}, {"List", StringEntry({"c"}, true)}},
+       {"List"}},
+      {"a lock keeps the value",
+       {ZEPSettingChange::OfLock("Count", true), ZEPSettingChange::OfLock("Locked only", true)},
+       false,
+       {{"Count", IntegerEntry({2}, true)},
+        {"List", StringEntry({"c"}, true)},
+        {"Locked only", LockOnlyEntry()}},
+       {"Count", "Locked only"}},
+      {"an emptied entry goes",
+       {ZEPSettingChange::OfLock("Locked only", false),
+        ZEPSettingChange::OfValue("List", std::nullopt)},
+       false,
+       {{"Count", IntegerEntry({2}, true)}, {"List", LockOnlyEntry()}},
+       {"List", "Locked only"}},
+      {"a removed entry goes", {{"Count", std::nullopt}}, false, {{"List", LockOnlyEntry()}},
+       {"Count"}},
+      {"empty values stay values",
+       {{"No integers", IntegerEntry({})}, {"No strings", StringEntry({})}},
+       false,
+       {{"List", LockOnlyEntry()},
+        {"No integers", IntegerEntry({})},
+        {"No strings", StringEntry({})}},
+       {"No integers", "No strings"}},
+      {"replacing all",
+       {{"Only", StringEntry({""})}, {"Removed", std::nullopt}},
+       true,
+       {{"Only", StringEntry({""})}},
+       {"List", "No integers", "No strings", "Only"}},
+      {"nothing changed", {{"Only", StringEntry({""})}}, false, {{"Only", StringEntry({""})}}, {}},
+  };
+  std::int64_t version = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ZEPSettingLayerContent after{{"stale", LockOnlyEntry()}};
+    ZEPSettingFileRecord recorded;
+    ASSERT_EQ(S_OK, _storage->Write(_directory, "Printers", row.changes, row.replaceAll, &after,
+                                    &recorded));
+    EXPECT_EQ(row.after, after);
+    EXPECT_EQ(row.after, Read());
+    EXPECT_EQ(++version, recorded.version);
+    EXPECT_EQ(row.recordedKeys, recorded.keys);
+    EXPECT_EQ(static_cast<std::int64_t>(row.recordedKeys.size()), recorded.keyCount);
+    EXPECT_FALSE(recorded.time.empty());
+    EXPECT_FALSE(recorded.user.empty());
+    ZEPSettingFileRecord last;
+    ZEPSettingLayerContent content;
+    ASSERT_EQ(S_OK, _storage->Read(_directory, "Printers", &content, &last));
+    EXPECT_EQ(recorded, last);
+  }
+  // Newest first, as many as asked for.
+  std::vector<ZEPSettingFileRecord> records;
+  ASSERT_EQ(S_OK, _storage->History(_directory, "Printers", false, 3, &records));
+  ASSERT_EQ(3u, records.size());
+  EXPECT_EQ(version, records[0].version);
+  EXPECT_EQ(version - 2, records[2].version);
+  // Another name is another file.
+  ZEPSettingLayerContent other;
+  EXPECT_EQ(S_FALSE, _storage->Read(_directory, "Other", &other));
+}
+
+TEST_P(SettingStorage, RefusesWhatItCannotStoreAndKeepsTheFile) {
+  const std::string tooLong(static_cast<std::size_t>(ZEPSettingMaxValueBytes) + 1, 'x');
+  const ZEPSettingLayerContent before{{"Key", IntegerEntry({7})}};
+  ASSERT_EQ(S_OK,
+            _storage->Write(_directory, "Printers", {{"Key", IntegerEntry({7})}}, true, nullptr));
+  struct Row {
+    const char* name;
+    ZEPSettingChange change;
+    bool replaceAll;
+    HRESULT expected;
+  };
+  const Row rows[] = {
+      {"a text too long", {"Key", StringEntry({"short", tooLong})}, false, ZEP_E_REPOSITORY_WRITE},
+      {"a key too long", {tooLong, IntegerEntry({1})}, false, ZEP_E_REPOSITORY_WRITE},
+      {"a key too long removed", {tooLong, std::nullopt}, false, ZEP_E_REPOSITORY_WRITE},
+      {"a key too long locked", ZEPSettingChange::OfLock(tooLong, true), true,
+       ZEP_E_REPOSITORY_WRITE},
+      // Replacing all, a removal binds nothing.
+      {"a key too long removed from a new whole", {tooLong, std::nullopt}, true, S_OK},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ZEPSettingLayerContent after{{"left", LockOnlyEntry()}};
+    const HRESULT result = _storage->Write(
+        _directory, "Printers", {{"Other", IntegerEntry({2})}, row.change}, row.replaceAll, &after);
+    EXPECT_EQ(row.expected, result);
+    if (ZEP_FAILED(result)) {
+      EXPECT_EQ((ZEPSettingLayerContent{{"left", LockOnlyEntry()}}), after);
+      EXPECT_EQ(before, Read());
+    }
+  }
+  for (const char* name : {"a/b", "..", "", "tab\tname"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ZEP_E_BAD_REPOSITORY_NAME,
+              _storage->Write(_directory, name, {{"Key", IntegerEntry({1})}}, false, nullptr));
+    EXPECT_EQ(ZEP_E_BAD_REPOSITORY_NAME, _storage->Publish(_directory, name, {}, true, nullptr,
+                                                           nullptr, nullptr));
+  }
+}
+
+// A level is read as what its file holds; kept as the user's last good copy
+// when read whole, the copy serves when the file cannot be read; a missing
+// file is an empty level only in a directory that exists.
+TEST_P(SettingStorage, ReadsLevelsAndServesTheirLastGoodCopy) {
+  const std::string level = _temporary.Sub("level");
+  const std::string copies = _temporary.Sub("copies");
+  const ZEPSettingLayerContent published{{"Key", IntegerEntry({1}, true)}};
+  ZEPSettingFileRecord recorded;
+  ASSERT_EQ(S_OK, _storage->Publish(level, "Printers", {{"Key", IntegerEntry({1}, true)}}, true,
+                                    nullptr, &recorded, nullptr));
+  EXPECT_EQ(1, recorded.version);
+  EXPECT_EQ(std::vector<std::int64_t>{1}, Versions(level, true));
+
+  ZEPSettingLayerContent content;
+  ZEPSettingLevelRead read;
+  ASSERT_EQ(S_OK, _storage->ReadLevel(level, "Printers", copies, &content, &read));
+  EXPECT_EQ(ZEPSettingLevelSource::File, read.source);
+  EXPECT_EQ(published, content);
+  EXPECT_EQ(recorded, read.record);
+
+  // The level's file gone, its directory there: the copy serves.
+  const std::string moved = _temporary.Sub("moved");
+  if (GetParam() == Kind::SQLite) {
+    ASSERT_EQ(0, std::rename(ZEPSQLiteSettingFilePath(level, "Printers").c_str(), moved.c_str()));
+  } else {
+    static_cast<zeptesting::MemorySettingStorage&>(*_storage).PutFile(level, "Printers",
+                                                                     std::nullopt);
+  }
+  ASSERT_EQ(S_OK, _storage->ReadLevel(level, "Printers", copies, &content, &read));
+  EXPECT_EQ(ZEPSettingLevelSource::Copy, read.source);
+  EXPECT_EQ(published, content);
+  EXPECT_EQ(S_FALSE, read.problem);
+  EXPECT_FALSE(read.copiedAt.empty());
+  // Without copies, an absent level.
+  ASSERT_EQ(S_OK, _storage->ReadLevel(level, "Printers", "", &content, &read));
+  EXPECT_EQ(ZEPSettingLevelSource::Absent, read.source);
+  EXPECT_TRUE(content.empty());
+
+  // A directory that is not there: nothing serves without a copy.
+  const std::string gone = _temporary.Sub("gone");
+  EXPECT_EQ(ZEP_E_REPOSITORY_READ, _storage->ReadLevel(gone, "Printers", "", &content, &read));
+  EXPECT_EQ(ZEPSettingLevelSource::Unavailable, read.source);
+  EXPECT_EQ(ZEP_E_REPOSITORY_READ, read.problem);
+  EXPECT_EQ(gone, read.problemFile);
+  EXPECT_TRUE(content.empty());
+}
+
+// A repository made over the storage finds its own file and its levels there.
+TEST_P(SettingStorage, ALayeredRepositoryLoadsAndSavesThroughIt) {
+  const std::string level = _temporary.Sub("level");
+  ASSERT_EQ(S_OK, _storage->Publish(level, "Printers", {{"Key", IntegerEntry({1}, true)}}, true,
+                                    nullptr, nullptr, nullptr));
+  ASSERT_EQ(S_OK, _storage->Write(_directory, "Printers",
+                                  {{"Key", IntegerEntry({2})}, {"Own", StringEntry({"o"})}}, true,
+                                  nullptr));
+  zeptesting::ScopedSettingsEnvironment environment(_directory, level);
+  zeptesting::ScopedEnvironment cache("XDG_CACHE_HOME", _temporary.Sub("cache"));
+  auto repository = ZEPMakeLayeredSettingRepository("Printers", _storage);
+  EXPECT_EQ(S_OK, ZEPSettingRepositoryLoadResultOf(*repository));
+  EXPECT_EQ(std::vector<int>{1}, settingstest::ReadIntegers(*repository, "Key", 1));
+  EXPECT_EQ(std::vector<std::string>{"o"}, settingstest::ReadStrings(*repository, "Own", 1));
+  ASSERT_EQ(1, settingstest::WriteIntegers(*repository, "New", {3}));
+  ASSERT_EQ(S_OK, repository->SaveRepository(nullptr, nullptr));
+  EXPECT_EQ((ZEPSettingLayerContent{{"Key", IntegerEntry({2})},
+                                    {"New", IntegerEntry({3})},
+                                    {"Own", StringEntry({"o"})}}),
+            Read());
+  EXPECT_EQ((std::vector<std::int64_t>{2, 1}), Versions(_directory, false));
+}
+
+INSTANTIATE_TEST_SUITE_P(Storages, SettingStorage, ::testing::Values(Kind::SQLite, Kind::Memory),
+                         [](const ::testing::TestParamInfo<Kind>& info) {
+                           return info.param == Kind::SQLite ? "SQLite" : "Memory";
+                         });
+
+// The memory storage's own inspection: what a file holds, and a file put
+// whole (as an administrator would publish a level) without a record.
+TEST(MemorySettingStorage, ShowsAndReplacesWholeFiles) {
+  zeptesting::MemorySettingStorage storage;
+  EXPECT_EQ(std::nullopt, storage.File("/d", "Printers"));
+  storage.PutFile("/d", "Printers",
+                  ZEPSettingLayerContent{{"Key", IntegerEntry({1})}, {"Empty", ZEPSettingEntry()}});
+  EXPECT_EQ((ZEPSettingLayerContent{{"Key", IntegerEntry({1})}}), storage.File("/d", "Printers"));
+  ZEPSettingLayerContent content;
+  ZEPSettingFileRecord last;
+  EXPECT_EQ(S_OK, storage.Read("/d", "Printers", &content, &last));
+  EXPECT_EQ((ZEPSettingLayerContent{{"Key", IntegerEntry({1})}}), content);
+  EXPECT_EQ(0, last.version);
+  EXPECT_EQ(S_FALSE, storage.Read("/other", "Printers", &content));
+  storage.PutFile("/d", "Printers", std::nullopt);
+  EXPECT_EQ(std::nullopt, storage.File("/d", "Printers"));
+  ZEPSettingLevelRead read;
+  EXPECT_EQ(S_OK, storage.ReadLevel("/d", "Printers", "", &content, &read));
+  EXPECT_EQ(ZEPSettingLevelSource::Absent, read.source);  // the directory stays
+  storage.MakeDirectory("/made");
+  EXPECT_EQ(S_OK, storage.ReadLevel("/made", "Printers", "", &content, &read));
+  EXPECT_EQ(ZEPSettingLevelSource::Absent, read.source);
+}
+
+}  // namespace
