@@ -2,7 +2,6 @@
 // process stores and locks a setting in the reference directory, then a user
 // process describes it.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,12 +13,6 @@
 
 namespace zepprtautomation {
 namespace {
-
-std::string FreshDirectory() {
-  char pattern[] = "/tmp/zepprtautomation-XXXXXX";
-  EXPECT_NE(mkdtemp(pattern), nullptr);
-  return pattern;
-}
 
 ZEPOLPrintersSettingAtt* AutomationOfTheController() {
   ZEPBaseUnknown* answered = nullptr;
@@ -35,7 +28,7 @@ ZEPOLPrintersSettingAtt* AutomationOfTheController() {
 // In a child process: as the administrator, stores and locks the printer
 // groups in the reference directory's file. Exits 0 when all went well.
 [[noreturn]] void StoreLockedGroupsAsAdministrator() {
-  setenv("ZEPSettingAdministrationMode", "1", 1);
+  zeptesting::SetEnvironment("ZEPSettingAdministrationMode", "1");
   ZEPOLPrintersSettingAtt* automation = AutomationOfTheController();
   int failures = automation == nullptr ? 1 : 0;
   if (automation != nullptr) {
@@ -50,12 +43,9 @@ ZEPOLPrintersSettingAtt* AutomationOfTheController() {
 }
 
 TEST(AutomationAdministration, DescribesAnAdministratorsLockedValue) {
-  const std::string user = FreshDirectory();
-  const std::string reference = FreshDirectory();
-  setenv("ZEPUserSettingPath", user.c_str(), 1);
-  setenv("ZEPReferenceSettingPath", reference.c_str(), 1);
-  unsetenv("ZEPPrintersPath");
-  unsetenv("ZEPSettingAdministrationMode");
+  const zeptesting::TemporaryDirectory user("zepprtautomation-user");
+  const zeptesting::TemporaryDirectory reference("zepprtautomation-level");
+  const zeptesting::ScopedSettingsEnvironment environment(user.Path(), reference.Path());
 
   const pid_t administrator = fork();
   ASSERT_GE(administrator, 0);

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "ZEPPrtAutomationFailingAllocator.h"
+#include "ZEPTestingAllocationFailure.h"
 #include "ZEPPrtAutomationTestSupport.h"
 
 namespace zepprtautomation {
@@ -42,10 +42,10 @@ class AutomationAllocationTest : public AutomationTest {
     for (long n = 1; n < 1000; ++n) {
       SCOPED_TRACE("failing allocation " + std::to_string(n));
       StoreSettings();
-      FailNthNothrowAllocation(n);
+      zeptesting::FailNthNothrowAllocation(n);
       const HRESULT result = call();
-      const bool failed = NothrowAllocationFailed();
-      FailNthNothrowAllocation(0);
+      const bool failed = zeptesting::NothrowAllocationFailed();
+      zeptesting::StopFailingNothrowAllocations();
       if (!failed) {
         EXPECT_GE(result, 0);
         release();

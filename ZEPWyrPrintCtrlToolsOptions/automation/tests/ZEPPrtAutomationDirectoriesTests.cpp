@@ -131,7 +131,7 @@ const FirstDirectoryCase kFirstDirectoryCases[] = {
     {"EmptyListStored", StoreNoDirectories, {"/srv/neu"}, {"Protect"}},
     {"EmptyListStoredWithThreeDefaults",
      [](ZEPOLPrintersSettingAtt* automation) {
-       setenv("ZEPPrintersPath", "/opt/printers", 1);
+       zeptesting::SetEnvironment("ZEPPrintersPath", "/opt/printers");
        StoreNoDirectories(automation);
      },
      {"/srv/neu"},

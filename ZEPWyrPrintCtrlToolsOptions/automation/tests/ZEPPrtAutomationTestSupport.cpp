@@ -1,7 +1,5 @@
 #include "ZEPPrtAutomationTestSupport.h"
 
-#include <stdlib.h>
-
 #include "ZEPDictionary.h"
 #include "ZEPPrtPrintersSettingAutomation.h"
 #include "ZEPPrtPrintersSettingCtrl.h"
@@ -61,13 +59,6 @@ std::vector<std::string> Array::Texts() const {
 }
 
 void AutomationTest::SetUp() {
-  char pattern[] = "/tmp/zepprtautomation-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  _directory = pattern;
-  setenv("ZEPUserSettingPath", pattern, 1);
-  unsetenv("ZEPReferenceSettingPath");
-  unsetenv("ZEPPrintersPath");
-  unsetenv("ZEPSettingAdministrationMode");
   // The library registered its adaptor when the program was loaded.
   ASSERT_EQ(ZEPDictionaryFind(ZEPPrtPrintersSettingCtrl::MetaObject(), IID_ZEPOLPrintersSettingAtt),
             &CreateTIEZEPOLPrintersSettingAttZEPPrtPrintersSettingCtrl);

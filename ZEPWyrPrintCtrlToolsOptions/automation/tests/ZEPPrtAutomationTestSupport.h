@@ -13,7 +13,9 @@
 #include "ZEPAutomationTypes.h"
 #include "ZEPIPrtPrintersSettingAtt.h"
 #include "ZEPOLPrintersSettingAtt.h"
+#include "ZEPTestingEnvironment.h"
 #include "ZEPTestingScriptedRepository.h"
+#include "ZEPTestingTemporaryDirectory.h"
 
 namespace zepprtautomation {
 
@@ -74,10 +76,11 @@ class AutomationTest : public ::testing::Test {
   ZEPOLPrintersSettingAtt* Automation() const { return _automation; }
   ZEPIPrtPrintersSettingAtt* Native() const { return _native; }
   zeptesting::ScriptedRepository& Repository() const { return *_repository; }
-  const std::string& SettingsDirectory() const { return _directory; }
+  const std::string& SettingsDirectory() const { return _directory.Path(); }
 
  private:
-  std::string _directory;
+  zeptesting::TemporaryDirectory _directory{"zepprtautomation"};
+  zeptesting::ScopedSettingsEnvironment _environment{_directory.Path()};
   std::shared_ptr<zeptesting::ScriptedRepository> _repository;
   ZEPOLPrintersSettingAtt* _automation = nullptr;
   ZEPIPrtPrintersSettingAtt* _native = nullptr;
