@@ -317,6 +317,16 @@ ZEPLayeredSettingRepositoryImpl::Resolution ZEPLayeredSettingRepositoryImpl::Res
   return resolution;
 }
 
+long ZEPLayeredSettingRepositoryImpl::LockRefusal(const char* key) const {
+  if (!ZEPIsStorableSettingKey(key)) {
+    return E_INVALIDARG;
+  }
+  if (IsBlockedByUnavailableLevel()) {
+    return ZEP_E_LEVEL_UNAVAILABLE;
+  }
+  return IsLockedAboveOwn(key) ? E_ACCESSDENIED : S_OK;
+}
+
 bool ZEPLayeredSettingRepositoryImpl::IsLockedAboveOwn(std::string_view key) const {
   for (std::size_t rank = 0; rank < _ownRank; ++rank) {
     const ZEPSettingEntry* entry = EntryAt(rank, key);
@@ -464,15 +474,9 @@ long ZEPLayeredSettingRepositoryImpl::WriteString(const ZEPSysSettingController*
 }
 
 long ZEPLayeredSettingRepositoryImpl::Lock(const ZEPSysSettingController*, const char* key) {
-  if (!ZEPIsStorableSettingKey(key)) {
-    return E_INVALIDARG;
-  }
   std::lock_guard<std::mutex> guard(_mutex);
-  if (IsBlockedByUnavailableLevel()) {
-    return ZEP_E_LEVEL_UNAVAILABLE;
-  }
-  if (IsLockedAboveOwn(key)) {
-    return E_ACCESSDENIED;
+  if (const long refused = LockRefusal(key)) {
+    return refused;
   }
   NoteChange(key);
   _working.try_emplace(key).first->second.locked = true;
@@ -480,15 +484,9 @@ long ZEPLayeredSettingRepositoryImpl::Lock(const ZEPSysSettingController*, const
 }
 
 long ZEPLayeredSettingRepositoryImpl::Unlock(const ZEPSysSettingController*, const char* key) {
-  if (!ZEPIsStorableSettingKey(key)) {
-    return E_INVALIDARG;
-  }
   std::lock_guard<std::mutex> guard(_mutex);
-  if (IsBlockedByUnavailableLevel()) {
-    return ZEP_E_LEVEL_UNAVAILABLE;
-  }
-  if (IsLockedAboveOwn(key)) {
-    return E_ACCESSDENIED;
+  if (const long refused = LockRefusal(key)) {
+    return refused;
   }
   auto it = _working.find(std::string_view(key));
   if (it != _working.end()) {

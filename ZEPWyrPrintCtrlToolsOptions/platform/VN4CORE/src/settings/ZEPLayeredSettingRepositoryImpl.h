@@ -75,6 +75,9 @@ class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
   std::size_t LayerCount() const;
   const ZEPSettingEntry* EntryAt(std::size_t rank, std::string_view key) const;
   Resolution Resolve(std::string_view key) const;
+  // Why the own layer may not lock or unlock `key` (E_INVALIDARG,
+  // ZEP_E_LEVEL_UNAVAILABLE, E_ACCESSDENIED), or S_OK when it may.
+  long LockRefusal(const char* key) const;
   // True when a layer more authoritative than the own one locks the key.
   bool IsLockedAboveOwn(std::string_view key) const;
   // Notes what `key` holds in the own layer before it is changed: at the

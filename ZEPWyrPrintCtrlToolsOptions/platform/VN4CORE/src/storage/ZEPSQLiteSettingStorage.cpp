@@ -152,6 +152,24 @@ std::vector<ZEPSettingChange> MergedWith(const ZEPSettingLayerContent& content,
   return merged;
 }
 
+// Applies `changes` to `content` (the file as it is, emptied first when
+// `replaceAll`), each merged with the file's entry; answers the whole
+// entries to write and sets *record to the save's record.
+std::vector<ZEPSettingChange> ApplyToFile(ZEPSettingLayerContent& content,
+                                          const std::vector<ZEPSettingChange>& changes,
+                                          bool replaceAll, const ZEPSettingFileRecord& last,
+                                          ZEPSettingFileRecord* record) {
+  // A change of one part (a value, a lock) keeps the other part as the file
+  // holds it now: each key is written whole as the merge of the two.
+  std::vector<ZEPSettingChange> merged = MergedWith(content, changes);
+  *record = RecordOf(last, content, merged, replaceAll);
+  if (replaceAll) {
+    content.clear();
+  }
+  ZEPApplySettingChanges(content, merged);
+  return merged;
+}
+
 // Reads the bytes of a whole file (a snapshot) as a repository: its content,
 // its newest record and, when `records` is not null, its records newest
 // first, at most `limit`.
@@ -451,15 +469,9 @@ HRESULT ZEPSQLiteSettingStorage::Write(const std::string& directory, const std::
     hr = ZEPReadSettingFile(connection, &content, &facts);
   }
   if (ZEP_SUCCEEDED(hr)) {
-    // A change of one part (a value, a lock) keeps the other part as the
-    // file holds it now, inside this transaction: each key is written whole
-    // as the merge of the two.
-    const std::vector<ZEPSettingChange> merged = MergedWith(content, changes);
-    record = RecordOf(facts.last, content, merged, replaceAll);
-    if (replaceAll) {
-      content.clear();
-    }
-    ZEPApplySettingChanges(content, merged);
+    // Merged with the file as it is inside this transaction.
+    const std::vector<ZEPSettingChange> merged =
+        ApplyToFile(content, changes, replaceAll, facts.last, &record);
     rc = facts.isNew ? ZEPCreateSettingSchema(connection)
                      : (facts.schemaVersion < 2 ? ZEPUpgradeSettingSchema(connection) : SQLITE_OK);
     if (rc == SQLITE_OK) {
@@ -542,12 +554,7 @@ HRESULT ZEPSQLiteSettingStorage::Publish(const std::string& directory, const std
   }
   ZEPSettingFileRecord record;
   if (ZEP_SUCCEEDED(hr)) {
-    const std::vector<ZEPSettingChange> merged = MergedWith(content, changes);
-    record = RecordOf(facts.last, content, merged, replaceAll);
-    if (replaceAll) {
-      content.clear();
-    }
-    ZEPApplySettingChanges(content, merged);
+    ApplyToFile(content, changes, replaceAll, facts.last, &record);
 
     // The new file is made whole in memory, then written beside the old one
     // and renamed over it.
