@@ -35,7 +35,8 @@ struct Files {
 void BM_ComponentSaveNewDirectory(benchmark::State& state) {
   ZEPIPrtPrintersSettingAtt& settings = zepbench::Settings();
   ZEPISysSettingController& controller = zepbench::SettingController();
-  long round = 0;
+  // Kept across repetitions, so that every round writes a value the key does not hold.
+  static long round = 0;
   for (auto _ : state) {
     const ZEPUnicodeString value(zepbench::RoundValue("/srv/printers/new", ++round).c_str());
     if (settings.SetNewPrinterDirectory(value) != 0 || controller.Commit(1) != S_OK)
@@ -44,7 +45,8 @@ void BM_ComponentSaveNewDirectory(benchmark::State& state) {
 }
 
 void BM_RawSaveOneKeyOpenPerSave(benchmark::State& state, const Files* files) {
-  long round = 0;
+  // Kept across repetitions, so that every round writes a value the key does not hold.
+  static long round = 0;
   for (auto _ : state) {
     if (!zepbench::RawUpdateOneValueOpenPerSave(files->openPerSaveFile, kNewDirectoryKey,
                                                 zepbench::RoundValue("/srv/printers/new", ++round)))
@@ -59,7 +61,8 @@ void BM_RawSaveOneKeyKeptOpen(benchmark::State& state, const Files* files) {
     sqlite3_close(db);
     return state.SkipWithError("cannot open the floor file");
   }
-  long round = 0;
+  // Kept across repetitions, so that every round writes a value the key does not hold.
+  static long round = 0;
   for (auto _ : state) {
     if (!zepbench::RawUpdateOneValue(db, statement, kNewDirectoryKey,
                                      zepbench::RoundValue("/srv/printers/new", ++round))) {

@@ -71,7 +71,8 @@ Files& FilesFor(long keys) {
 void BM_RepositorySaveOneKey(benchmark::State& state) {
   Files& files = FilesFor(state.range(0));
   if (!files.ok) return state.SkipWithError("cannot make the repository");
-  long round = 0;
+  // Kept across repetitions, so that every round writes a value the key does not hold.
+  static long round = 0;
   for (auto _ : state) {
     ZEPUnicodeString value(zepbench::RoundValue("/srv/printers/changed", ++round).c_str());
     ZEPUnicodeString* values[] = {&value};
@@ -84,7 +85,8 @@ void BM_RepositorySaveOneKey(benchmark::State& state) {
 void BM_RawSaveOneKeyOpenPerSave(benchmark::State& state) {
   Files& files = FilesFor(state.range(0));
   if (!files.ok) return state.SkipWithError("cannot make the floor file");
-  long round = 0;
+  // Kept across repetitions, so that every round writes a value the key does not hold.
+  static long round = 0;
   for (auto _ : state) {
     if (!zepbench::RawUpdateOneValueOpenPerSave(
             files.openPerSaveFile, files.changedKey.c_str(),
@@ -101,7 +103,8 @@ void BM_RawSaveOneKeyKeptOpen(benchmark::State& state) {
     sqlite3_close(db);
     return state.SkipWithError("cannot open the floor file");
   }
-  long round = 0;
+  // Kept across repetitions, so that every round writes a value the key does not hold.
+  static long round = 0;
   for (auto _ : state) {
     if (!zepbench::RawUpdateOneValue(db, statement, files.changedKey.c_str(),
                                      zepbench::RoundValue("/srv/printers/changed", ++round))) {
