@@ -1,0 +1,43 @@
+// The printer settings component in a benchmark process: its two
+// interfaces, and the stored settings that the benchmarks start from.
+#ifndef PrinterSettingsSupport_h
+#define PrinterSettingsSupport_h
+
+#include <string>
+#include <vector>
+
+#include "ZEPIPrtPrintersSettingAtt.h"
+#include "ZEPISysSettingController.h"
+#include "ZEPPrtPrintersSettingCtrl.h"
+
+namespace zepbench {
+
+// The controller's interfaces, had once per process (the controller is a
+// process-wide singleton): the first request fails when a setting cannot be
+// read, as in an empty repository, and is then made once more. Exits the
+// process when they cannot be had.
+ZEPIPrtPrintersSettingAtt& Settings();
+ZEPISysSettingController& SettingController();
+// The controller object itself, for calls that do not go through the
+// adaptor.
+ZEPPrtPrintersSettingCtrl& Controller();
+
+// The directory and state of printer directory `index` (from 0) as the
+// benchmarks store them.
+std::string DirectoryName(long index);
+const char* DirectoryState(long index);
+// The new printer directory the benchmarks store.
+extern const char kNewPrinterDirectory[];
+
+// The printer directories and their states, `count` of each.
+void MakeDirectoryLists(long count, ZEPListValZEPUnicodeString& directories,
+                        ZEPListValZEPUnicodeString& states);
+
+// Writes every setting into the working set: `directories` printer
+// directories (with their states), the new printer directory, the driver
+// configuration path and two printer groups. False when a write failed.
+bool WriteAllSettings(long directories);
+
+}  // namespace zepbench
+
+#endif
