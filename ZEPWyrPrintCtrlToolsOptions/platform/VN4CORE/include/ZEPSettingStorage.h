@@ -169,7 +169,7 @@ class ZEP_VN4CORE_API ZEPSettingStorage {
   // The records of the file, newest first, at most `limit`: a level's
   // (`level`, read as a snapshot) or the user's own (read under a reader's
   // lock, as it is changed in place). S_FALSE with none when there is no
-  // file; the failure codes of Read.
+  // file; the failure codes of Read, with none.
   virtual HRESULT History(const std::string& directory, const std::string& name, bool level,
                           std::size_t limit, std::vector<ZEPSettingFileRecord>* records) = 0;
 

@@ -260,9 +260,10 @@ int ZEPUpgradeSettingSchema(ZEPSQLiteConnection& connection) {
   return rc != SQLITE_OK ? rc : connection.Execute("PRAGMA user_version = 2;");
 }
 
-HRESULT ZEPReadSettingRecords(ZEPSQLiteConnection& connection, int schemaVersion,
-                              std::size_t limit, std::vector<ZEPSettingFileRecord>* records) {
-  records->clear();
+namespace {
+
+HRESULT ReadRecords(ZEPSQLiteConnection& connection, int schemaVersion, std::size_t limit,
+                    std::vector<ZEPSettingFileRecord>* records) {
   if (schemaVersion < 2 || limit == 0) {
     return S_OK;
   }
@@ -311,6 +312,17 @@ HRESULT ZEPReadSettingRecords(ZEPSQLiteConnection& connection, int schemaVersion
     records->push_back(std::move(record));
   }
   return rc == SQLITE_DONE ? S_OK : ZEPSettingReadFailure(rc);
+}
+
+}  // namespace
+
+HRESULT ZEPReadSettingRecords(ZEPSQLiteConnection& connection, int schemaVersion,
+                              std::size_t limit, std::vector<ZEPSettingFileRecord>* records) {
+  records->clear();
+  const HRESULT hr = ReadRecords(connection, schemaVersion, limit, records);
+  // A record that cannot be read fails the whole history: never a part of it.
+  if (ZEP_FAILED(hr)) records->clear();
+  return hr;
 }
 
 int ZEPWriteSettingRecord(ZEPSQLiteConnection& connection, const ZEPSettingFileRecord& record) {

@@ -229,6 +229,31 @@ TEST_F(Failures, StorageReportsBadFilesWithTheSameCodes) {
   EXPECT_EQ(S_FALSE, storage->Read(_temporary.Sub("no/such/dir"), "Missing", &content));
 }
 
+// A history whose older record cannot be read fails whole: no record of it
+// is handed out, for the user's own file and for a level alike.
+TEST_F(Failures, AHistoryWithARecordThatCannotBeReadHandsOutNone) {
+  ASSERT_EQ(0, mkdir(_user.c_str(), 0700));
+  const std::string path = ZEPSQLiteSettingFilePath(_user, "Printers");
+  RunSql(path, (std::string(kLooseSchema) +
+                "CREATE TABLE save_record(version, time, user, host, key_count);"
+                "CREATE TABLE save_record_key(version, position, key);"
+                "PRAGMA user_version = 2;"
+                "INSERT INTO save_record VALUES (2, '2026-01-02T00:00:00Z', 'me', 'desk', 0);"
+                "INSERT INTO save_record VALUES (1, 5, 'me', 'desk', 0);")
+                   .c_str());
+  auto storage = ZEPMakeSQLiteSettingStorage();
+  for (const bool level : {false, true}) {
+    SCOPED_TRACE(level ? "a level" : "the user's own file");
+    std::vector<ZEPSettingFileRecord> records(1);
+    EXPECT_EQ(ZEP_E_REPOSITORY_CORRUPT, storage->History(_user, "Printers", level, 10, &records));
+    EXPECT_TRUE(records.empty());
+    // The newest record alone reads.
+    EXPECT_EQ(S_OK, storage->History(_user, "Printers", level, 1, &records));
+    ASSERT_EQ(1u, records.size());
+    EXPECT_EQ(2, records[0].version);
+  }
+}
+
 // Wraps the real storage; its writes fail with a chosen code while set.
 class FailingStorage : public ZEPSettingStorage {
  public:
