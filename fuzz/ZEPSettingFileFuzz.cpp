@@ -202,7 +202,7 @@ void CheckRoundTrip(const ZEPSettingLayerContent& content) {
 // more. It saves, and reads back as what was read with the key, or it fails
 // and leaves the file as it was.
 void CheckSaveOver(const std::string& folder, const ZEPSettingLayerContent& content,
-                   const ZEPSettingFileRecord& last) {
+                   const ZEPSettingFileRecord& last, HRESULT historyBefore) {
   ZEPSettingStorage& storage = *Storage();
   const std::string path = ZEPSQLiteSettingFilePath(folder, kName);
   const std::optional<std::string> before = ReadBytes(path);
@@ -229,21 +229,26 @@ void CheckSaveOver(const std::string& folder, const ZEPSettingLayerContent& cont
   ZEPFUZZ_CHECK(reread == S_OK, "Read after a save: " + CodeText(reread));
   ZEPFUZZ_CHECK(again == expected, "the saved file reads back otherwise");
   ZEPFUZZ_CHECK(newest == recorded, "the saved file's newest record is not the save's");
+  // A history that read before the save reads after it, the save first; an
+  // older record that cannot be read stays so (until a save drops it).
   std::vector<ZEPSettingFileRecord> records;
   const HRESULT history = storage.History(folder, kName, false, kHistoryLimit, &records);
-  ZEPFUZZ_CHECK(history == S_OK, "History after a save: " + CodeText(history));
-  ZEPFUZZ_CHECK(!records.empty() && records.front() == recorded,
-                "History does not start with the save");
+  ZEPFUZZ_CHECK(history == S_OK || (historyBefore != S_OK && IsReadOutcome(history)),
+                "History after a save: " + CodeText(history));
+  if (history == S_OK) {
+    ZEPFUZZ_CHECK(!records.empty() && records.front() == recorded,
+                  "History does not start with the save");
+  }
 }
 
-void CheckHistory(const std::string& folder, bool level, HRESULT readResult,
-                  const ZEPSettingFileRecord& newest) {
+HRESULT CheckHistory(const std::string& folder, bool level, HRESULT readResult,
+                     const ZEPSettingFileRecord& newest) {
   std::vector<ZEPSettingFileRecord> records;
   const HRESULT hr = Storage()->History(folder, kName, level, kHistoryLimit, &records);
   ZEPFUZZ_CHECK(IsReadOutcome(hr), "History: " + CodeText(hr));
   if (hr != S_OK) {
     ZEPFUZZ_CHECK(records.empty(), "History failed with records: " + CodeText(hr));
-    return;
+    return hr;
   }
   ZEPFUZZ_CHECK(records.size() <= static_cast<std::size_t>(ZEPSettingKeptRecords),
                 "more records than a file keeps");
@@ -258,6 +263,7 @@ void CheckHistory(const std::string& folder, bool level, HRESULT readResult,
     ZEPFUZZ_CHECK(records.empty() ? newest.version == 0 : records.front() == newest,
                   "History's newest record is not the one the read gave");
   }
+  return hr;
 }
 
 // Reads every key of `expected` back through `repository`, whose visible
@@ -394,8 +400,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (ownRead == S_OK) {
     CheckWithinLimits(ownContent);
     CheckRoundTrip(ownContent);
-    CheckHistory(own, false, ownRead, ownLast);
-    CheckSaveOver(own, ownContent, ownLast);
+    const HRESULT history = CheckHistory(own, false, ownRead, ownLast);
+    CheckSaveOver(own, ownContent, ownLast, history);
   } else {
     ZEPFUZZ_CHECK(ownContent.empty(), "a failed Read gave content: " + CodeText(ownRead));
   }
@@ -434,6 +440,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   "a level that cannot be read, without a copy");
   }
   CheckHistory(level, true, levelRead, levelInfo.record);
+  // Without a journal, the file and a snapshot of its bytes read alike
+  // (the code of a failure may differ: the file's connection, a writer's,
+  // loads the schema before it reads the schema version, the snapshot's
+  // after).
+  if (!input.journal) {
+    ZEPFUZZ_CHECK((levelRead == S_OK) == (ownRead == S_OK),
+                  "the file reads " + CodeText(ownRead) + ", a snapshot of it " +
+                      CodeText(levelRead));
+    ZEPFUZZ_CHECK(levelContent == ownContent && levelInfo.record == ownLast,
+                  "the file and a snapshot of it read otherwise");
+  }
 
   // With the journal beside it, a level that reads is one changed in place.
   if (input.journal && !input.journal->empty()) {

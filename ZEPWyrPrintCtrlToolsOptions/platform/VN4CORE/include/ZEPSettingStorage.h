@@ -19,7 +19,10 @@
 //   save_record_key(version INTEGER, position INTEGER, key TEXT,
 //                   PRIMARY KEY(version, position))
 //     one record per save or publish, the newest ZEPSettingKeptRecords kept,
-//     each with the first ZEPSettingRecordedKeys keys it changed
+//     each with the first ZEPSettingRecordedKeys keys it changed; versions
+//     run from 1 and each save takes the next, so a record of a version
+//     below 1 or of the largest one (which has no next), or with a negative
+//     key_count, makes the file damaged
 // A file of schema version 1 (no records) is read as one with no record and
 // takes schema version 2 with its next save.
 //

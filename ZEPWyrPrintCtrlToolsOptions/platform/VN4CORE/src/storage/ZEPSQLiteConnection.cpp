@@ -125,6 +125,12 @@ int ZEPSQLiteConnection::ReadFileStart(unsigned char* buffer, int size,
   }
   std::memset(buffer, 0, static_cast<std::size_t>(size));
   rc = file->pMethods->xRead(file, buffer, size, 0);
+  // SQLite's unix file system reports a file of one byte as empty (a
+  // work-around of its own); the byte read tells such a file from an empty
+  // one, which must never be taken for a new repository.
+  if (*fileSize == 0 && size > 0 && buffer[0] != 0) {
+    *fileSize = 1;
+  }
   // A file shorter than the buffer reads as far as it goes, zeros after.
   return rc == SQLITE_IOERR_SHORT_READ ? SQLITE_OK : rc;
 }

@@ -1,5 +1,6 @@
 #include "storage/ZEPSQLiteSettingSchema.h"
 
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -295,6 +296,13 @@ HRESULT ReadRecords(ZEPSQLiteConnection& connection, int schemaVersion, std::siz
     }
     record.version = sqlite3_column_int64(row, 0);
     record.keyCount = sqlite3_column_int64(row, 4);
+    // Versions count saves from 1, and the next save takes one more: a
+    // version below 1, or one with no next, or a negative count of keys,
+    // was never written by a save.
+    if (record.version < 1 || record.version == std::numeric_limits<std::int64_t>::max() ||
+        record.keyCount < 0) {
+      return ZEP_E_REPOSITORY_CORRUPT;
+    }
     sqlite3_bind_int64(keys.Handle(), 1, record.version);
     int keyRc;
     while ((keyRc = keys.Step()) == SQLITE_ROW) {
