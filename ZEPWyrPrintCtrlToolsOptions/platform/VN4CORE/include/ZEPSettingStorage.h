@@ -114,7 +114,8 @@ class ZEP_VN4CORE_API ZEPSettingStorage {
   // 3\0"), or the file empty (a new, empty repository), or those bytes all
   // zero (what a large first save writes first: SQLite then rolls back its
   // journal, waits for its writer, or finds no database), else
-  // ZEP_E_REPOSITORY_CORRUPT. A symbolic link or a special file (a
+  // ZEP_E_REPOSITORY_CORRUPT; so is a file shorter than 16 bytes that is not
+  // empty. A symbolic link or a special file (a
   // directory, a pipe, a device) in the file's own place, or in the place of
   // a file SQLite would open beside it (its journal), is
   // ZEP_E_REPOSITORY_NOT_A_FILE, and nothing is opened: a pipe would block

@@ -1,5 +1,7 @@
 #include "storage/ZEPSQLiteConnection.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <new>
 
@@ -123,14 +125,16 @@ int ZEPSQLiteConnection::ReadFileStart(unsigned char* buffer, int size,
   if (rc != SQLITE_OK) {
     return rc;
   }
+  // SQLite's unix file system reports a file of one byte as empty (a
+  // work-around of its own): the file's own size tells an empty file, a new
+  // repository, from one that is not. (stat opens no descriptor.)
+  struct stat status;
+  const char* path = sqlite3_db_filename(_db, "main");
+  if (*fileSize == 0 && path != nullptr && path[0] != '\0' && stat(path, &status) == 0) {
+    *fileSize = status.st_size;
+  }
   std::memset(buffer, 0, static_cast<std::size_t>(size));
   rc = file->pMethods->xRead(file, buffer, size, 0);
-  // SQLite's unix file system reports a file of one byte as empty (a
-  // work-around of its own); the byte read tells such a file from an empty
-  // one, which must never be taken for a new repository.
-  if (*fileSize == 0 && size > 0 && buffer[0] != 0) {
-    *fileSize = 1;
-  }
   // A file shorter than the buffer reads as far as it goes, zeros after.
   return rc == SQLITE_IOERR_SHORT_READ ? SQLITE_OK : rc;
 }
