@@ -109,6 +109,18 @@ std::optional<std::string> ReadBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// What a file holds, to compare it with itself later: its bytes, or its
+// size alone when it is large (rolling a journal back makes the file as
+// large as the journal says it was, gigabytes for a fuzzed one).
+std::optional<std::string> Fingerprint(const std::string& path) {
+  constexpr std::uintmax_t kComparedBytes = 16u << 20;
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error) return std::nullopt;
+  if (size > kComparedBytes) return "a file of " + std::to_string(size) + " bytes";
+  return ReadBytes(path);
+}
+
 std::set<std::string> Listing(const std::string& folder) {
   std::set<std::string> names;
   std::error_code ignored;
@@ -205,7 +217,7 @@ void CheckSaveOver(const std::string& folder, const ZEPSettingLayerContent& cont
                    const ZEPSettingFileRecord& last, HRESULT historyBefore) {
   ZEPSettingStorage& storage = *Storage();
   const std::string path = ZEPSQLiteSettingFilePath(folder, kName);
-  const std::optional<std::string> before = ReadBytes(path);
+  const std::optional<std::string> before = Fingerprint(path);
   const ZEPSettingChange change =
       ZEPSettingChange::OfValue("zepfuzz.saved", ZEPSettingValue::OfIntegers({7, -7}));
   ZEPSettingLayerContent expected = content;
@@ -218,7 +230,7 @@ void CheckSaveOver(const std::string& folder, const ZEPSettingLayerContent& cont
                            ZEP_E_REPOSITORY_WRITE, ZEP_E_REPOSITORY_READ, E_OUTOFMEMORY}),
                 "Write over the file read: " + CodeText(hr));
   if (hr != S_OK) {
-    ZEPFUZZ_CHECK(ReadBytes(path) == before, "a failed save changed the file: " + CodeText(hr));
+    ZEPFUZZ_CHECK(Fingerprint(path) == before, "a failed save changed the file: " + CodeText(hr));
     return;
   }
   ZEPFUZZ_CHECK(after == expected, "a save over the file hands out other content");
