@@ -23,6 +23,9 @@ std::recursive_mutex gCreationMutex;
 // then on _TheCtrl is never written again and is read without the mutex.
 std::atomic<bool> gCreationDone{false};
 
+// How many strings the first read of a list's array asks for.
+constexpr long kFirstReadCapacity = 64;
+
 }  // namespace
 
 ZEPPrtPrintersSettingCtrl::ZEPPrtPrintersSettingCtrl(const char* repositoryName)
@@ -111,8 +114,20 @@ bool ZEPPrtPrintersSettingCtrl::ReadStringArray(const char* key, long count,
   // could never return `count`: it fails as it would, without first making
   // `count` strings (a damaged count would otherwise exhaust the memory).
   if (count > ZEPSettingMaxValuesPerKey) return false;
-  if (!values.AllocateFilled(count, "")) return false;
-  return ReadAttr(key, values.Entries(), count) == count;
+  // Nor does a damaged count below the bound cost `count` strings: the read
+  // goes into a buffer that doubles, and fails at the first that the key
+  // does not fill. What is made stays within twice what the key holds.
+  long capacity = count < kFirstReadCapacity ? count : kFirstReadCapacity;
+  for (;;) {
+    ZEPStringArray buffer;
+    if (!buffer.AllocateFilled(capacity, "")) return false;
+    if (ReadAttr(key, buffer.Entries(), capacity) != capacity) return false;
+    if (capacity == count) {
+      values.Swap(buffer);
+      return true;
+    }
+    capacity = capacity > count / 2 ? count : capacity * 2;
+  }
 }
 
 long ZEPPrtPrintersSettingCtrl::LockKeys(char** keys, unsigned char lock) {

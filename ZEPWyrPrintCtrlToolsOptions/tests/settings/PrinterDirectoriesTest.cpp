@@ -145,6 +145,41 @@ TEST_F(PrtControllerTest, DirectoriesCountBeyondTheRepositoryBoundFailsWithoutRe
   EXPECT_TRUE(KeysOf(RepositoryOperation::ReadStrings).empty());
 }
 
+// A damaged count within the bound, far above what the keys hold, fails
+// like a short array, and no read asks for more than twice what is stored
+// or the first read's size: a count of a million costs no million strings.
+TEST_F(PrtControllerTest, DirectoriesCountFarAboveTheStoredOnesReadsOnlyWhatIsThere) {
+  StoreTwo(*repository);
+  repository->StoreIntegers("PrintersDirsCount", {static_cast<int>(ZEPSettingMaxValuesPerKey)});
+  repository->ClearCalls();
+  ZEPListValZEPUnicodeString directories, states;
+  EXPECT_EQ(kFail, settings->GetPrinterDirectories(directories, states));
+  EXPECT_EQ(0, directories.Size());
+  EXPECT_EQ(0, states.Size());
+  EXPECT_EQ((Strings{"PrintersDirs", "PrintersDirsState"}), KeysOf(RepositoryOperation::ReadStrings));
+  for (const auto& call : repository->Calls(RepositoryOperation::ReadStrings)) {
+    EXPECT_LE(call.count, 64) << call.key;
+  }
+}
+
+// A long list is read whole, however many reads that takes.
+TEST_F(PrtControllerTest, DirectoriesLongListIsReadWhole) {
+  const int count = 1000;
+  Strings stored;
+  Strings free;
+  for (int i = 0; i < count; ++i) {
+    stored.push_back("/d" + std::to_string(i));
+    free.push_back("Free");
+  }
+  repository->StoreIntegers("PrintersDirsCount", {count});
+  repository->StoreStrings("PrintersDirs", stored);
+  repository->StoreStrings("PrintersDirsState", free);
+  ZEPListValZEPUnicodeString directories, states;
+  ASSERT_EQ(0, settings->GetPrinterDirectories(directories, states));
+  EXPECT_EQ(stored, Items(directories));
+  EXPECT_EQ(free, Items(states));
+}
+
 TEST_F(PrtControllerTest, DirectoriesStatesAreReadEvenWhenTheDirectoriesFail) {
   StoreTwo(*repository);
   repository->Erase("PrintersDirs");

@@ -98,6 +98,22 @@ TEST_F(PrtControllerTest, GroupsCountBeyondTheRepositoryBoundFailsWithoutReading
   EXPECT_TRUE(KeysOf(RepositoryOperation::ReadStrings).empty());
 }
 
+// A damaged count within the bound, far above what the keys hold, fails
+// like a short array without making that many temporaries.
+TEST_F(PrtControllerTest, GroupsCountFarAboveTheStoredOnesReadsOnlyWhatIsThere) {
+  repository->StoreIntegers("PrintersGroupsCount", {static_cast<int>(ZEPSettingMaxValuesPerKey)});
+  repository->StoreStrings("PrintersGroupsNames", {"Office"});
+  repository->StoreStrings("PrintersNamesByGroup", {"lp1"});
+  repository->ClearCalls();
+  ZEPListValZEPUnicodeString names, printers;
+  EXPECT_EQ(kFail, settings->GetPrinterGroups(names, printers));
+  EXPECT_EQ(0, names.Size());
+  EXPECT_EQ(0, printers.Size());
+  for (const auto& call : repository->Calls(RepositoryOperation::ReadStrings)) {
+    EXPECT_LE(call.count, 64) << call.key;
+  }
+}
+
 TEST_F(PrtControllerTest, GroupsBothPlaceholdersAreReadEvenWhenTheFirstIsMissing) {
   repository->StoreIntegers("PrintersGroupsCount", {0});
   ZEPListValZEPUnicodeString names, printers;

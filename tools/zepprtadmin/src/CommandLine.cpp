@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "SettingsTextFormat.h"
 #include "Utf8.h"
 
 namespace zepprtadmin {
@@ -31,6 +32,10 @@ constexpr CommandEntry kCommands[] = {
     {"history", CommandKind::History},
 };
 
+// An argument as an error shows it: quoted and escaped, so that a line feed
+// or a control character in it cannot break the error's one line.
+std::string Quoted(std::string_view argument) { return QuoteText(argument); }
+
 ParseResult Failure(std::string error) {
   ParseResult result;
   result.error = std::move(error);
@@ -42,8 +47,8 @@ bool ParseSettingNames(const std::vector<std::string>& names, std::vector<Settin
   for (const auto& name : names) {
     const auto setting = FindSetting(name);
     if (!setting) {
-      error = "unknown setting \"" + name +
-              "\" (PrinterDirectories, NewPrinterDirectory, DriverConfigurationPath, "
+      error = "unknown setting " + Quoted(name) +
+              " (PrinterDirectories, NewPrinterDirectory, DriverConfigurationPath, "
               "PrinterGroups)";
       return false;
     }
@@ -61,13 +66,13 @@ bool ParseDirectories(const std::vector<std::string>& values,
     // The state is after the last ':', so a directory may hold ':' itself.
     const auto colon = value.rfind(':');
     if (colon == std::string::npos) {
-      error = "\"" + value + "\" is not DIRECTORY:STATE";
+      error = Quoted(value) + " is not DIRECTORY:STATE";
       return false;
     }
     const auto state = CanonicalDirectoryState(std::string_view(value).substr(colon + 1));
     if (!state) {
-      error = "state \"" + value.substr(colon + 1) + "\" of \"" + value +
-              "\" is neither Protect nor Free";
+      error = "state " + Quoted(std::string_view(value).substr(colon + 1)) + " of " +
+              Quoted(value) + " is neither Protect nor Free";
       return false;
     }
     directories.push_back({value.substr(0, colon), std::string(*state)});
@@ -82,7 +87,7 @@ bool ParseGroups(const std::vector<std::string>& values, std::vector<PrinterGrou
     // The name ends at the first '=', so the printers may hold '=' themselves.
     const auto equals = value.find('=');
     if (equals == std::string::npos) {
-      error = "\"" + value + "\" is not NAME=PRINTERS";
+      error = Quoted(value) + " is not NAME=PRINTERS";
       return false;
     }
     groups.push_back({value.substr(0, equals), value.substr(equals + 1)});
@@ -112,7 +117,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       result.request = request;
       return result;
     } else if (option.size() > 1 && option[0] == '-') {
-      return Failure("unknown option \"" + option + "\"");
+      return Failure("unknown option " + Quoted(option));
     } else {
       break;
     }
@@ -124,7 +129,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
   for (const auto& candidate : kCommands) {
     if (name == candidate.name) entry = &candidate;
   }
-  if (entry == nullptr) return Failure("unknown command \"" + name + "\"");
+  if (entry == nullptr) return Failure("unknown command " + Quoted(name));
   request.command = entry->kind;
   const std::vector<std::string> values(arguments.begin() + static_cast<long>(index) + 1,
                                         arguments.end());
@@ -166,8 +171,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
                    value.find_first_not_of("0123456789") == std::string::npos) {
           request.levels.push_back(std::stoi(value));
         } else {
-          error = "history takes administration level numbers (0, 1, ...) or \"user\", not \"" +
-                  value + "\"";
+          error = "history takes administration level numbers (0, 1, ...) or \"user\", not " +
+                  Quoted(value);
           ok = false;
           break;
         }

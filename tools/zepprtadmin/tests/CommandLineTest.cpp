@@ -150,5 +150,29 @@ TEST(CommandLine, RefusesBadUsageWithAReason) {
   }
 }
 
+// An argument shown in an error is escaped as in the text format: a line
+// feed or a control character in it never breaks the error's one line.
+TEST(CommandLine, ShowsArgumentsInAReasonEscapedOnOneLine) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* message;
+  } cases[] = {
+      {{"\n"}, "unknown command \"\\n\""},
+      {{"sh\now"}, "unknown command \"sh\\now\""},
+      {{"--\x1B[2J", "show"}, "unknown option \"--\\x1B[2J\""},
+      {{"show", "groups\r\n"}, "unknown setting \"groups\\r\\n\""},
+      {{"set-directories", "/srv/a\n"}, "\"/srv/a\\n\" is not DIRECTORY:STATE"},
+      {{"set-directories", "/srv/a:Free\t"}, "state \"Free\\t\" of \"/srv/a:Free\\t\""},
+      {{"set-groups", "office\n"}, "\"office\\n\" is not NAME=PRINTERS"},
+      {{"history", "0\n"}, "not \"0\\n\""},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = Parse(c.arguments);
+    EXPECT_FALSE(parsed.ok);
+    EXPECT_NE(parsed.error.find(c.message), std::string::npos) << parsed.error;
+    EXPECT_EQ(parsed.error.find_first_of("\n\r\x1B"), std::string::npos) << parsed.error;
+  }
+}
+
 }  // namespace
 }  // namespace zepprtadmin

@@ -19,7 +19,10 @@
 //   save_record_key(version INTEGER, position INTEGER, key TEXT,
 //                   PRIMARY KEY(version, position))
 //     one record per save or publish, the newest ZEPSettingKeptRecords kept,
-//     each with the first ZEPSettingRecordedKeys keys it changed
+//     each with the first ZEPSettingRecordedKeys keys it changed; versions
+//     run from 1 and each save takes the next, so a record of a version
+//     below 1 or of the largest one (which has no next), or with a negative
+//     key_count, makes the file damaged
 // A file of schema version 1 (no records) is read as one with no record and
 // takes schema version 2 with its next save.
 //
@@ -124,7 +127,8 @@ class ZEP_VN4CORE_API ZEPSettingStorage {
   // 3\0"), or the file empty (a new, empty repository), or those bytes all
   // zero (what a large first save writes first: SQLite then rolls back its
   // journal, waits for its writer, or finds no database), else
-  // ZEP_E_REPOSITORY_CORRUPT. A symbolic link or a special file (a
+  // ZEP_E_REPOSITORY_CORRUPT; so is a file shorter than 16 bytes that is not
+  // empty. A symbolic link or a special file (a
   // directory, a pipe, a device) in the file's own place, or in the place of
   // a file SQLite would open beside it (its journal), is
   // ZEP_E_REPOSITORY_NOT_A_FILE, and nothing is opened: a pipe would block
@@ -194,7 +198,7 @@ class ZEP_VN4CORE_API ZEPSettingStorage {
   // The records of the file, newest first, at most `limit`: a level's
   // (`level`, read as a snapshot) or the user's own (read under a reader's
   // lock, as it is changed in place). S_FALSE with none when there is no
-  // file; the failure codes of Read.
+  // file; the failure codes of Read, with none.
   virtual HRESULT History(const std::string& directory, const std::string& name, bool level,
                           std::size_t limit, std::vector<ZEPSettingFileRecord>* records) = 0;
 

@@ -1,5 +1,7 @@
 #include "storage/ZEPSQLiteConnection.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <new>
 
@@ -122,6 +124,14 @@ int ZEPSQLiteConnection::ReadFileStart(unsigned char* buffer, int size,
   rc = file->pMethods->xFileSize(file, fileSize);
   if (rc != SQLITE_OK) {
     return rc;
+  }
+  // SQLite's unix file system reports a file of one byte as empty (a
+  // work-around of its own): the file's own size tells an empty file, a new
+  // repository, from one that is not. (stat opens no descriptor.)
+  struct stat status;
+  const char* path = sqlite3_db_filename(_db, "main");
+  if (*fileSize == 0 && path != nullptr && path[0] != '\0' && stat(path, &status) == 0) {
+    *fileSize = status.st_size;
   }
   std::memset(buffer, 0, static_cast<std::size_t>(size));
   rc = file->pMethods->xRead(file, buffer, size, 0);

@@ -35,8 +35,10 @@ class ZEPSQLiteConnection {
   int Serialize(std::string* bytes);
   // Reads the first `size` bytes of the open file through SQLite's own file
   // handle (a descriptor of our own, once closed, would drop the locks
-  // other connections of this process hold on the file), and its size. A
-  // shorter file fills the rest with zeros. Returns a SQLite result code.
+  // other connections of this process hold on the file), and its size (a
+  // file of one byte counts as one byte, although SQLite reports it as
+  // empty). A shorter file fills the rest with zeros. Returns a SQLite
+  // result code.
   int ReadFileStart(unsigned char* buffer, int size, sqlite3_int64* fileSize);
   // The settings every use needs; the first statements, run after the file
   // was recognised.

@@ -1,5 +1,6 @@
 #include "storage/ZEPSQLiteSettingSchema.h"
 
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -366,9 +367,10 @@ int ZEPUpgradeSettingSchema(ZEPSQLiteConnection& connection) {
   return rc != SQLITE_OK ? rc : connection.Execute("PRAGMA user_version = 2;");
 }
 
-HRESULT ZEPReadSettingRecords(ZEPSQLiteConnection& connection, int schemaVersion,
-                              std::size_t limit, std::vector<ZEPSettingFileRecord>* records) {
-  records->clear();
+namespace {
+
+HRESULT ReadRecords(ZEPSQLiteConnection& connection, int schemaVersion, std::size_t limit,
+                    std::vector<ZEPSettingFileRecord>* records) {
   if (schemaVersion < 2 || limit == 0) {
     return S_OK;
   }
@@ -400,6 +402,13 @@ HRESULT ZEPReadSettingRecords(ZEPSQLiteConnection& connection, int schemaVersion
     }
     record.version = sqlite3_column_int64(row, 0);
     record.keyCount = sqlite3_column_int64(row, 4);
+    // Versions count saves from 1, and the next save takes one more: a
+    // version below 1, or one with no next, or a negative count of keys,
+    // was never written by a save.
+    if (record.version < 1 || record.version == std::numeric_limits<std::int64_t>::max() ||
+        record.keyCount < 0) {
+      return ZEP_E_REPOSITORY_CORRUPT;
+    }
     sqlite3_bind_int64(keys.Handle(), 1, record.version);
     int keyRc;
     while ((keyRc = keys.Step()) == SQLITE_ROW) {
@@ -417,6 +426,17 @@ HRESULT ZEPReadSettingRecords(ZEPSQLiteConnection& connection, int schemaVersion
     records->push_back(std::move(record));
   }
   return rc == SQLITE_DONE ? S_OK : ZEPSettingReadFailure(rc);
+}
+
+}  // namespace
+
+HRESULT ZEPReadSettingRecords(ZEPSQLiteConnection& connection, int schemaVersion,
+                              std::size_t limit, std::vector<ZEPSettingFileRecord>* records) {
+  records->clear();
+  const HRESULT hr = ReadRecords(connection, schemaVersion, limit, records);
+  // A record that cannot be read fails the whole history: never a part of it.
+  if (ZEP_FAILED(hr)) records->clear();
+  return hr;
 }
 
 int ZEPWriteSettingRecord(ZEPSQLiteConnection& connection, const ZEPSettingFileRecord& record) {

@@ -37,7 +37,7 @@ int ZEPCreateSettingSchema(ZEPSQLiteConnection& connection);
 int ZEPUpgradeSettingSchema(ZEPSQLiteConnection& connection);
 
 // The file's records, newest first, at most `limit`; an empty list for a
-// file of schema version 1.
+// file of schema version 1. On failure *records is empty.
 HRESULT ZEPReadSettingRecords(ZEPSQLiteConnection& connection, int schemaVersion,
                               std::size_t limit, std::vector<ZEPSettingFileRecord>* records);
 // Adds `record` and drops the records beyond the newest

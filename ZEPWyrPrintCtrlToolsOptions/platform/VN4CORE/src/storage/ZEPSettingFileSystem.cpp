@@ -29,11 +29,15 @@ HRESULT ZEPCheckSettingFileHeader(const unsigned char (&header)[16], long long f
   static const unsigned char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
                                            'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
   static const unsigned char kZeros[16] = {};
-  if (fileSize == 0 || std::memcmp(header, kZeros, sizeof kZeros) == 0) {
+  if (fileSize == 0) {
     return S_OK;
   }
-  // A shorter file zero-filled could compare equal: it has no whole header.
-  return fileSize >= static_cast<long long>(sizeof kMagic) &&
+  // A shorter file zero-filled could compare equal: it has no whole header
+  // (and no save writes less than a page).
+  if (fileSize < static_cast<long long>(sizeof kMagic)) {
+    return ZEP_E_REPOSITORY_CORRUPT;
+  }
+  return std::memcmp(header, kZeros, sizeof kZeros) == 0 ||
                  std::memcmp(header, kMagic, sizeof kMagic) == 0
              ? S_OK
              : ZEP_E_REPOSITORY_CORRUPT;

@@ -23,12 +23,13 @@ std::string ZEPFindSettingFileObstacle(const std::string& path);
 
 // Tells from the start of a file (its first 16 bytes, zeros past its end,
 // read before any statement runs on it, which could roll back a journal
-// beside it into it) whether SQLite may go on with it. S_OK: it starts as a
-// database does ("SQLite format 3\0"), is empty (a new repository), or
-// starts with 16 zero bytes: a large first save writes other pages before
-// page 1, so that is what a file being created, or left by a killed first
-// save with its journal, looks like; SQLite decides under its locks (rolls
-// the journal back, waits for the writer, or finds it is no database).
+// beside it into it) whether SQLite may go on with it. S_OK: it is empty (a
+// new repository), or it holds 16 bytes or more and starts as a database
+// does ("SQLite format 3\0") or with 16 zero bytes: a large first save
+// writes other pages before page 1, so that is what a file being created,
+// or left by a killed first save with its journal, looks like; SQLite
+// decides under its locks (rolls the journal back, waits for the writer, or
+// finds it is no database).
 // ZEP_E_REPOSITORY_CORRUPT: anything else.
 HRESULT ZEPCheckSettingFileHeader(const unsigned char (&header)[16], long long fileSize);
 

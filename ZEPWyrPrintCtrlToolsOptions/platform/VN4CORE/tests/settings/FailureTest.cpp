@@ -36,6 +36,11 @@ const char kLooseSchema[] =
     "CREATE TABLE setting(key, kind, locked);"
     "CREATE TABLE setting_value(key, position, value);"
     "PRAGMA application_id = 1514491987; PRAGMA user_version = 1;";
+// The record tables of schema version 2, also without their checks.
+const char kLooseRecords[] =
+    "CREATE TABLE save_record(version, time, user, host, key_count);"
+    "CREATE TABLE save_record_key(version, position, key);"
+    "PRAGMA user_version = 2;";
 
 // The directory and the repository name of a repository file's path.
 std::string Directory(const std::string& path) { return path.substr(0, path.rfind('/')); }
@@ -55,6 +60,16 @@ const BadFileCase kBadFiles[] = {
      [](const std::string& path) {
        settingstest::WriteFileBytes(path, std::string(4096, '\x5A') + "not a database");
      },
+     ZEP_E_REPOSITORY_CORRUPT},
+    // SQLite's unix file system reports a file of one byte as empty.
+    {"a file of one byte",
+     [](const std::string& path) { settingstest::WriteFileBytes(path, "\n"); },
+     ZEP_E_REPOSITORY_CORRUPT},
+    {"a file of one zero byte",
+     [](const std::string& path) { settingstest::WriteFileBytes(path, std::string(1, '\0')); },
+     ZEP_E_REPOSITORY_CORRUPT},
+    {"a file of fewer zero bytes than a header",
+     [](const std::string& path) { settingstest::WriteFileBytes(path, std::string(15, '\0')); },
      ZEP_E_REPOSITORY_CORRUPT},
     {"a text file",
      [](const std::string& path) { settingstest::WriteFileBytes(path, "Version=1\n"); },
@@ -111,6 +126,29 @@ const BadFileCase kBadFiles[] = {
        RunSql(path, (std::string(kLooseSchema) +
                      "INSERT INTO setting VALUES('K', 1, 0);"
                      "INSERT INTO setting_value VALUES('K', 0, 4294967296);")
+                        .c_str());
+     },
+     ZEP_E_REPOSITORY_CORRUPT},
+    // Versions count saves from 1; a save after the largest one would have
+    // no version to take.
+    {"a record of version 0",
+     [](const std::string& path) {
+       RunSql(path, (std::string(kLooseSchema) + kLooseRecords +
+                     "INSERT INTO save_record VALUES (0, 't', 'u', 'h', 0);")
+                        .c_str());
+     },
+     ZEP_E_REPOSITORY_CORRUPT},
+    {"a record of a version with no next",
+     [](const std::string& path) {
+       RunSql(path, (std::string(kLooseSchema) + kLooseRecords +
+                     "INSERT INTO save_record VALUES (9223372036854775807, 't', 'u', 'h', 0);")
+                        .c_str());
+     },
+     ZEP_E_REPOSITORY_CORRUPT},
+    {"a record of a negative number of keys",
+     [](const std::string& path) {
+       RunSql(path, (std::string(kLooseSchema) + kLooseRecords +
+                     "INSERT INTO save_record VALUES (3, 't', 'u', 'h', -1);")
                         .c_str());
      },
      ZEP_E_REPOSITORY_CORRUPT},
@@ -227,6 +265,28 @@ TEST_F(Failures, StorageReportsBadFilesWithTheSameCodes) {
   ZEPSettingLayerContent content;
   EXPECT_EQ(S_FALSE, storage->Read(_user, "Missing", &content));
   EXPECT_EQ(S_FALSE, storage->Read(_temporary.Sub("no/such/dir"), "Missing", &content));
+}
+
+// A history whose older record cannot be read fails whole: no record of it
+// is handed out, for the user's own file and for a level alike.
+TEST_F(Failures, AHistoryWithARecordThatCannotBeReadHandsOutNone) {
+  ASSERT_EQ(0, mkdir(_user.c_str(), 0700));
+  const std::string path = ZEPSQLiteSettingFilePath(_user, "Printers");
+  RunSql(path, (std::string(kLooseSchema) + kLooseRecords +
+                "INSERT INTO save_record VALUES (2, '2026-01-02T00:00:00Z', 'me', 'desk', 0);"
+                "INSERT INTO save_record VALUES (1, 5, 'me', 'desk', 0);")
+                   .c_str());
+  auto storage = ZEPMakeSQLiteSettingStorage();
+  for (const bool level : {false, true}) {
+    SCOPED_TRACE(level ? "a level" : "the user's own file");
+    std::vector<ZEPSettingFileRecord> records(1);
+    EXPECT_EQ(ZEP_E_REPOSITORY_CORRUPT, storage->History(_user, "Printers", level, 10, &records));
+    EXPECT_TRUE(records.empty());
+    // The newest record alone reads.
+    EXPECT_EQ(S_OK, storage->History(_user, "Printers", level, 1, &records));
+    ASSERT_EQ(1u, records.size());
+    EXPECT_EQ(2, records[0].version);
+  }
 }
 
 // Wraps the real storage; its writes fail with a chosen code while set.
