@@ -10,13 +10,18 @@
 // IID_ZEPIPrtPrintersSettingAtt; the pointer handed out holds one reference,
 // given back with Release. The interface does not derive from ZEPBaseUnknown:
 // hold it as what it is, never call through the ZEPBaseUnknown** it is
-// handed out through. Example:
+// handed out through. The first request initialises the controller by
+// reading every setting; on a repository that holds nothing yet that read
+// fails, and so does the request, but the controller is kept and the next
+// request is answered. Example:
 //
 //   ZEPIPrtPrintersSettingAtt* settings = nullptr;
-//   if (ZEPPrtPrintersSettingCtrl::GetTheController(
-//           IID_ZEPIPrtPrintersSettingAtt, reinterpret_cast<ZEPBaseUnknown**>(&settings)) == 0) {
+//   auto** out = reinterpret_cast<ZEPBaseUnknown**>(&settings);
+//   if (ZEPPrtPrintersSettingCtrl::GetTheController(IID_ZEPIPrtPrintersSettingAtt, out) != 0)
+//     ZEPPrtPrintersSettingCtrl::GetTheController(IID_ZEPIPrtPrintersSettingAtt, out);
+//   if (settings != nullptr) {
 //     ZEPUnicodeString directory;
-//     settings->GetNewPrinterDirectory(directory);
+//     settings->GetNewPrinterDirectory(directory);  // fails, with the default, when unset
 //     settings->Release();
 //   }
 //
