@@ -39,6 +39,10 @@ class LoadedComponent {
   // in `error` (the result code included when the component gave one) and
   // holds no interface.
   bool Load(const std::string& libraryPath, std::string& error);
+  // After a failed Load: true when it failed because the user's repository
+  // file cannot be read (damaged, unreadable, a link refused), not because
+  // of the library or the environment.
+  bool RepositoryUnreadable() const { return _repositoryUnreadable; }
 
   ZEPIPrtPrintersSettingAtt* Settings() const { return _settings; }
   ZEPISysSettingController* Controller() const { return _controller; }
@@ -48,6 +52,7 @@ class LoadedComponent {
 
   ZEPIPrtPrintersSettingAtt* _settings = nullptr;
   ZEPISysSettingController* _controller = nullptr;
+  bool _repositoryUnreadable = false;
 };
 
 }  // namespace zepprtadmin
