@@ -38,8 +38,10 @@ SettingReport ReadReport(PrinterSettingsAccess& settings, SettingId setting) {
     report.hasValue = true;
     if (settings.StoresEmptyValue(setting)) {
       report.stored = SettingReport::Stored::Empty;
-      // Groups read an empty list as it is; the others as their default.
-      report.isDefault = setting != SettingId::PrinterGroups;
+      // Groups read an empty list as it is; the others as their default,
+      // when there is one.
+      report.isDefault = setting != SettingId::PrinterGroups &&
+                         !(report.IsList() ? report.directories.empty() : report.path.empty());
     } else {
       report.stored = SettingReport::Stored::Value;
     }
@@ -88,8 +90,7 @@ std::string Lead(const SettingReport& report) {
       if (!report.hasValue) return "not set";
       return report.IsList() ? "not set (default entries)" : "not set (default ";
     case SettingReport::Stored::Empty:
-      if (report.setting == SettingId::PrinterGroups) return "empty";
-      if (!report.hasValue) return "empty";
+      if (!report.isDefault) return report.IsList() ? "empty" : "";
       return report.IsList() ? "empty, read as the default entries"
                              : "empty, read as the default (";
     case SettingReport::Stored::Value:

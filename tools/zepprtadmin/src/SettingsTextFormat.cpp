@@ -221,8 +221,8 @@ class SettingsDocumentReader::Parser {
     Tokens(tokens);
   }
 
-  void BadLine(std::string message) {
-    ++_line;
+  void BadLine(std::string message, bool sameLine) {
+    if (!sameLine) ++_line;
     Fail(std::move(message));
   }
 
@@ -384,7 +384,9 @@ class SettingsDocumentReader::Parser {
 SettingsDocumentReader::SettingsDocumentReader() : _parser(std::make_unique<Parser>()) {}
 SettingsDocumentReader::~SettingsDocumentReader() = default;
 void SettingsDocumentReader::Line(std::string_view line) { _parser->Line(line); }
-void SettingsDocumentReader::BadLine(std::string message) { _parser->BadLine(std::move(message)); }
+void SettingsDocumentReader::BadLine(std::string message, bool sameLine) {
+  _parser->BadLine(std::move(message), sameLine);
+}
 long SettingsDocumentReader::LineNumber() const { return _parser->LineNumber(); }
 bool SettingsDocumentReader::Failed() const { return _parser->Failed(); }
 bool SettingsDocumentReader::Finish(SettingsDocument& document, std::vector<FormatError>& errors) {

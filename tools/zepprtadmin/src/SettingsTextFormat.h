@@ -95,8 +95,9 @@ class SettingsDocumentReader {
 
   // The next line; a final "\r" is dropped.
   void Line(std::string_view line);
-  // A bad line found by the caller (too long, say), counted as the next line.
-  void BadLine(std::string message);
+  // A bad line found by the caller (too long, say): the next line, or, with
+  // `sameLine`, the last one given again.
+  void BadLine(std::string message, bool sameLine = false);
   // The number of the last line given.
   long LineNumber() const;
   // True once any line was bad.

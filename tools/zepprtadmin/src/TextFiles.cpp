@@ -172,14 +172,11 @@ bool ReadSettingsLines(const ChunkSource& source, SettingsDocumentReader& reader
       chunk.remove_prefix(end + 1);
     }
     if (total > kMaxImportFileBytes) {
-      // The line it stopped in.
-      if (!skipping) {
-        reader.BadLine("the file goes on past " + std::to_string(kMaxImportFileBytes) +
-                       " bytes, the largest file read");
-      } else {
-        reader.BadLine("the file goes on past " + std::to_string(kMaxImportFileBytes) +
-                       " bytes, the largest file read (in the line before)");
-      }
+      // About the line it stopped in: the one too long already named, or
+      // the next.
+      reader.BadLine("the file goes on past " + std::to_string(kMaxImportFileBytes) +
+                         " bytes, the largest file read; the rest was not read",
+                     skipping);
       return true;
     }
   }

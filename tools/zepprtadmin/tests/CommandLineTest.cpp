@@ -48,7 +48,8 @@ TEST(CommandLine, ParsesEveryCommand) {
   ASSERT_TRUE(noGroups.ok);
   EXPECT_TRUE(noGroups.request.groups.empty());
 
-  const auto path = Parse({"set-new-directory", "-starts-with-dash"});
+  // A value that starts with '-' follows "--".
+  const auto path = Parse({"set-new-directory", "--", "-starts-with-dash"});
   ASSERT_TRUE(path.ok) << path.error;
   EXPECT_EQ(path.request.command, CommandKind::SetNewDirectory);
   EXPECT_EQ(path.request.value, "-starts-with-dash");
@@ -110,12 +111,13 @@ TEST(CommandLine, RefusesBadUsageWithAReason) {
     const char* message;  // a part of the error
   } cases[] = {
       {{}, "no command"},
-      {{"--component"}, "needs a library path"},
+      {{"--component"}, "option --component needs an argument (PATH)"},
       {{"--component="}, "needs a library path"},
       {{"--component", "/x.so"}, "no command"},
       {{"--verbose", "show"}, "unknown option \"--verbose\""},
       {{"shwo"}, "unknown command \"shwo\""},
-      {{"help", "show"}, "takes no argument"},
+      {{"help", "show", "info"}, "at most one command"},
+      {{"help", "frobnicate"}, "unknown command \"frobnicate\""},
       {{"show", "printers"}, "unknown setting \"printers\""},
       {{"info", "groups", "nope"}, "unknown setting \"nope\""},
       {{"lock"}, "at least one setting"},
@@ -126,7 +128,7 @@ TEST(CommandLine, RefusesBadUsageWithAReason) {
       {{"set-directories", "/srv/a:Lock"}, "neither Protect nor Free"},
       {{"set-directories", "/srv/a:UnLock"}, "neither Protect nor Free"},
       {{"set-directories", "/srv/a:"}, "neither Protect nor Free"},
-      {{"set-directories", "--none", "/srv/a:Free"}, "not DIRECTORY:STATE"},
+      {{"set-directories", "--none", "/srv/a:Free"}, "takes no entry, but \"/srv/a:Free\""},
       {{"set-groups"}, "--none"},
       {{"set-groups", "office"}, "not NAME=PRINTERS"},
       {{"set-new-directory"}, "takes one path, 0 given"},

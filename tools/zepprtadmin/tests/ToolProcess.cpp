@@ -21,8 +21,10 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 void ToolTest::SetUp() {
   environment["ZEPUserSettingPath"] = settingsDirectory.string();
-  // The users' copies of the levels, apart from the real cache.
+  // The users' copies of the levels, apart from the real cache, and the
+  // default settings directory apart from the real one.
   environment["XDG_CACHE_HOME"] = (root / "cache").string();
+  environment["XDG_CONFIG_HOME"] = (root / "config").string();
 }
 
 pid_t ToolTest::Start(const std::vector<std::string>& arguments, const std::string& tag,
