@@ -349,7 +349,7 @@ bool ParseArguments(const CommandEntry& command, const std::vector<std::string>&
           error = "unknown command \"" + values[0] + "\"";
           return false;
         }
-        if (topic->kind != CommandKind::Help) request.helpTopic = topic->kind;
+        request.helpTopic = topic->kind;
       }
       return true;
     case CommandKind::Show:
@@ -569,7 +569,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
   request.command = command->kind;
   if (given & kHelp) {
     request.command = CommandKind::Help;
-    if (command->kind != CommandKind::Help) request.helpTopic = command->kind;
+    request.helpTopic = command->kind;
     return done();
   }
   const unsigned refused = given & ~(kEveryCommand | command->options);
@@ -602,6 +602,14 @@ std::string UsageText() {
       "that starts with '-' follows it: zepprtadmin set-new-directory -- -dir.\n"
       "`zepprtadmin help COMMAND` or `zepprtadmin COMMAND --help` tells more.\n"
       "\n"
+      "Administration mode:\n"
+      "  With --admin (or ZEPSettingAdministrationMode=1) every change publishes the\n"
+      "  first administration directory whole, under its lock file; a setting locked\n"
+      "  there cannot be changed by any user, and `info` names the level that holds\n"
+      "  each value and lock.\n"
+      "\nExit status:\n" +
+      ExitStatusText() +
+      "\n"
       "Environment:\n" +
       Row("ZEPUserSettingPath",
           "the user's settings directory, one file per repository; default "
@@ -619,18 +627,11 @@ std::string UsageText() {
       "The options above replace the first three for one run. The component never\n"
       "expands ${...} references: defaults are shown as they are.\n"
       "\n"
-      "Administration mode:\n"
-      "  With --admin (or ZEPSettingAdministrationMode=1) every change publishes the\n"
-      "  first administration directory whole, under its lock file; a setting locked\n"
-      "  there cannot be changed by any user, and `info` names the level that holds\n"
-      "  each value and lock.\n"
-      "\n"
       "Files:\n" +
       Row("SETTINGS/Printers.zepsettings", "the user's own settings (0600, directory 0700)") +
       Row("LEVEL/Printers.zepsettings",
           "an administration level (0644, directory 0755); LEVEL/Printers.zepsettings.lock "
-          "while a publish runs") +
-      "\nExit status:\n" + ExitStatusText();
+          "while a publish runs");
   return text;
 }
 

@@ -61,6 +61,7 @@ struct Target {
   std::string directory;
   std::string fileName;  // "Printers.zepsettings"
   int watch = -1;
+  std::string watched;  // the directory the watch is on
   bool onParent = false;
 };
 
@@ -85,33 +86,47 @@ class Watcher {
     return Arm(error);
   }
 
-  // Watches each target's directory, or its nearest existing parent.
+  // Watches each target's directory, or its nearest existing parent. A
+  // watch that is still on the right directory is kept (removing it would
+  // only bring an IN_IGNORED event).
   bool Arm(std::string& error) {
     for (Target& target : _targets) {
-      if (target.watch >= 0) ::inotify_rm_watch(_inotify.Get(), target.watch);
-      target.watch = -1;
       std::string directory = target.directory;
-      target.onParent = false;
-      while (true) {
-        const int watch = ::inotify_add_watch(_inotify.Get(), directory.c_str(),
-                                              kWatchMask | IN_ONLYDIR);
-        if (watch >= 0) {
-          target.watch = watch;
-          break;
-        }
-        if ((errno != ENOENT && errno != ENOTDIR && errno != EACCES) || directory == "/" ||
-            directory == ".") {
-          error = "cannot watch " + directory + ": " + std::strerror(errno);
-          return false;
-        }
+      bool onParent = false;
+      struct stat status {};
+      while (::stat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        if (directory == "/" || directory == ".") break;
         directory = ParentOf(directory);
-        target.onParent = true;
+        onParent = true;
       }
+      const int watch = ::inotify_add_watch(_inotify.Get(), directory.c_str(),
+                                            kWatchMask | IN_ONLYDIR);
+      if (watch < 0) {
+        error = "cannot watch " + directory + ": " + std::strerror(errno);
+        return false;
+      }
+      if (target.watch >= 0 && target.watch != watch && !WatchedByOther(target, target.watch))
+        ::inotify_rm_watch(_inotify.Get(), target.watch);
+      target.watch = watch;
+      target.watched = directory;
+      target.onParent = onParent;
     }
     return true;
   }
 
   int Fd() const { return _inotify.Get(); }
+
+  bool WatchedByOther(const Target& self, int watch) const {
+    for (const Target& target : _targets)
+      if (&target != &self && target.watch == watch) return true;
+    return false;
+  }
+
+  bool Current(int watch) const {
+    for (const Target& target : _targets)
+      if (target.watch == watch) return true;
+    return false;
+  }
 
   // Reads the pending events. Returns whether any is about the settings;
   // `rearm` is set when a watched directory came, went or moved.
@@ -124,9 +139,17 @@ class Watcher {
       for (char* p = buffer; p < buffer + got;) {
         const auto* event = reinterpret_cast<const inotify_event*>(p);
         p += sizeof(inotify_event) + event->len;
-        if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_Q_OVERFLOW)) {
+        if (event->mask & IN_Q_OVERFLOW) {
           rearm = true;
           relevant = true;
+          continue;
+        }
+        // A watch removed here says so too: only one still in use matters.
+        if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) {
+          if (Current(event->wd)) {
+            rearm = true;
+            relevant = true;
+          }
           continue;
         }
         const std::string name = event->len > 0 ? std::string(event->name) : std::string();
@@ -401,7 +424,20 @@ class WatchLoop {
   std::string _lastFailure;
 };
 
+sigset_t EndingSignals() {
+  sigset_t ending;
+  sigemptyset(&ending);
+  sigaddset(&ending, SIGINT);
+  sigaddset(&ending, SIGTERM);
+  return ending;
+}
+
 }  // namespace
+
+bool BlockEndingSignals() {
+  const sigset_t ending = EndingSignals();
+  return ::sigprocmask(SIG_BLOCK, &ending, nullptr) == 0;
+}
 
 int RunWatch(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams,
              const SelfInvocation& self) {
@@ -413,7 +449,10 @@ int RunWatch(const Request& request, PrinterSettingsAccess& settings, CommandStr
     if (layer.directory.empty()) continue;
     const std::string file = ZEPSQLiteSettingFilePath(layer.directory, kRepositoryName);
     const std::size_t slash = file.find_last_of('/');
-    targets.push_back({layer.directory, slash == std::string::npos ? file : file.substr(slash + 1)});
+    Target target;
+    target.directory = layer.directory;
+    target.fileName = slash == std::string::npos ? file : file.substr(slash + 1);
+    targets.push_back(std::move(target));
     watched += (watched.empty() ? "" : ", ") + layer.directory;
   }
   if (targets.empty()) {
@@ -423,10 +462,7 @@ int RunWatch(const Request& request, PrinterSettingsAccess& settings, CommandStr
   }
 
   // SIGINT and SIGTERM arrive through a descriptor, read with the others.
-  sigset_t ending;
-  sigemptyset(&ending);
-  sigaddset(&ending, SIGINT);
-  sigaddset(&ending, SIGTERM);
+  const sigset_t ending = EndingSignals();
   sigset_t previous;
   if (::sigprocmask(SIG_BLOCK, &ending, &previous) != 0) {
     streams.err << kPrefix << "cannot block SIGINT and SIGTERM: " << std::strerror(errno) << '\n';

@@ -16,6 +16,11 @@
 
 namespace zepprtadmin {
 
+// Blocks SIGINT and SIGTERM in the calling thread, so that they are read
+// from a descriptor. Called before anything starts a thread (before the
+// component is loaded): threads take the mask of their creator.
+bool BlockEndingSignals();
+
 // Prints, once it watches, "zepprtadmin: watching DIR, ..." on standard
 // error; then one line per changed setting on standard output (with
 // --json one JSON document a line), and each new level warning on standard

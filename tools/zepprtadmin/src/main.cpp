@@ -9,6 +9,7 @@
 #include "ComponentLoader.h"
 #include "ComponentPrinterSettings.h"
 #include "Environment.h"
+#include "Watch.h"
 
 namespace {
 
@@ -53,6 +54,12 @@ int Run(int argc, char** argv) {
   // The repository reads the variables when it is made, as the component
   // loads: they are set first.
   zepprtadmin::ApplyEnvironment(request);
+  // watch reads SIGINT and SIGTERM from a descriptor: no thread the
+  // component may start can take them first.
+  if (request.command == zepprtadmin::CommandKind::Watch && !zepprtadmin::BlockEndingSignals()) {
+    std::cerr << "zepprtadmin: cannot block SIGINT and SIGTERM\n";
+    return zepprtadmin::kExitFailure;
+  }
   zepprtadmin::LoadedComponent component;
   std::string error;
   if (!component.Load(request.componentPath, error)) {
