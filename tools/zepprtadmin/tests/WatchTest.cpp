@@ -39,10 +39,12 @@ class Watch : public zepprtadmin::testing::ToolTest {
     return false;
   }
 
+  // The mode is moved in whole: assigning the literals trips GCC 12's
+  // -Wrestrict false positive at -O3.
   void Publish(const std::vector<std::string>& arguments) {
-    environment["ZEPSettingAdministrationMode"] = "1";
+    environment.insert_or_assign("ZEPSettingAdministrationMode", std::string("1"));
     Succeed(arguments);
-    environment["ZEPSettingAdministrationMode"] = "";
+    environment.insert_or_assign("ZEPSettingAdministrationMode", std::string());
   }
 
   std::filesystem::path level;
