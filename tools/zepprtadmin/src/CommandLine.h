@@ -1,13 +1,21 @@
-// The command line: `zepprtadmin [--component PATH] COMMAND [ARGUMENT...]`.
+// The command line: `zepprtadmin [OPTION...] COMMAND [ARGUMENT...]`.
 //
-// Options stand before the command; everything after the command is taken
-// literally, so a value may start with '-'. ParseCommandLine checks every
-// argument (arity, setting names, DIR:STATE and NAME=PRINTERS forms, UTF-8),
-// so a command that starts has nothing left to refuse.
+// Parsed with getopt_long: options may stand before or after the command,
+// "--" ends them, and every argument after it is taken as it is (so a value
+// that starts with '-' is given as `set-new-directory -- -value`).
+// ParseCommandLine checks every argument (arity, setting names, DIR:STATE and
+// NAME=PRINTERS forms, UTF-8, which options a command takes), so a command
+// that starts has nothing left to refuse. A parse error is one line that
+// names the argument it is about.
+//
+//   const ParseResult parsed = ParseCommandLine({"zepprtadmin", "get", "groups"});
+//   if (!parsed.ok) { print parsed.error; exit with kExitUsage; }
 #ifndef ZEPPRTADMIN_COMMAND_LINE_H
 #define ZEPPRTADMIN_COMMAND_LINE_H
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "PrinterSettings.h"
@@ -17,7 +25,10 @@ namespace zepprtadmin {
 
 enum class CommandKind {
   Help,
+  Version,
+  ListNames,  // --list-names: words for completion scripts
   Show,
+  Get,
   Info,
   SetDirectories,
   SetNewDirectory,
@@ -26,17 +37,38 @@ enum class CommandKind {
   Lock,
   Unlock,
   Reset,
+  History,
   Export,
   Import,
-  History,
+  Watch,
 };
 
 struct Request {
   CommandKind command = CommandKind::Help;
+  // The command whose help is asked for (`help COMMAND`, `COMMAND --help`);
+  // none for the general usage.
+  std::optional<CommandKind> helpTopic;
+  // --list-names: "commands", "settings", "options" or a command's name.
+  std::string listNames;
+
   // Empty: load the component by its library name.
   std::string componentPath;
-  // show, info: the settings to report (all when none was named);
-  // lock, unlock: at least one; reset: the named ones, empty for all keys.
+  // --settings-dir, --reference-dir (in the order given), --admin: they
+  // replace ZEPUserSettingPath, ZEPReferenceSettingPath and
+  // ZEPSettingAdministrationMode for this run.
+  std::optional<std::string> settingsDirectory;
+  std::optional<std::vector<std::string>> referenceDirectories;
+  bool administration = false;
+
+  bool json = false;         // show, get, info, history, watch
+  bool withDefault = false;  // get --default
+  bool nulSeparated = false; // get -z
+  bool effective = false;    // export --effective
+  bool dryRun = false;       // import --dry-run
+
+  // show, info, watch: the settings to report (all when none was named);
+  // get: exactly one; lock, unlock: at least one; reset: the named ones,
+  // empty for all keys.
   std::vector<SettingId> settings;
   std::vector<PrinterDirectory> directories;  // set-directories
   std::vector<PrinterGroup> groups;           // set-groups
@@ -55,11 +87,25 @@ struct ParseResult {
   std::string error;  // set when !ok: what is wrong, in one line
 };
 
-// argv[0] is skipped.
+// arguments[0] is the program's name and is skipped.
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
 
-// The text printed by `help`.
+// The text printed by `help` and `--help`: what help2man makes the manual
+// page of.
 std::string UsageText();
+// The text printed by `help COMMAND` and `COMMAND --help`.
+std::string CommandHelpText(CommandKind command);
+// "zepprtadmin 1.0.0" and a line of what it is, printed by --version.
+std::string VersionText();
+
+// The words a completion script offers, one per line: the commands, the
+// settings' names (component and short names), the options that stand
+// anywhere, or the options of one command (`what` is its name). False for
+// anything else.
+bool ListNames(std::string_view what, std::string& words);
+
+// The name of a command ("set-new-directory").
+const char* CommandName(CommandKind command);
 
 }  // namespace zepprtadmin
 

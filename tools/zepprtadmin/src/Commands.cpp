@@ -2,69 +2,34 @@
 
 #include <functional>
 #include <iostream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "ResultCodeText.h"
 #include "SettingInfoText.h"
+#include "SettingReport.h"
 #include "SettingsTextFormat.h"
+#include "StorageMessages.h"
 #include "TextFiles.h"
+#include "Watch.h"
 #include "ZEPSettingInfo.h"
+#include "ZEPSettingLimits.h"
 
 namespace zepprtadmin {
 namespace {
 
 constexpr const char* kPrefix = "zepprtadmin: ";
 
-// One setting as read from the component.
-struct SettingValue {
-  enum class Status { Stored, NotSet, Failed } status = Status::Failed;
-  HRESULT result = S_OK;  // the getter's result
-  std::vector<PrinterDirectory> directories;
-  std::string path;  // for NotSet: the default the component handed out, maybe empty
-  std::vector<PrinterGroup> groups;
-};
-
-// The getters fail by design when nothing is stored (and the path getters
-// then hand out their default). That is "not set", not an error: the
-// information record tells it apart from a stored value that cannot be read.
-SettingValue ReadSetting(PrinterSettingsAccess& settings, SettingId setting) {
-  SettingValue value;
-  switch (setting) {
-    case SettingId::PrinterDirectories:
-      value.result = settings.GetDirectories(value.directories);
-      break;
-    case SettingId::NewPrinterDirectory:
-    case SettingId::DriverConfigurationPath:
-      value.result = settings.GetPath(setting, value.path);
-      break;
-    case SettingId::PrinterGroups:
-      value.result = settings.GetGroups(value.groups);
-      break;
-  }
-  if (ZEP_SUCCEEDED(value.result)) {
-    value.status = SettingValue::Status::Stored;
-    return value;
-  }
-  SettingState state;
-  const HRESULT info = settings.GetInfo(setting, state);
-  if (ZEP_SUCCEEDED(info) && state.origin == ZEPSettingOriginDefault) {
-    value.status = SettingValue::Status::NotSet;
-  }
-  return value;
-}
-
 void ReportFailure(std::ostream& err, const std::string& what, HRESULT code) {
   err << kPrefix << what << ": " << DescribeResultCode(code) << '\n';
 }
 
-// In administration mode the own layer is level 0.
-bool IsAdministrationMode(const std::vector<ZEPSettingLayerStatus>& layers) {
+// The level of the caller's own layer: level 0 in administration mode, the
+// user's file otherwise.
+int OwnLevel(const std::vector<ZEPSettingLayerStatus>& layers) {
   for (const auto& layer : layers)
-    if (layer.own) return layer.level >= 0;
-  return false;
+    if (layer.own) return layer.level;
+  return ZEPSettingLevelUser;
 }
 
 // The level above the own layer that locks the setting, if any: a lock the
@@ -96,7 +61,7 @@ void ReportUnavailableLevel(const ZEPSettingLayerStatus& layer, std::ostream& er
       << ") and no copy of it is kept, so its locks cannot be checked; nothing was saved\n";
 }
 
-void ReportSaveFailure(PrinterSettingsAccess& settings, HRESULT saved, std::ostream& err) {
+int ReportSaveFailure(PrinterSettingsAccess& settings, HRESULT saved, std::ostream& err) {
   const ZEPSettingSaveProblem problem = settings.LastSaveProblem();
   const std::vector<ZEPSettingLayerStatus> layers = settings.Layers();
   if (saved == ZEP_E_LEVEL_LOCKED) {
@@ -108,72 +73,123 @@ void ReportSaveFailure(PrinterSettingsAccess& settings, HRESULT saved, std::ostr
         << kPrefix << "another publish of this level is running, or one was stopped before it "
         << "ended; if none is running, remove " << problem.file
         << " and publish again; nothing was saved\n";
-    return;
+    return kExitFailure;
   }
   if (saved == ZEP_E_LEVEL_UNAVAILABLE) {
     if (const ZEPSettingLayerStatus* level = UnavailableLevelAbove(layers)) {
       ReportUnavailableLevel(*level, err);
-      return;
+      return kExitUnreadable;
     }
   }
-  ReportFailure(err,
-                "cannot save the printer settings" +
-                    (problem.file.empty() ? std::string() : " to " + problem.file),
-                saved);
+  std::string file = problem.file;
+  if (file.empty()) {
+    for (const auto& layer : layers)
+      if (layer.own) file = layer.file;
+  }
+  const StorageMessage message = DescribeStorageFailure(saved, file, true);
+  err << kPrefix << "cannot save the printer settings" << (file.empty() ? "" : " to " + file)
+      << ": " << message.reason << '\n'
+      << kPrefix << message.advice << "; nothing was saved\n";
+  return message.unreadable ? kExitUnreadable : kExitFailure;
 }
 
 struct Change {
   std::string what;                  // "set PrinterGroups"
   std::optional<SettingId> setting;  // for the lock note on failure
   std::function<HRESULT()> apply;
+  // Why the change cannot be made, found before the component is asked
+  // (a value larger than the repository holds); empty when none.
+  std::string refusal;
 };
 
-int ApplyAndSave(PrinterSettingsAccess& settings, const std::vector<Change>& changes,
+// Applies the changes; on the first failure rolls everything back and says
+// why. kExitSuccess when all applied.
+int ApplyChanges(PrinterSettingsAccess& settings, const std::vector<Change>& changes,
                  std::ostream& err) {
   for (const auto& change : changes) {
-    const HRESULT result = change.apply();
-    if (ZEP_FAILED(result)) {
-      const std::vector<ZEPSettingLayerStatus> layers = settings.Layers();
-      const std::optional<int> lockLevel =
-          change.setting ? LockingLevelAbove(settings, *change.setting, layers) : std::nullopt;
-      const ZEPSettingLayerStatus* unavailable = UnavailableLevelAbove(layers);
-      const HRESULT undone = settings.Rollback();
-      if (lockLevel) {
-        // Refused by a lock: one line says all.
-        err << kPrefix << DescribeLockRefusal(SettingName(*change.setting), *lockLevel, layers)
-            << '\n';
-      } else if (unavailable != nullptr) {
-        ReportUnavailableLevel(*unavailable, err, "cannot " + change.what + ": ");
-      } else {
-        ReportFailure(err, "cannot " + change.what, result);
-        err << kPrefix << "nothing was saved\n";
-      }
-      if (ZEP_FAILED(undone)) ReportFailure(err, "cannot roll the working set back", undone);
+    if (!change.refusal.empty()) {
+      err << kPrefix << "cannot " << change.what << ": " << change.refusal << '\n'
+          << kPrefix << "nothing was saved\n";
       return kExitFailure;
     }
   }
-  const HRESULT saved = settings.Save();
-  if (ZEP_FAILED(saved)) {
-    ReportSaveFailure(settings, saved, err);
-    return kExitFailure;
+  for (const auto& change : changes) {
+    const HRESULT result = change.apply();
+    if (ZEP_SUCCEEDED(result)) continue;
+    const std::vector<ZEPSettingLayerStatus> layers = settings.Layers();
+    const std::optional<int> lockLevel =
+        change.setting ? LockingLevelAbove(settings, *change.setting, layers) : std::nullopt;
+    const ZEPSettingLayerStatus* unavailable = UnavailableLevelAbove(layers);
+    const HRESULT undone = settings.Rollback();
+    int status = kExitFailure;
+    if (lockLevel) {
+      // Refused by a lock: one line says all.
+      err << kPrefix << DescribeLockRefusal(SettingName(*change.setting), *lockLevel, layers)
+          << '\n';
+      status = kExitLocked;
+    } else if (unavailable != nullptr) {
+      ReportUnavailableLevel(*unavailable, err, "cannot " + change.what + ": ");
+      status = kExitUnreadable;
+    } else {
+      ReportFailure(err, "cannot " + change.what, result);
+      err << kPrefix << "nothing was saved\n";
+    }
+    if (ZEP_FAILED(undone)) ReportFailure(err, "cannot roll the working set back", undone);
+    return status;
   }
   return kExitSuccess;
 }
 
+int ApplyAndSave(PrinterSettingsAccess& settings, const std::vector<Change>& changes,
+                 std::ostream& err) {
+  const int applied = ApplyChanges(settings, changes, err);
+  if (applied != kExitSuccess) return applied;
+  const HRESULT saved = settings.Save();
+  if (ZEP_FAILED(saved)) return ReportSaveFailure(settings, saved, err);
+  return kExitSuccess;
+}
+
+// Why texts cannot be stored, or empty: too many for a key, or one longer
+// than a value holds.
+std::string BoundsRefusal(std::size_t count, const std::vector<std::size_t>& sizes) {
+  if (count > static_cast<std::size_t>(ZEPSettingMaxValuesPerKey)) {
+    return std::to_string(count) + " entries, more than a key holds (" +
+           std::to_string(ZEPSettingMaxValuesPerKey) + ", ZEPSettingMaxValuesPerKey)";
+  }
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    if (!ZEPIsStorableSettingText(sizes[i])) {
+      return "text " + std::to_string(i + 1) + " is " + std::to_string(sizes[i]) +
+             " bytes, more than a value holds (" + std::to_string(ZEPSettingMaxValueBytes) +
+             " bytes, ZEPSettingMaxValueBytes)";
+    }
+  }
+  return {};
+}
+
 Change SetDirectoriesChange(PrinterSettingsAccess& settings,
                             const std::vector<PrinterDirectory>& directories) {
+  std::vector<std::size_t> sizes;
+  for (const auto& directory : directories) sizes.push_back(directory.path.size());
   return {"set PrinterDirectories", SettingId::PrinterDirectories,
-          [&settings, &directories] { return settings.SetDirectories(directories); }};
+          [&settings, &directories] { return settings.SetDirectories(directories); },
+          BoundsRefusal(directories.size(), sizes)};
 }
 
 Change SetPathChange(PrinterSettingsAccess& settings, SettingId setting, const std::string& value) {
   return {std::string("set ") + SettingName(setting), setting,
-          [&settings, setting, &value] { return settings.SetPath(setting, value); }};
+          [&settings, setting, &value] { return settings.SetPath(setting, value); },
+          BoundsRefusal(1, {value.size()})};
 }
 
 Change SetGroupsChange(PrinterSettingsAccess& settings, const std::vector<PrinterGroup>& groups) {
+  std::vector<std::size_t> sizes;
+  for (const auto& group : groups) {
+    sizes.push_back(group.name.size());
+    sizes.push_back(group.printers.size());
+  }
   return {"set PrinterGroups", SettingId::PrinterGroups,
-          [&settings, &groups] { return settings.SetGroups(groups); }};
+          [&settings, &groups] { return settings.SetGroups(groups); },
+          BoundsRefusal(groups.size(), sizes)};
 }
 
 std::vector<SettingId> SettingsOrAll(const std::vector<SettingId>& settings) {
@@ -181,52 +197,118 @@ std::vector<SettingId> SettingsOrAll(const std::vector<SettingId>& settings) {
   return {kAllSettings.begin(), kAllSettings.end()};
 }
 
+void ReportUnreadable(std::ostream& err, const char* verb, const SettingReport& report) {
+  ReportFailure(err, std::string("cannot ") + verb + " " + SettingName(report.setting),
+                report.result);
+}
+
+std::vector<SettingReport> ReadReports(const Request& request, PrinterSettingsAccess& settings,
+                                       std::ostream& err, int& status) {
+  std::vector<SettingReport> reports;
+  for (const auto setting : SettingsOrAll(request.settings)) {
+    SettingReport report = ReadReport(settings, setting);
+    if (report.failed) {
+      ReportUnreadable(err, "read", report);
+      status = kExitFailure;
+    }
+    reports.push_back(std::move(report));
+  }
+  return reports;
+}
+
+int PrintJson(const std::vector<SettingReport>& reports, PrinterSettingsAccess& settings,
+              std::ostream& out) {
+  out << DumpJson(SettingsDocumentJson(reports, settings.Layers())) << '\n';
+  return kExitSuccess;
+}
+
 int Show(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
   int status = kExitSuccess;
-  for (const auto setting : SettingsOrAll(request.settings)) {
-    const SettingValue value = ReadSetting(settings, setting);
-    const char* name = SettingName(setting);
-    if (value.status == SettingValue::Status::Failed) {
-      ReportFailure(streams.err, std::string("cannot read ") + name, value.result);
-      status = kExitFailure;
-      continue;
-    }
-    std::ostream& out = streams.out;
-    out << name << ':';
-    const bool isList =
-        setting == SettingId::PrinterDirectories || setting == SettingId::PrinterGroups;
-    if (value.status == SettingValue::Status::NotSet) {
-      out << " not set";
-      if (!isList) {
-        if (value.path.empty()) {
-          out << " (no default)";
+  const std::vector<SettingReport> reports = ReadReports(request, settings, streams.err, status);
+  if (request.json) {
+    PrintJson(reports, settings, streams.out);
+    return status;
+  }
+  for (const SettingReport& report : reports) {
+    if (report.failed) continue;
+    streams.out << SettingName(report.setting) << ':' << DescribeReportValue(report) << '\n';
+  }
+  return status;
+}
+
+// A field as `get` writes it: raw (-z), or with '\', line feed, carriage
+// return, tab and the other control characters escaped, so that a line is
+// an entry and a tab separates its fields.
+std::string GetField(std::string_view text, bool raw) {
+  if (raw) return std::string(text);
+  std::string field;
+  for (const char c : text) {
+    switch (c) {
+      case '\\':
+        field += "\\\\";
+        break;
+      case '\n':
+        field += "\\n";
+        break;
+      case '\r':
+        field += "\\r";
+        break;
+      case '\t':
+        field += "\\t";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+          char escape[8];
+          std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(c));
+          field += escape;
         } else {
-          out << " (default " << QuoteText(value.path) << ')';
+          field += c;
         }
-      }
-      out << '\n';
-      continue;
-    }
-    if (!isList) {
-      out << ' ' << QuoteText(value.path) << '\n';
-      continue;
-    }
-    const bool empty =
-        setting == SettingId::PrinterDirectories ? value.directories.empty() : value.groups.empty();
-    out << (empty ? " empty\n" : "\n");
-    for (const auto& directory : value.directories) {
-      out << "  " << QuoteText(directory.path) << ' ' << directory.state << '\n';
-    }
-    for (const auto& group : value.groups) {
-      out << "  " << QuoteText(group.name) << " = " << QuoteText(group.printers) << '\n';
     }
   }
+  return field;
+}
+
+int Get(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
+  const SettingReport report = ReadReport(settings, request.settings.at(0));
+  if (report.failed) {
+    ReportUnreadable(streams.err, "read", report);
+    return kExitFailure;
+  }
+  const bool notSet = report.stored == SettingReport::Stored::None;
+  const int status = notSet && !request.withDefault ? kExitNotSet : kExitSuccess;
+  if (request.json) {
+    PrintJson({report}, settings, streams.out);
+    return status;
+  }
+  if (status == kExitNotSet) return status;
+  // Without --default a stored empty value is printed as stored, not as the
+  // default it reads back as.
+  const bool asStored = !request.withDefault && report.stored == SettingReport::Stored::Empty;
+  const bool raw = request.nulSeparated;
+  const std::string end = raw ? std::string(1, '\0') : "\n";
+  const std::string separator = raw ? std::string(1, '\0') : "\t";
+  std::ostream& out = streams.out;
+  if (!report.IsList()) {
+    if (report.hasValue || !notSet) out << GetField(asStored ? "" : report.path, raw) << end;
+    return status;
+  }
+  if (asStored) return status;
+  for (const auto& directory : report.directories)
+    out << GetField(directory.path, raw) << separator << GetField(directory.state, raw) << end;
+  for (const auto& group : report.groups)
+    out << GetField(group.name, raw) << separator << GetField(group.printers, raw) << end;
   return status;
 }
 
 int Info(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
   int status = kExitSuccess;
   const std::vector<ZEPSettingLayerStatus> layers = settings.Layers();
+  if (request.json) {
+    const std::vector<SettingReport> reports = ReadReports(request, settings, streams.err, status);
+    PrintJson(reports, settings, streams.out);
+    return status;
+  }
   const bool administration = IsAdministrationMode(layers);
   for (const auto setting : SettingsOrAll(request.settings)) {
     SettingState state;
@@ -241,31 +323,43 @@ int Info(const Request& request, PrinterSettingsAccess& settings, CommandStreams
   return status;
 }
 
+// What export writes of a report: its stored value, an empty value as
+// empty; nothing for what is not stored.
+void AddToDocument(const SettingReport& report, SettingsDocument& document) {
+  const bool empty = report.stored == SettingReport::Stored::Empty;
+  switch (report.setting) {
+    case SettingId::PrinterDirectories:
+      document.directories = empty ? std::vector<PrinterDirectory>{} : report.directories;
+      break;
+    case SettingId::NewPrinterDirectory:
+      document.newPrinterDirectory = empty ? std::string() : report.path;
+      break;
+    case SettingId::DriverConfigurationPath:
+      document.driverConfigurationPath = empty ? std::string() : report.path;
+      break;
+    case SettingId::PrinterGroups:
+      document.groups = empty ? std::vector<PrinterGroup>{} : report.groups;
+      break;
+  }
+}
+
 int Export(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
+  const int own = OwnLevel(settings.Layers());
   SettingsDocument document;
   bool failed = false;
   for (const auto setting : kAllSettings) {
-    SettingValue value = ReadSetting(settings, setting);
-    if (value.status == SettingValue::Status::Failed) {
-      ReportFailure(streams.err, std::string("cannot read ") + SettingName(setting), value.result);
+    const SettingReport report = ReadReport(settings, setting);
+    if (report.failed) {
+      ReportUnreadable(streams.err, "read", report);
       failed = true;
+      continue;
     }
-    // A setting that is not set is left out: importing the file leaves it alone.
-    if (value.status != SettingValue::Status::Stored) continue;
-    switch (setting) {
-      case SettingId::PrinterDirectories:
-        document.directories = std::move(value.directories);
-        break;
-      case SettingId::NewPrinterDirectory:
-        document.newPrinterDirectory = std::move(value.path);
-        break;
-      case SettingId::DriverConfigurationPath:
-        document.driverConfigurationPath = std::move(value.path);
-        break;
-      case SettingId::PrinterGroups:
-        document.groups = std::move(value.groups);
-        break;
-    }
+    // A setting that is not set is left out: importing the file leaves it
+    // alone. So is, unless asked for, a value of another layer: imported,
+    // it would become the user's own.
+    if (report.stored == SettingReport::Stored::None) continue;
+    if (!request.effective && report.state.originLevel != own) continue;
+    AddToDocument(report, document);
   }
   if (failed) {
     streams.err << kPrefix << "nothing was exported\n";
@@ -282,40 +376,93 @@ int Export(const Request& request, PrinterSettingsAccess& settings, CommandStrea
     return kExitSuccess;
   }
   std::string error;
-  if (!ReplaceFileContent(request.file, text, error)) {
-    streams.err << kPrefix << error << '\n';
+  if (!WriteExportFile(request.file, text, error)) {
+    streams.err << kPrefix << error << "; nothing was exported\n";
     return kExitFailure;
   }
   return kExitSuccess;
 }
 
-int Import(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
-  std::string content;
-  std::string source = request.file;
-  if (request.file == "-") {
-    source = "<stdin>";
-    content.assign(std::istreambuf_iterator<char>(streams.in), std::istreambuf_iterator<char>());
-    if (streams.in.bad()) {
-      streams.err << kPrefix << "cannot read standard input\n";
-      return kExitFailure;
-    }
-  } else {
-    std::string error;
-    if (!ReadWholeFile(request.file, content, error)) {
-      streams.err << kPrefix << error << '\n';
-      return kExitFailure;
-    }
+// The document's value of a setting as a report, to describe it.
+SettingReport DocumentReport(const SettingsDocument& document, SettingId setting) {
+  SettingReport report;
+  report.setting = setting;
+  report.stored = SettingReport::Stored::Value;
+  report.hasValue = true;
+  switch (setting) {
+    case SettingId::PrinterDirectories:
+      report.directories = *document.directories;
+      break;
+    case SettingId::NewPrinterDirectory:
+      report.path = *document.newPrinterDirectory;
+      break;
+    case SettingId::DriverConfigurationPath:
+      report.path = *document.driverConfigurationPath;
+      break;
+    case SettingId::PrinterGroups:
+      report.groups = *document.groups;
+      break;
   }
+  const bool empty = setting == SettingId::PrinterDirectories || setting == SettingId::PrinterGroups
+                         ? report.directories.empty() && report.groups.empty()
+                         : report.path.empty();
+  if (empty && setting != SettingId::PrinterGroups) report.hasValue = false;
+  if (empty) report.stored = SettingReport::Stored::Empty;
+  return report;
+}
+
+bool InDocument(const SettingsDocument& document, SettingId setting) {
+  switch (setting) {
+    case SettingId::PrinterDirectories:
+      return document.directories.has_value();
+    case SettingId::NewPrinterDirectory:
+      return document.newPrinterDirectory.has_value();
+    case SettingId::DriverConfigurationPath:
+      return document.driverConfigurationPath.has_value();
+    case SettingId::PrinterGroups:
+      return document.groups.has_value();
+  }
+  return false;
+}
+
+// True when importing `incoming` leaves `current` as it is: the own layer
+// already stores that value.
+bool SameValue(const SettingReport& current, const SettingReport& incoming, int own) {
+  if (current.stored == SettingReport::Stored::None || current.state.originLevel != own)
+    return false;
+  const bool currentEmpty = current.stored == SettingReport::Stored::Empty;
+  const bool incomingEmpty = incoming.stored == SettingReport::Stored::Empty;
+  if (currentEmpty || incomingEmpty) return currentEmpty == incomingEmpty;
+  return current.directories == incoming.directories && current.path == incoming.path &&
+         current.groups == incoming.groups;
+}
+
+int Import(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
+  ChunkSource source;
+  std::string source_name = request.file;
+  std::string error;
+  if (request.file == "-") {
+    source_name = "<stdin>";
+    source = StreamSource(streams.in);
+  } else if (!OpenSettingsFile(request.file, source, error)) {
+    streams.err << kPrefix << error << "; nothing was imported\n";
+    return kExitFailure;
+  }
+  SettingsDocumentReader reader;
+  if (!ReadSettingsLines(source, reader, error)) {
+    streams.err << kPrefix << "cannot read " << source_name << " (line "
+                << reader.LineNumber() + 1 << "): " << error << "; nothing was imported\n";
+    return kExitFailure;
+  }
+  source = nullptr;  // closes the file
   SettingsDocument document;
   std::vector<FormatError> errors;
-  if (!ParseSettingsDocument(content, document, errors)) {
-    for (const auto& error : errors) {
-      streams.err << source << ':' << error.line << ": " << error.message << '\n';
-    }
+  if (!reader.Finish(document, errors)) {
+    for (const auto& bad : errors)
+      streams.err << source_name << ':' << bad.line << ": " << bad.message << '\n';
     streams.err << kPrefix << "nothing was imported\n";
     return kExitFailure;
   }
-  if (document.Empty()) return kExitSuccess;
   std::vector<Change> changes;
   if (document.directories)
     changes.push_back(SetDirectoriesChange(settings, *document.directories));
@@ -328,11 +475,44 @@ int Import(const Request& request, PrinterSettingsAccess& settings, CommandStrea
                                     *document.driverConfigurationPath));
   }
   if (document.groups) changes.push_back(SetGroupsChange(settings, *document.groups));
-  return ApplyAndSave(settings, changes, streams.err);
+  if (!request.dryRun) {
+    if (changes.empty()) return kExitSuccess;
+    return ApplyAndSave(settings, changes, streams.err);
+  }
+
+  // A dry run says what each setting would become, then makes the changes
+  // in the working set only (so that locks and bounds are checked as the
+  // import would) and rolls them back: nothing is saved.
+  const int own = OwnLevel(settings.Layers());
+  for (const auto setting : kAllSettings) {
+    if (!InDocument(document, setting)) continue;
+    const SettingReport current = ReadReport(settings, setting);
+    const SettingReport incoming = DocumentReport(document, setting);
+    streams.out << SettingName(setting) << ": ";
+    if (!current.failed && SameValue(current, incoming, own)) {
+      streams.out << "unchanged\n";
+      continue;
+    }
+    streams.out << DescribeReportValueInline(current) << " -> "
+                << DescribeReportValueInline(incoming) << '\n';
+  }
+  const int applied = ApplyChanges(settings, changes, streams.err);
+  if (applied != kExitSuccess) return applied;
+  const HRESULT undone = settings.Rollback();
+  if (ZEP_FAILED(undone)) {
+    ReportFailure(streams.err, "cannot roll the dry run back", undone);
+    return kExitFailure;
+  }
+  return kExitSuccess;
 }
 
 // How many records `history` shows of each layer.
 constexpr std::size_t kHistoryLimit = 10;
+
+Json RecordJson(const ZEPSettingFileRecord& record) {
+  return Json{{"version", record.version}, {"time", record.time},     {"user", record.user},
+              {"host", record.host},       {"keyCount", record.keyCount}, {"keys", record.keys}};
+}
 
 int History(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
   const std::vector<ZEPSettingLayerStatus> layers = settings.Layers();
@@ -344,19 +524,36 @@ int History(const Request& request, PrinterSettingsAccess& settings, CommandStre
       const ZEPSettingLayerStatus* layer = FindLayer(layers, level);
       if (layer == nullptr) {
         streams.err << kPrefix << "there is no " << DescribeLevel(level)
-                    << " (see ZEPReferenceSettingPath)\n";
+                    << " (see ZEPReferenceSettingPath and --reference-dir)\n";
         return kExitUsage;
       }
       shown.push_back(layer);
     }
   }
   int status = kExitSuccess;
+  Json document;
+  document["layers"] = Json::array();
   for (const ZEPSettingLayerStatus* layer : shown) {
     std::vector<ZEPSettingFileRecord> records;
     const HRESULT result = settings.History(layer->level, kHistoryLimit, records);
+    if (request.json) {
+      Json entry = LayerJson(*layer);
+      entry["exists"] = result != S_FALSE;
+      entry["records"] = Json::array();
+      if (ZEP_FAILED(result)) {
+        entry["error"] = ResultCodeJson(result);
+        ReportFailure(streams.err, "cannot read the history of " + DescribeLayer(*layer), result);
+        status = kExitFailure;
+      }
+      for (const ZEPSettingFileRecord& record : records) entry["records"].push_back(RecordJson(record));
+      document["layers"].push_back(entry);
+      continue;
+    }
     streams.out << DescribeLayer(*layer) << ":\n";
     if (ZEP_FAILED(result)) {
-      ReportFailure(streams.err, "cannot read the history of " + DescribeLayer(*layer), result);
+      ReportFailure(streams.err, "cannot read the history of " + DescribeLayer(*layer) +
+                                     (layer->file.empty() ? "" : " from " + layer->file),
+                    result);
       status = kExitFailure;
       continue;
     }
@@ -378,6 +575,7 @@ int History(const Request& request, PrinterSettingsAccess& settings, CommandStre
       streams.out << '\n';
     }
   }
+  if (request.json) streams.out << DumpJson(document) << '\n';
   return status;
 }
 
@@ -385,7 +583,8 @@ int Lock(const Request& request, PrinterSettingsAccess& settings, bool lock, std
   std::vector<Change> changes;
   for (const auto setting : request.settings) {
     changes.push_back({std::string(lock ? "lock " : "unlock ") + SettingName(setting), setting,
-                       [&settings, setting, lock] { return settings.SetLock(setting, lock); }});
+                       [&settings, setting, lock] { return settings.SetLock(setting, lock); },
+                       {}});
   }
   return ApplyAndSave(settings, changes, err);
 }
@@ -399,25 +598,43 @@ int Reset(const Request& request, PrinterSettingsAccess& settings, std::ostream&
   return ApplyAndSave(
       settings,
       {{what, single,
-        [&settings, &request] { return settings.ResetToAdminValues(request.settings); }}},
+        [&settings, &request] { return settings.ResetToAdminValues(request.settings); }, {}}},
       err);
 }
 
 }  // namespace
 
-int RunCommand(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
-  if (request.command != CommandKind::Help) {
-    // Levels that could not be read are said first: every answer below may
-    // depend on them.
-    for (const std::string& warning : LayerWarnings(settings.Layers()))
-      streams.err << kPrefix << "warning: " << warning << '\n';
-  }
+int RunCommand(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams,
+               const SelfInvocation& self) {
   switch (request.command) {
     case CommandKind::Help:
-      streams.out << UsageText();
+      streams.out << (request.helpTopic ? CommandHelpText(*request.helpTopic) : UsageText());
       return kExitSuccess;
+    case CommandKind::Version:
+      streams.out << VersionText();
+      return kExitSuccess;
+    case CommandKind::ListNames: {
+      std::string words;
+      ListNames(request.listNames, words);
+      streams.out << words;
+      return kExitSuccess;
+    }
+    default:
+      break;
+  }
+  // Levels that could not be read are said first: every answer below may
+  // depend on them.
+  for (const std::string& warning : LayerWarnings(settings.Layers()))
+    streams.err << kPrefix << "warning: " << warning << '\n';
+  switch (request.command) {
+    case CommandKind::Help:
+    case CommandKind::Version:
+    case CommandKind::ListNames:
+      break;
     case CommandKind::Show:
       return Show(request, settings, streams);
+    case CommandKind::Get:
+      return Get(request, settings, streams);
     case CommandKind::Info:
       return Info(request, settings, streams);
     case CommandKind::SetDirectories:
@@ -445,6 +662,8 @@ int RunCommand(const Request& request, PrinterSettingsAccess& settings, CommandS
       return Import(request, settings, streams);
     case CommandKind::History:
       return History(request, settings, streams);
+    case CommandKind::Watch:
+      return RunWatch(request, settings, streams, self);
   }
   return kExitFailure;
 }

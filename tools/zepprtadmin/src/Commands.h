@@ -1,8 +1,10 @@
 // The commands, run on the printer settings.
 //
 // RunCommand carries out one parsed request and returns the exit status.
-// Reports go to `out`, failures to `err` as "zepprtadmin: ..." lines with the
-// component's result code ("0x80004005 E_FAIL: unspecified failure").
+// Reports go to `out`, failures to `err` as "zepprtadmin: ..." lines that
+// name what they are about (the setting, the file) and what to do; a result
+// code ("0x80004005 E_FAIL: unspecified failure") is printed only when it is
+// all that is known.
 //
 // A change is saved (committed with save) only when every step of it
 // succeeded; when a step fails, the working set is rolled back first, so a
@@ -11,13 +13,21 @@
 #define ZEPPRTADMIN_COMMANDS_H
 
 #include <iosfwd>
+#include <string>
 
 #include "CommandLine.h"
 #include "PrinterSettings.h"
 
 namespace zepprtadmin {
 
-enum ExitStatus : int { kExitSuccess = 0, kExitFailure = 1, kExitUsage = 2 };
+enum ExitStatus : int {
+  kExitSuccess = 0,
+  kExitFailure = 1,     // a result code, a file, a bad import line
+  kExitUsage = 2,       // the command line: nothing was read or changed
+  kExitNotSet = 3,      // get: nothing stores the setting
+  kExitLocked = 4,      // refused: a more authoritative level locks the setting
+  kExitUnreadable = 5,  // a repository file cannot be read
+};
 
 struct CommandStreams {
   std::istream& in;  // import -
@@ -25,7 +35,16 @@ struct CommandStreams {
   std::ostream& err;
 };
 
-int RunCommand(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams);
+// `self`: the tool's own executable and the options it was given that a
+// fresh run needs (--component), for watch, which reads each new state in a
+// fresh process.
+struct SelfInvocation {
+  std::string executable = "/proc/self/exe";
+  std::string componentPath;
+};
+
+int RunCommand(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams,
+               const SelfInvocation& self = {});
 
 }  // namespace zepprtadmin
 

@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include "ResultCodeText.h"
+#include "StorageMessages.h"
 #include "ZEPDictionary.h"
 #include "ZEPIPrtPrintersSettingAtt.h"
 #include "ZEPISysSettingController.h"
@@ -40,6 +41,7 @@ void LoadedComponent::ReleaseAll() {
 
 bool LoadedComponent::Load(const std::string& libraryPath, std::string& error) {
   ReleaseAll();
+  _repositoryUnreadable = false;
   const std::string library = libraryPath.empty() ? kComponentLibrary : libraryPath;
   void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
@@ -97,10 +99,11 @@ bool LoadedComponent::Load(const std::string& libraryPath, std::string& error) {
   if (ZEP_FAILED(result)) {
     ReleaseAll();
     const std::string file = ZEPSettingRepositoryLoadFailureFile(kRepositoryName);
+    const StorageMessage message = DescribeStorageFailure(result, file, false);
     error = std::string("cannot read the settings repository \"") + kRepositoryName + "\"" +
-            (file.empty() ? "" : " at " + file) + ": " + DescribeResultCode(result);
-    if (result == ZEP_E_REPOSITORY_NOT_A_FILE)
-      error += "\nzepprtadmin: move it away or remove it; nothing was read or changed";
+            (file.empty() ? "" : " at " + file) + ": " + message.reason + "\nzepprtadmin: " +
+            message.advice + "; nothing was read or changed";
+    _repositoryUnreadable = message.unreadable;
     return false;
   }
   return true;

@@ -1,7 +1,7 @@
 // Loading the printer settings component the way the framework does.
 //
-// The library is opened by its plain name (found through the executable's
-// run path) or by a given path; the interface identifier, which the
+// The library is opened by its SONAME (found through the executable's run
+// path) or by a given path; the interface identifier, which the
 // component exports, is looked up in it; both interfaces are then asked of
 // the controller class by name through the dictionary, which the library
 // filled when it was loaded. The tool never links the component.
@@ -20,7 +20,12 @@ class ZEPISysSettingController;
 
 namespace zepprtadmin {
 
-inline constexpr const char* kComponentLibrary = "libZEPWyrPrintCtrlToolsOptions.so";
+#ifndef ZEPPRTADMIN_COMPONENT_SONAME
+#error "ZEPPRTADMIN_COMPONENT_SONAME must name the component's SONAME (set by CMake)"
+#endif
+// The component by its SONAME, found through the tool's run path in the
+// component's own directory, installed or in the build tree alike.
+inline constexpr const char* kComponentLibrary = ZEPPRTADMIN_COMPONENT_SONAME;
 inline constexpr const char* kControllerClass = "ZEPPrtPrintersSettingCtrl";
 // The repository the controller keeps the printer settings in.
 inline constexpr const char* kRepositoryName = "Printers";
@@ -39,6 +44,10 @@ class LoadedComponent {
   // in `error` (the result code included when the component gave one) and
   // holds no interface.
   bool Load(const std::string& libraryPath, std::string& error);
+  // After a failed Load: true when it failed because the user's repository
+  // file cannot be read (damaged, unreadable, a link refused), not because
+  // of the library or the environment.
+  bool RepositoryUnreadable() const { return _repositoryUnreadable; }
 
   ZEPIPrtPrintersSettingAtt* Settings() const { return _settings; }
   ZEPISysSettingController* Controller() const { return _controller; }
@@ -48,6 +57,7 @@ class LoadedComponent {
 
   ZEPIPrtPrintersSettingAtt* _settings = nullptr;
   ZEPISysSettingController* _controller = nullptr;
+  bool _repositoryUnreadable = false;
 };
 
 }  // namespace zepprtadmin

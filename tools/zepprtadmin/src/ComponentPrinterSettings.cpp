@@ -5,6 +5,7 @@
 #include "ZEPISysSettingController.h"
 #include "ZEPListValZEPUnicodeString.h"
 #include "ZEPSettingInfo.h"
+#include "ZEPSettingRepository.h"
 #include "ZEPUnicodeString.h"
 
 namespace zepprtadmin {
@@ -139,6 +140,34 @@ HRESULT ComponentPrinterSettings::History(int level, std::size_t limit,
 
 ZEPSettingSaveProblem ComponentPrinterSettings::LastSaveProblem() {
   return ZEPSettingRepositoryLastSaveProblem(kRepositoryName);
+}
+
+// The repository the controller works on (the process keeps one per name),
+// read by the setting's own keys from the component's table.
+bool ComponentPrinterSettings::StoresEmptyValue(SettingId setting) {
+  const ZEPPrtSettingRow& row = ZEPPrtSetting(setting);
+  const std::shared_ptr<ZEPSettingRepository> repository =
+      ZEPAcquireSettingRepository(kRepositoryName);
+  if (row.IsList()) {
+    int count = -1;
+    return repository->ReadIntegers(nullptr, row.keys[0], &count, 1) == 1 && count == 0;
+  }
+  ZEPUnicodeString text("");
+  return repository->ReadString(nullptr, row.keys[0], &text) == 1 && text.GetLengthInChar() == 0;
+}
+
+// The component's own default list: an empty list is set in the working set
+// and read back, then the working set is rolled back. Nothing is saved.
+HRESULT ComponentPrinterSettings::DefaultDirectories(std::vector<PrinterDirectory>& directories) {
+  directories.clear();
+  HRESULT result = SetDirectories({});
+  if (ZEP_SUCCEEDED(result)) result = GetDirectories(directories);
+  const HRESULT undone = Rollback();
+  if (ZEP_FAILED(result) || ZEP_FAILED(undone)) {
+    directories.clear();
+    return ZEP_FAILED(result) ? result : undone;
+  }
+  return S_OK;
 }
 
 }  // namespace zepprtadmin

@@ -33,6 +33,8 @@ class ComponentPrinterSettings : public PrinterSettingsAccess {
   HRESULT History(int level, std::size_t limit,
                   std::vector<ZEPSettingFileRecord>& records) override;
   ZEPSettingSaveProblem LastSaveProblem() override;
+  bool StoresEmptyValue(SettingId setting) override;
+  HRESULT DefaultDirectories(std::vector<PrinterDirectory>& directories) override;
 
  private:
   ZEPIPrtPrintersSettingAtt* _settings;

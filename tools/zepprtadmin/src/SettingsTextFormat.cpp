@@ -24,6 +24,50 @@ int HexValue(char c) {
   return -1;
 }
 
+void AppendUtf8(std::string& text, char32_t c) {
+  if (c < 0x80) {
+    text += static_cast<char>(c);
+  } else if (c < 0x800) {
+    text += static_cast<char>(0xC0 | (c >> 6));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    text += static_cast<char>(0xE0 | (c >> 12));
+    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    text += static_cast<char>(0xF0 | (c >> 18));
+    text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The code point of the well-formed UTF-8 sequence at text[i] and its
+// length.
+char32_t DecodeUtf8(std::string_view text, std::size_t i, std::size_t& length) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80 || i + 1 >= text.size()) {
+    length = 1;
+    return lead;
+  }
+  if (lead < 0xE0) {
+    length = 2;
+    return (char32_t{lead} & 0x1F) << 6 | (byte(1) & 0x3F);
+  }
+  if (lead < 0xF0 && i + 2 < text.size()) {
+    length = 3;
+    return (char32_t{lead} & 0x0F) << 12 | char32_t{byte(1) & 0x3Fu} << 6 | (byte(2) & 0x3F);
+  }
+  if (i + 3 < text.size()) {
+    length = 4;
+    return (char32_t{lead} & 0x07) << 18 | char32_t{byte(1) & 0x3Fu} << 12 |
+           char32_t{byte(2) & 0x3Fu} << 6 | (byte(3) & 0x3F);
+  }
+  length = 1;
+  return lead;
+}
+
 // Splits a line into bare words and quoted texts. On a malformed line returns
 // false with the reason in `error`.
 bool Tokenize(std::string_view line, std::vector<Token>& tokens, std::string& error) {
@@ -76,6 +120,31 @@ bool Tokenize(std::string_view line, std::vector<Token>& tokens, std::string& er
         case 't':
           text += '\t';
           break;
+        case 'u': {
+          // \u{HEX}: one character by its code point.
+          const std::size_t close = line.find('}', i);
+          if (i >= line.size() || line[i] != '{' || close == std::string_view::npos ||
+              close == i + 1 || close > i + 7) {
+            error = "\\u needs one to six hex digits in braces, as \\u{200B}";
+            return false;
+          }
+          char32_t value = 0;
+          for (std::size_t j = i + 1; j < close; ++j) {
+            const int digit = HexValue(line[j]);
+            if (digit < 0) {
+              error = "\\u needs one to six hex digits in braces, as \\u{200B}";
+              return false;
+            }
+            value = value * 16 + static_cast<char32_t>(digit);
+          }
+          if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+            error = "\\u{...} stands for a character from U+0001 to U+10FFFF, not a surrogate";
+            return false;
+          }
+          AppendUtf8(text, value);
+          i = close + 1;
+          break;
+        }
         case 'x': {
           const int high = i < line.size() ? HexValue(line[i]) : -1;
           const int low = i + 1 < line.size() ? HexValue(line[i + 1]) : -1;
@@ -105,6 +174,11 @@ bool Tokenize(std::string_view line, std::vector<Token>& tokens, std::string& er
       error = "text right after a closing quote";
       return false;
     }
+    if (text.size() > static_cast<std::size_t>(ZEPSettingMaxValueBytes)) {
+      error = "a text of " + std::to_string(text.size()) + " bytes, more than a value holds (" +
+              std::to_string(ZEPSettingMaxValueBytes) + " bytes, ZEPSettingMaxValueBytes)";
+      return false;
+    }
     tokens.push_back({true, std::move(text)});
   }
 }
@@ -112,13 +186,77 @@ bool Tokenize(std::string_view line, std::vector<Token>& tokens, std::string& er
 // Which list the entry lines now belong to.
 enum class OpenList { None, Directories, Groups };
 
-class DocumentParser {
- public:
-  DocumentParser(SettingsDocument& document, std::vector<FormatError>& errors)
-      : _document(document), _errors(errors) {}
+std::string HeaderText(int version) {
+  return std::string(kHeaderWord) + " " + std::to_string(version);
+}
 
-  void Line(int number, const std::vector<Token>& tokens) {
-    _line = number;
+}  // namespace
+
+bool IsInvisibleCharacter(char32_t c) {
+  return (c >= 0x80 && c <= 0x9F) || c == 0xAD || c == 0x34F || c == 0x61C || c == 0x115F ||
+         c == 0x1160 || c == 0x180E || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0x3164 ||
+         c == 0xFEFF || c == 0xFFA0 || (c >= 0xFFF9 && c <= 0xFFFB) ||
+         (c >= 0xE0000 && c <= 0xE007F);
+}
+
+class SettingsDocumentReader::Parser {
+ public:
+  void Line(std::string_view line) {
+    ++_line;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!IsStorableText(line)) {
+      Fail("not valid UTF-8 text, or a NUL byte");
+      return;
+    }
+    std::size_t first = 0;
+    while (first < line.size() && IsBlank(line[first])) ++first;
+    if (first == line.size() || line[first] == '#') return;
+    std::vector<Token> tokens;
+    std::string error;
+    if (!Tokenize(line, tokens, error)) {
+      Fail(error);
+      return;
+    }
+    Tokens(tokens);
+  }
+
+  void BadLine(std::string message, bool sameLine) {
+    if (!sameLine) ++_line;
+    Fail(std::move(message));
+  }
+
+  long LineNumber() const { return _line; }
+  bool Failed() const { return _failures > 0; }
+
+  bool Finish(SettingsDocument& document, std::vector<FormatError>& errors) {
+    if (!_headerSeen) {
+      _line = 1;
+      Fail("no format header (\"" + HeaderText(kSettingsFormatVersion) + "\")");
+    }
+    if (_failures == 0) {
+      document = std::move(_document);
+      return true;
+    }
+    errors.insert(errors.end(), _errors.begin(), _errors.end());
+    if (_failures > _errors.size()) {
+      errors.push_back({_firstUnnamed, std::to_string(_failures - _errors.size()) +
+                                           " more bad lines from here on are not named"});
+    }
+    return false;
+  }
+
+ private:
+  void Fail(std::string message) {
+    if (_errors.size() < kMaxReportedErrors) {
+      _errors.push_back({_line, std::move(message)});
+    } else if (_failures == _errors.size()) {
+      _firstUnnamed = _line;
+    }
+    ++_failures;
+  }
+
+  void Tokens(const std::vector<Token>& tokens) {
     if (!_headerSeen) {
       Header(tokens);
       return;
@@ -134,6 +272,7 @@ class DocumentParser {
       Group(tokens);
     } else if (keyword == "PrinterDirectories" || keyword == "PrinterGroups") {
       if (!Arity(tokens, 0) || !FirstTime(keyword)) return;
+      _listFull = false;
       if (keyword == "PrinterDirectories") {
         _document.directories.emplace();
         _open = OpenList::Directories;
@@ -153,29 +292,33 @@ class DocumentParser {
     }
   }
 
-  void End() {
-    if (!_headerSeen) {
-      _line = 1;
-      Fail(std::string("no format header (\"") + std::string(kHeaderWord) + " " +
-           std::to_string(kSettingsFormatVersion) + "\")");
-    }
-  }
-
-  void Fail(const std::string& message) { _errors.push_back({_line, message}); }
-
- private:
   void Header(const std::vector<Token>& tokens) {
     _headerSeen = true;  // a bad header is reported once, the rest still checked
     if (tokens.size() != 2 || tokens[0].quoted || tokens[0].text != kHeaderWord ||
         tokens[1].quoted) {
-      Fail(std::string("the first line must be the format header \"") + std::string(kHeaderWord) +
-           " " + std::to_string(kSettingsFormatVersion) + "\"");
+      Fail("the first line must be the format header \"" + HeaderText(kSettingsFormatVersion) +
+           "\"");
       return;
     }
-    if (tokens[1].text != std::to_string(kSettingsFormatVersion)) {
-      Fail("format version " + tokens[1].text + " is not supported (this tool reads version " +
-           std::to_string(kSettingsFormatVersion) + ")");
+    bool known = false;
+    for (int version = kSettingsFormatVersion; version <= kSettingsFormatNewestVersion; ++version)
+      known = known || tokens[1].text == std::to_string(version);
+    if (!known) {
+      Fail("format version " + tokens[1].text + " is not supported (this tool reads versions " +
+           std::to_string(kSettingsFormatVersion) + " to " +
+           std::to_string(kSettingsFormatNewestVersion) + ")");
     }
+  }
+
+  // False when the open list already holds as many entries as a key holds.
+  bool Room(std::size_t size, const char* list) {
+    if (size < static_cast<std::size_t>(ZEPSettingMaxValuesPerKey)) return true;
+    if (!_listFull) {
+      Fail(std::string(list) + " has more than " + std::to_string(ZEPSettingMaxValuesPerKey) +
+           " entries, more than a key holds (ZEPSettingMaxValuesPerKey)");
+    }
+    _listFull = true;
+    return false;
   }
 
   void Directory(const std::vector<Token>& tokens) {
@@ -193,6 +336,7 @@ class DocumentParser {
       Fail("state \"" + tokens[2].text + "\" is neither Protect nor Free");
       return;
     }
+    if (!Room(_document.directories->size(), "PrinterDirectories")) return;
     _document.directories->push_back({tokens[1].text, std::string(*state)});
   }
 
@@ -202,6 +346,7 @@ class DocumentParser {
       return;
     }
     if (!Arity(tokens, 2) || !Quoted(tokens, 1) || !Quoted(tokens, 2)) return;
+    if (!Room(_document.groups->size(), "PrinterGroups")) return;
     _document.groups->push_back({tokens[1].text, tokens[2].text});
   }
 
@@ -225,19 +370,53 @@ class DocumentParser {
     return false;
   }
 
-  SettingsDocument& _document;
-  std::vector<FormatError>& _errors;
-  std::map<std::string, int> _seen;
-  int _line = 0;
+  SettingsDocument _document;
+  std::vector<FormatError> _errors;
+  std::size_t _failures = 0;
+  long _firstUnnamed = 0;
+  std::map<std::string, long> _seen;
+  long _line = 0;
   bool _headerSeen = false;
+  bool _listFull = false;
   OpenList _open = OpenList::None;
 };
 
-}  // namespace
+SettingsDocumentReader::SettingsDocumentReader() : _parser(std::make_unique<Parser>()) {}
+SettingsDocumentReader::~SettingsDocumentReader() = default;
+void SettingsDocumentReader::Line(std::string_view line) { _parser->Line(line); }
+void SettingsDocumentReader::BadLine(std::string message, bool sameLine) {
+  _parser->BadLine(std::move(message), sameLine);
+}
+long SettingsDocumentReader::LineNumber() const { return _parser->LineNumber(); }
+bool SettingsDocumentReader::Failed() const { return _parser->Failed(); }
+bool SettingsDocumentReader::Finish(SettingsDocument& document, std::vector<FormatError>& errors) {
+  return _parser->Finish(document, errors);
+}
 
-std::string QuoteText(std::string_view text) {
-  std::string quoted = "\"";
-  for (const char c : text) {
+namespace {
+
+// Appends `text` quoted; true when a "\u{...}" escape was written.
+bool AppendQuoted(std::string& quoted, std::string_view text) {
+  bool unicodeEscape = false;
+  quoted += '"';
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) {
+      std::size_t length = 1;
+      const char32_t character = DecodeUtf8(text, i, length);
+      if (IsInvisibleCharacter(character)) {
+        char escape[16];
+        std::snprintf(escape, sizeof escape, "\\u{%X}", static_cast<unsigned>(character));
+        quoted += escape;
+        unicodeEscape = true;
+      } else {
+        quoted.append(text.substr(i, length));
+      }
+      i += length;
+      continue;
+    }
+    ++i;
     switch (c) {
       case '\\':
         quoted += "\\\\";
@@ -255,9 +434,9 @@ std::string QuoteText(std::string_view text) {
         quoted += "\\t";
         break;
       default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+        if (byte < 0x20 || byte == 0x7F) {
           char escape[8];
-          std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(c));
+          std::snprintf(escape, sizeof escape, "\\x%02X", byte);
           quoted += escape;
         } else {
           quoted += c;
@@ -265,68 +444,64 @@ std::string QuoteText(std::string_view text) {
     }
   }
   quoted += '"';
+  return unicodeEscape;
+}
+
+}  // namespace
+
+std::string QuoteText(std::string_view text) {
+  std::string quoted;
+  AppendQuoted(quoted, text);
   return quoted;
 }
 
 std::string WriteSettingsDocument(const SettingsDocument& document) {
-  std::string out = std::string(kHeaderWord) + " " + std::to_string(kSettingsFormatVersion) + "\n";
+  std::string body;
+  bool unicodeEscape = false;
+  auto text = [&](std::string_view value) { unicodeEscape |= AppendQuoted(body, value); };
   if (document.directories) {
-    out += "PrinterDirectories\n";
+    body += "PrinterDirectories\n";
     for (const auto& directory : *document.directories) {
-      out += "directory " + QuoteText(directory.path) + " " + directory.state + "\n";
+      body += "directory ";
+      text(directory.path);
+      body += " " + directory.state + "\n";
     }
   }
   if (document.newPrinterDirectory) {
-    out += "NewPrinterDirectory " + QuoteText(*document.newPrinterDirectory) + "\n";
+    body += "NewPrinterDirectory ";
+    text(*document.newPrinterDirectory);
+    body += "\n";
   }
   if (document.driverConfigurationPath) {
-    out += "DriverConfigurationPath " + QuoteText(*document.driverConfigurationPath) + "\n";
+    body += "DriverConfigurationPath ";
+    text(*document.driverConfigurationPath);
+    body += "\n";
   }
   if (document.groups) {
-    out += "PrinterGroups\n";
+    body += "PrinterGroups\n";
     for (const auto& group : *document.groups) {
-      out += "group " + QuoteText(group.name) + " " + QuoteText(group.printers) + "\n";
+      body += "group ";
+      text(group.name);
+      body += " ";
+      text(group.printers);
+      body += "\n";
     }
   }
-  return out;
+  return HeaderText(unicodeEscape ? kSettingsFormatNewestVersion : kSettingsFormatVersion) + "\n" +
+         body;
 }
 
 bool ParseSettingsDocument(std::string_view content, SettingsDocument& document,
                            std::vector<FormatError>& errors) {
-  SettingsDocument parsed;
-  std::vector<FormatError> found;
-  DocumentParser parser(parsed, found);
-  int number = 0;
+  SettingsDocumentReader reader;
   std::size_t start = 0;
   while (start < content.size()) {
     std::size_t end = content.find('\n', start);
     if (end == std::string_view::npos) end = content.size();
-    std::string_view line = content.substr(start, end - start);
+    reader.Line(content.substr(start, end - start));
     start = end + 1;
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!IsStorableText(line)) {
-      found.push_back({number, "not valid UTF-8 text, or a NUL byte"});
-      continue;
-    }
-    std::size_t first = 0;
-    while (first < line.size() && IsBlank(line[first])) ++first;
-    if (first == line.size() || line[first] == '#') continue;
-    std::vector<Token> tokens;
-    std::string error;
-    if (!Tokenize(line, tokens, error)) {
-      found.push_back({number, error});
-      continue;
-    }
-    parser.Line(number, tokens);
   }
-  parser.End();
-  if (!found.empty()) {
-    errors.insert(errors.end(), found.begin(), found.end());
-    return false;
-  }
-  document = std::move(parsed);
-  return true;
+  return reader.Finish(document, errors);
 }
 
 }  // namespace zepprtadmin

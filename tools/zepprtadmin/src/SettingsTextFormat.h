@@ -19,23 +19,48 @@
 //
 // Every text is quoted: between double quotes, '\\' and '"' are written
 // "\\\\" and "\\\"", line feed, carriage return and tab "\\n", "\\r", "\\t",
-// and every other control character (U+0001 to U+001F, U+007F) "\\xHH" with
-// two hex digits. Everything else, non-ASCII text included, stands as it is,
-// so any storable text (well-formed UTF-8 without NUL) round-trips. Fields are
-// separated by spaces or tabs. A line may end in "\r\n".
+// every other control character (U+0001 to U+001F, U+007F) "\\xHH" with
+// two hex digits, and the characters that show nothing or turn the text's
+// direction (IsInvisibleCharacter: C1 controls, soft hyphen, zero-width and
+// bidirectional marks and controls, the byte order mark, tags) "\\u{HEX}".
+// Everything else, non-ASCII text included, stands as it is, so any
+// storable text (well-formed UTF-8 without NUL) round-trips and every
+// character a text holds is visible. Fields are separated by spaces or tabs.
+// A line may end in "\r\n".
+//
+// The header says version 2 when a "\\u{...}" escape is written, else 1, so
+// a file without one is read by earlier tools; both versions are read.
+//
+// Reading is bounded: a line of more than kMaxImportLineBytes, a file of
+// more than kMaxImportFileBytes, a text of more than a value holds
+// (ZEPSettingMaxValueBytes) and a list of more entries than a key holds
+// (ZEPSettingMaxValuesPerKey) are refused, naming the line.
 #ifndef ZEPPRTADMIN_SETTINGS_TEXT_FORMAT_H
 #define ZEPPRTADMIN_SETTINGS_TEXT_FORMAT_H
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "PrinterSettings.h"
+#include "ZEPSettingLimits.h"
 
 namespace zepprtadmin {
 
+// The version written when no "\\u{...}" escape is needed, and the newest.
 inline constexpr int kSettingsFormatVersion = 1;
+inline constexpr int kSettingsFormatNewestVersion = 2;
+
+// The longest line read: two texts of the longest value, every byte escaped
+// as "\\xHH", fit in it, so whatever export writes is read back.
+inline constexpr std::size_t kMaxImportLineBytes = 8 * ZEPSettingMaxValueBytes + 1024;
+// The largest file read: 256 MiB.
+inline constexpr std::size_t kMaxImportFileBytes = std::size_t{256} << 20;
+// How many bad lines are named; the others are counted.
+inline constexpr std::size_t kMaxReportedErrors = 100;
 
 struct SettingsDocument {
   std::optional<std::vector<PrinterDirectory>> directories;
@@ -49,8 +74,43 @@ struct SettingsDocument {
 };
 
 struct FormatError {
-  int line;  // from 1
+  long line;  // from 1
   std::string message;
+};
+
+// True for the characters QuoteText writes as "\\u{HEX}": U+0080 to U+009F,
+// U+00AD, U+034F, U+061C, U+115F, U+1160, U+180E, U+200B to U+200F, U+2028
+// to U+202E, U+2060 to U+206F, U+3164, U+FEFF, U+FFA0, U+FFF9 to U+FFFB and
+// U+E0000 to U+E007F.
+bool IsInvisibleCharacter(char32_t character);
+
+// Reads a document line by line, keeping only what it holds: feed each line
+// (without its line feed) to Line, then call Finish.
+class SettingsDocumentReader {
+ public:
+  SettingsDocumentReader();
+  ~SettingsDocumentReader();
+  SettingsDocumentReader(const SettingsDocumentReader&) = delete;
+  SettingsDocumentReader& operator=(const SettingsDocumentReader&) = delete;
+
+  // The next line; a final "\r" is dropped.
+  void Line(std::string_view line);
+  // A bad line found by the caller (too long, say): the next line, or, with
+  // `sameLine`, the last one given again.
+  void BadLine(std::string message, bool sameLine = false);
+  // The number of the last line given.
+  long LineNumber() const;
+  // True once any line was bad.
+  bool Failed() const;
+  // Ends the document. On success fills `document` and returns true; else
+  // returns false with the first kMaxReportedErrors bad lines in `errors`
+  // (and, past them, one more entry saying how many more there are) and
+  // leaves `document` untouched.
+  bool Finish(SettingsDocument& document, std::vector<FormatError>& errors);
+
+ private:
+  class Parser;
+  std::unique_ptr<Parser> _parser;
 };
 
 // `text` between double quotes, escaped as above.
@@ -61,7 +121,7 @@ std::string QuoteText(std::string_view text);
 // PrinterGroups.
 std::string WriteSettingsDocument(const SettingsDocument& document);
 
-// Reads a whole document. On success fills `document` and returns true. On
+// Reads a whole document held in memory. On success fills `document` and returns true. On
 // any bad line returns false with one error per bad line in `errors` and
 // leaves `document` untouched, so nothing of a bad file is ever applied.
 bool ParseSettingsDocument(std::string_view content, SettingsDocument& document,

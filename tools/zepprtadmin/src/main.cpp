@@ -8,36 +8,70 @@
 #include "Commands.h"
 #include "ComponentLoader.h"
 #include "ComponentPrinterSettings.h"
+#include "Environment.h"
+#include "Watch.h"
 
 namespace {
 
-int Run(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv, argv + argc);
-  const zepprtadmin::ParseResult parsed = zepprtadmin::ParseCommandLine(arguments);
-  if (!parsed.ok) {
-    std::cerr << "zepprtadmin: " << parsed.error << "\n"
-              << "Try 'zepprtadmin help'.\n";
-    return zepprtadmin::kExitUsage;
-  }
-  if (parsed.request.command == zepprtadmin::CommandKind::Help) {
-    std::cout << zepprtadmin::UsageText();
-    return zepprtadmin::kExitSuccess;
-  }
-  zepprtadmin::LoadedComponent component;
-  std::string error;
-  if (!component.Load(parsed.request.componentPath, error)) {
-    std::cerr << "zepprtadmin: " << error << '\n';
-    return zepprtadmin::kExitFailure;
-  }
-  zepprtadmin::ComponentPrinterSettings settings(component.Settings(), component.Controller());
-  const int status =
-      zepprtadmin::RunCommand(parsed.request, settings, {std::cin, std::cout, std::cerr});
+bool NeedsNoComponent(zepprtadmin::CommandKind command) {
+  return command == zepprtadmin::CommandKind::Help ||
+         command == zepprtadmin::CommandKind::Version ||
+         command == zepprtadmin::CommandKind::ListNames;
+}
+
+int Finish(int status) {
   std::cout.flush();
   if (!std::cout && status == zepprtadmin::kExitSuccess) {
     std::cerr << "zepprtadmin: cannot write to standard output\n";
     return zepprtadmin::kExitFailure;
   }
   return status;
+}
+
+int Run(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv, argv + argc);
+  const zepprtadmin::ParseResult parsed = zepprtadmin::ParseCommandLine(arguments);
+  if (!parsed.ok) {
+    std::cerr << "zepprtadmin: " << parsed.error << "\n"
+              << "Try 'zepprtadmin --help'.\n";
+    return zepprtadmin::kExitUsage;
+  }
+  const zepprtadmin::Request& request = parsed.request;
+  if (NeedsNoComponent(request.command)) {
+    // These commands never touch the settings.
+    std::string text;
+    if (request.command == zepprtadmin::CommandKind::Help) {
+      text = request.helpTopic ? zepprtadmin::CommandHelpText(*request.helpTopic)
+                               : zepprtadmin::UsageText();
+    } else if (request.command == zepprtadmin::CommandKind::Version) {
+      text = zepprtadmin::VersionText();
+    } else {
+      zepprtadmin::ListNames(request.listNames, text);
+    }
+    std::cout << text;
+    return Finish(zepprtadmin::kExitSuccess);
+  }
+  // The repository reads the variables when it is made, as the component
+  // loads: they are set first.
+  zepprtadmin::ApplyEnvironment(request);
+  // watch reads SIGINT and SIGTERM from a descriptor: no thread the
+  // component may start can take them first.
+  if (request.command == zepprtadmin::CommandKind::Watch && !zepprtadmin::BlockEndingSignals()) {
+    std::cerr << "zepprtadmin: cannot block SIGINT and SIGTERM\n";
+    return zepprtadmin::kExitFailure;
+  }
+  zepprtadmin::LoadedComponent component;
+  std::string error;
+  if (!component.Load(request.componentPath, error)) {
+    std::cerr << "zepprtadmin: " << error << '\n';
+    return component.RepositoryUnreadable() ? zepprtadmin::kExitUnreadable
+                                            : zepprtadmin::kExitFailure;
+  }
+  zepprtadmin::ComponentPrinterSettings settings(component.Settings(), component.Controller());
+  zepprtadmin::SelfInvocation self;
+  self.componentPath = request.componentPath;
+  return Finish(
+      zepprtadmin::RunCommand(request, settings, {std::cin, std::cout, std::cerr}, self));
 }
 
 }  // namespace

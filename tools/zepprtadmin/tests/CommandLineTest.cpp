@@ -48,7 +48,8 @@ TEST(CommandLine, ParsesEveryCommand) {
   ASSERT_TRUE(noGroups.ok);
   EXPECT_TRUE(noGroups.request.groups.empty());
 
-  const auto path = Parse({"set-new-directory", "-starts-with-dash"});
+  // A value that starts with '-' follows "--".
+  const auto path = Parse({"set-new-directory", "--", "-starts-with-dash"});
   ASSERT_TRUE(path.ok) << path.error;
   EXPECT_EQ(path.request.command, CommandKind::SetNewDirectory);
   EXPECT_EQ(path.request.value, "-starts-with-dash");
@@ -104,18 +105,76 @@ TEST(CommandLine, TakesTheComponentOptionBeforeTheCommand) {
   }
 }
 
+TEST(CommandLine, TakesOptionsAnywhereUntilTheEndOfOptions) {
+  const auto parsed = Parse({"--settings-dir", "/s", "get", "--json", "groups", "--default",
+                             "-z", "--reference-dir=/a", "--reference-dir", "/b", "--admin"});
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  const Request& request = parsed.request;
+  EXPECT_EQ(request.command, CommandKind::Get);
+  EXPECT_EQ(request.settingsDirectory, std::optional<std::string>("/s"));
+  EXPECT_EQ(request.referenceDirectories, (std::optional<std::vector<std::string>>{{"/a", "/b"}}));
+  EXPECT_TRUE(request.administration);
+  EXPECT_TRUE(request.json);
+  EXPECT_TRUE(request.withDefault);
+  EXPECT_TRUE(request.nulSeparated);
+  EXPECT_EQ(request.settings, std::vector<SettingId>{SettingId::PrinterGroups});
+
+  struct Case {
+    std::vector<std::string> arguments;
+    CommandKind command;
+    std::optional<CommandKind> topic;
+    std::string value;
+  } cases[] = {
+      {{"set-new-directory", "--", "--help"}, CommandKind::SetNewDirectory, std::nullopt, "--help"},
+      {{"--", "set-new-directory", "-x"}, CommandKind::SetNewDirectory, std::nullopt, "-x"},
+      {{"set-new-directory", "--help"}, CommandKind::Help, CommandKind::SetNewDirectory, ""},
+      {{"export", "--help"}, CommandKind::Help, CommandKind::Export, ""},
+      {{"help", "import"}, CommandKind::Help, CommandKind::Import, ""},
+      {{"--help", "watch"}, CommandKind::Help, CommandKind::Watch, ""},
+      {{"help"}, CommandKind::Help, std::nullopt, ""},
+      {{"--version", "show"}, CommandKind::Version, std::nullopt, ""},
+      {{"import", "-n", "-"}, CommandKind::Import, std::nullopt, ""},
+      {{"export", "--eff", "out.txt"}, CommandKind::Export, std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    const auto result = Parse(c.arguments);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.request.command, c.command);
+    EXPECT_EQ(result.request.helpTopic, c.topic);
+    EXPECT_EQ(result.request.value, c.value);
+  }
+  EXPECT_TRUE(Parse({"import", "-n", "-"}).request.dryRun);
+  EXPECT_EQ(Parse({"import", "-n", "-"}).request.file, "-");
+  EXPECT_TRUE(Parse({"export", "--eff", "out.txt"}).request.effective);
+  EXPECT_EQ(Parse({"set-groups", "--none"}).request.groups, std::vector<PrinterGroup>{});
+}
+
 TEST(CommandLine, RefusesBadUsageWithAReason) {
   struct Case {
     std::vector<std::string> arguments;
     const char* message;  // a part of the error
   } cases[] = {
       {{}, "no command"},
-      {{"--component"}, "needs a library path"},
+      {{"--component"}, "option --component needs an argument (PATH)"},
       {{"--component="}, "needs a library path"},
       {{"--component", "/x.so"}, "no command"},
       {{"--verbose", "show"}, "unknown option \"--verbose\""},
+      {{"show", "-q"}, "unknown option \"-q\""},
+      {{"--admin=yes", "show"}, "option --admin takes no argument"},
+      {{"show", "--settings-dir"}, "option --settings-dir needs an argument (DIR)"},
+      {{"--settings-dir=", "show"}, "--settings-dir needs a directory"},
+      {{"--reference-dir", "", "show"}, "--reference-dir needs a directory"},
+      {{"--reference-dir", "/srv/a:/srv/b", "show"}, "a directory holding ':' cannot be named"},
+      {{"show", "--default"}, "show does not take --default"},
+      {{"import", "--effective", "f"}, "import does not take --effective"},
+      {{"set-new-directory", "--none"}, "set-new-directory does not take --none"},
+      {{"get"}, "get takes one setting, 0 given"},
+      {{"get", "groups", "directories"}, "get takes one setting, 2 given"},
+      {{"--list-names", "everything"}, "--list-names takes commands, settings, options"},
       {{"shwo"}, "unknown command \"shwo\""},
-      {{"help", "show"}, "takes no argument"},
+      {{"help", "show", "info"}, "at most one command"},
+      {{"help", "frobnicate"}, "unknown command \"frobnicate\""},
       {{"show", "printers"}, "unknown setting \"printers\""},
       {{"info", "groups", "nope"}, "unknown setting \"nope\""},
       {{"lock"}, "at least one setting"},
@@ -126,7 +185,7 @@ TEST(CommandLine, RefusesBadUsageWithAReason) {
       {{"set-directories", "/srv/a:Lock"}, "neither Protect nor Free"},
       {{"set-directories", "/srv/a:UnLock"}, "neither Protect nor Free"},
       {{"set-directories", "/srv/a:"}, "neither Protect nor Free"},
-      {{"set-directories", "--none", "/srv/a:Free"}, "not DIRECTORY:STATE"},
+      {{"set-directories", "--none", "/srv/a:Free"}, "takes no entry, but \"/srv/a:Free\""},
       {{"set-groups"}, "--none"},
       {{"set-groups", "office"}, "not NAME=PRINTERS"},
       {{"set-new-directory"}, "takes one path, 0 given"},

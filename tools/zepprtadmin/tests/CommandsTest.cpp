@@ -49,7 +49,8 @@ class CommandsTest : public ::testing::Test {
 TEST_F(CommandsTest, ShowTellsUnsetSettingsFromStoredOnes) {
   EXPECT_EQ(Run({"show"}), kExitSuccess);
   EXPECT_EQ(out.str(),
-            "PrinterDirectories: not set\n"
+            "PrinterDirectories: not set (default entries)\n"
+            "  \"${Reference}\" Free\n"
             "NewPrinterDirectory: not set (default \"${Default}\")\n"
             "DriverConfigurationPath: not set (no default)\n"
             "PrinterGroups: not set\n");
@@ -193,18 +194,22 @@ TEST_F(CommandsTest, ARefusalOnAnAdministratorLockSaysSo) {
     const char* label;
     int lockLevel;
     const char* note;
+    int status;
   } cases[] = {
       // One line: the setting, the level, and who can change it.
       {"administration level", 0,
        "zepprtadmin: PrinterGroups is locked by administration level 0: only the administrator "
-       "of that directory can change it\n"},
+       "of that directory can change it\n",
+       kExitLocked},
       {"deeper administration level", 2,
        "zepprtadmin: PrinterGroups is locked by administration level 2: only the administrator "
-       "of that directory can change it\n"},
+       "of that directory can change it\n",
+       kExitLocked},
       // The user's own lock refuses nothing to the user: it did not cause this.
       {"user level", ZEPSettingLevelUser,
        "zepprtadmin: cannot set PrinterGroups: 0x80004005 E_FAIL: unspecified failure\n"
-       "zepprtadmin: nothing was saved\n"},
+       "zepprtadmin: nothing was saved\n",
+       kExitFailure},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -215,7 +220,7 @@ TEST_F(CommandsTest, ARefusalOnAnAdministratorLockSaysSo) {
     locked.lockLevel = c.lockLevel;
     settings.states[SettingId::PrinterGroups] = locked;
     settings.setFailures[SettingId::PrinterGroups] = E_FAIL;
-    EXPECT_EQ(Run({"set-groups", "g=p"}), kExitFailure);
+    EXPECT_EQ(Run({"set-groups", "g=p"}), c.status);
     EXPECT_EQ(err.str(), c.note);
   }
 }

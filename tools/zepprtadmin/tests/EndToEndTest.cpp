@@ -19,7 +19,9 @@ class EndToEnd : public zepprtadmin::testing::ToolTest {};
 
 TEST_F(EndToEnd, AFreshRepositoryShowsNothingSetWithoutAWord) {
   EXPECT_EQ(Succeed({"show"}),
-            "PrinterDirectories: not set\n"
+            "PrinterDirectories: not set (default entries)\n"
+            "  \"${ZEPReferenceSettingPath}\" Free\n"
+            "  \"${ZEPUserSettingPath}\" Free\n"
             "NewPrinterDirectory: not set (default \"${ZEPUserSettingPath}\")\n"
             "DriverConfigurationPath: not set (default \"${ZEPUserSettingPath}/Printers/"
             "Drivers.cfg\")\n"
@@ -52,7 +54,7 @@ TEST_F(EndToEnd, EmptyListsReadBackAsDefaultsOrNothing) {
   Succeed({"set-directories", "--none"});
   Succeed({"set-groups", "--none"});
   EXPECT_EQ(Succeed({"show", "directories", "groups"}),
-            "PrinterDirectories:\n"
+            "PrinterDirectories: empty, read as the default entries\n"
             "  \"${ZEPReferenceSettingPath}\" Free\n"
             "  \"${ZEPUserSettingPath}\" Free\n"
             "PrinterGroups: empty\n");
@@ -125,11 +127,11 @@ TEST_F(EndToEnd, UsageErrorsExitWithTwoAndTouchNothing) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("zepprtadmin: "), std::string::npos);
-    EXPECT_NE(run.err.find("Try 'zepprtadmin help'."), std::string::npos);
+    EXPECT_NE(run.err.find("Try 'zepprtadmin --help'."), std::string::npos);
   }
   EXPECT_FALSE(std::filesystem::exists(settingsDirectory));
   const std::string help = Succeed({"help"});
-  EXPECT_EQ(help.rfind("usage: zepprtadmin", 0), 0u);
+  EXPECT_EQ(help.rfind("Usage: zepprtadmin", 0), 0u);
 }
 
 TEST_F(EndToEnd, LockShowsInInfoAndUnlockClearsIt) {
@@ -160,7 +162,9 @@ TEST_F(EndToEnd, ResetDropsTheUsersValues) {
   Succeed({"set-groups", "g=p"});
   Succeed({"reset", "new-directory", "groups"});
   EXPECT_EQ(Succeed({"show"}),
-            "PrinterDirectories: not set\n"
+            "PrinterDirectories: not set (default entries)\n"
+            "  \"${ZEPReferenceSettingPath}\" Free\n"
+            "  \"${ZEPUserSettingPath}\" Free\n"
             "NewPrinterDirectory: not set (default \"${ZEPUserSettingPath}\")\n"
             "DriverConfigurationPath: \"/mine.cfg\"\n"
             "PrinterGroups: not set\n");
@@ -184,17 +188,17 @@ TEST_F(EndToEnd, AnAdministratorsLockWinsOverTheUser) {
       " is locked by administration level 0 (" + adminDirectory.string() +
       "): only the administrator of that directory can change it\n";
   const ToolRun cleared = Run({"set-groups", "--none"});
-  EXPECT_EQ(cleared.status, 1);
+  EXPECT_EQ(cleared.status, 4);
   EXPECT_EQ(cleared.err, "zepprtadmin: PrinterGroups" + lockedBy);
   EXPECT_EQ(Succeed({"show", "groups"}), "PrinterGroups:\n  \"site\" = \"lp1\"\n");
 
   EXPECT_EQ(Succeed({"show", "new-directory"}), "NewPrinterDirectory: \"/srv/admin\"\n");
   const ToolRun refused = Run({"set-new-directory", "/mine"});
-  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.status, 4);
   // One line: the setting, the level, its directory and who can change it.
   EXPECT_EQ(refused.err, "zepprtadmin: NewPrinterDirectory" + lockedBy);
   const ToolRun unlock = Run({"unlock", "new-directory"});
-  EXPECT_EQ(unlock.status, 1);
+  EXPECT_EQ(unlock.status, 4);
   EXPECT_EQ(unlock.err, "zepprtadmin: NewPrinterDirectory" + lockedBy);
   // Four publishes made level 0: each is a version.
   EXPECT_EQ(Succeed({"info", "new-directory"}),
@@ -216,7 +220,7 @@ TEST_F(EndToEnd, AnAdministratorsLockWinsOverTheUser) {
                              "NewPrinterDirectory \"/mine\"\n"
                              "PrinterGroups\n"
                              "group \"g\" \"p\"\n");
-  EXPECT_EQ(import.status, 1);
+  EXPECT_EQ(import.status, 4);
   EXPECT_EQ(import.err, "zepprtadmin: NewPrinterDirectory" + lockedBy);
   EXPECT_EQ(Succeed({"show", "driver-config", "groups"}),
             "DriverConfigurationPath: \"/before.cfg\"\n"
@@ -224,11 +228,19 @@ TEST_F(EndToEnd, AnAdministratorsLockWinsOverTheUser) {
 }
 
 TEST_F(EndToEnd, RepositoryProblemsAreReportedWithTheirCode) {
-  // No settings directory: the save fails and says why.
+  // No settings directory (and no home to default to): the save fails and
+  // says why and what to do.
   environment["ZEPUserSettingPath"] = "";
+  environment["XDG_CONFIG_HOME"] = "";
+  environment["HOME"] = "";
   ToolRun run = Run({"set-new-directory", "/n"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("0x800A0004 ZEP_E_NO_SETTINGS_DIRECTORY"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err,
+            "zepprtadmin: cannot save the printer settings: 0x800A0004 "
+            "ZEP_E_NO_SETTINGS_DIRECTORY: no user settings directory: ZEPUserSettingPath is unset "
+            "or empty\n"
+            "zepprtadmin: no settings directory is named: give --settings-dir DIR, or set "
+            "ZEPUserSettingPath (or HOME, for ~/.config/zep); nothing was saved\n");
 
   // A file that is not a repository is neither shown as empty nor overwritten.
   environment["ZEPUserSettingPath"] = settingsDirectory.string();
@@ -238,7 +250,7 @@ TEST_F(EndToEnd, RepositoryProblemsAreReportedWithTheirCode) {
   for (const auto& arguments :
        {std::vector<std::string>{"show"}, std::vector<std::string>{"set-new-directory", "/n"}}) {
     run = Run(arguments);
-    EXPECT_EQ(run.status, 1) << arguments[0];
+    EXPECT_EQ(run.status, 5) << arguments[0];
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("cannot read the settings repository \"Printers\" at " +
                            file.string() + ": 0x800A0001 ZEP_E_REPOSITORY_CORRUPT"),
@@ -259,7 +271,7 @@ TEST_F(EndToEnd, APipeInPlaceOfTheJournalIsRefusedWithoutWaiting) {
   for (const auto& arguments :
        {std::vector<std::string>{"show"}, std::vector<std::string>{"set-new-directory", "/n"}}) {
     const ToolRun run = Run(arguments);
-    EXPECT_EQ(run.status, 1) << arguments[0];
+    EXPECT_EQ(run.status, 5) << arguments[0];
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("cannot read the settings repository \"Printers\" at " +
                            journal.string() + ": 0x800A0008 ZEP_E_REPOSITORY_NOT_A_FILE"),

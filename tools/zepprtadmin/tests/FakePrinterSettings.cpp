@@ -7,7 +7,9 @@ namespace zepprtadmin::testing {
 std::vector<std::string> FakePrinterSettings::Changes() const {
   std::vector<std::string> changes;
   for (const auto& call : calls) {
-    if (call.rfind("get ", 0) != 0 && call.rfind("info ", 0) != 0) changes.push_back(call);
+    if (call.rfind("get ", 0) != 0 && call.rfind("info ", 0) != 0 &&
+        call.rfind("defaults ", 0) != 0)
+      changes.push_back(call);
   }
   return changes;
 }
@@ -33,7 +35,8 @@ HRESULT FakePrinterSettings::GetDirectories(std::vector<PrinterDirectory>& direc
     return getFailures[SettingId::PrinterDirectories];
   }
   if (!values.directories) return E_FAIL;
-  directories = *values.directories;
+  // As the component does: an empty list reads back as the default entries.
+  directories = values.directories->empty() ? defaultDirectories : *values.directories;
   return S_OK;
 }
 
@@ -57,6 +60,8 @@ HRESULT FakePrinterSettings::GetPath(SettingId setting, std::string& value) {
     return E_FAIL;
   }
   value = *stored;
+  // As the component does: an empty path reads back as the default.
+  if (value.empty() && setting == SettingId::NewPrinterDirectory) value = "${Default}";
   return S_OK;
 }
 
@@ -128,6 +133,28 @@ HRESULT FakePrinterSettings::Save() {
   calls.push_back("save");
   if (ZEP_SUCCEEDED(saveResult)) _committed = values;
   return saveResult;
+}
+
+bool FakePrinterSettings::StoresEmptyValue(SettingId setting) {
+  switch (setting) {
+    case SettingId::PrinterDirectories:
+      return values.directories && values.directories->empty();
+    case SettingId::NewPrinterDirectory:
+      return values.newDirectory && values.newDirectory->empty();
+    case SettingId::DriverConfigurationPath:
+      return values.driverConfig && values.driverConfig->empty();
+    case SettingId::PrinterGroups:
+      return values.groups && values.groups->empty();
+  }
+  return false;
+}
+
+HRESULT FakePrinterSettings::DefaultDirectories(std::vector<PrinterDirectory>& directories) {
+  calls.push_back("defaults PrinterDirectories");
+  directories.clear();
+  if (ZEP_FAILED(defaultDirectoriesResult)) return defaultDirectoriesResult;
+  directories = defaultDirectories;
+  return S_OK;
 }
 
 HRESULT FakePrinterSettings::History(int level, std::size_t limit,

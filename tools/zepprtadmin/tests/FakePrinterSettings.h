@@ -53,6 +53,13 @@ class FakePrinterSettings : public PrinterSettingsAccess {
   HRESULT History(int level, std::size_t limit,
                   std::vector<ZEPSettingFileRecord>& records) override;
   ZEPSettingSaveProblem LastSaveProblem() override { return saveProblem; }
+  // An empty list or an empty path is stored as empty.
+  bool StoresEmptyValue(SettingId setting) override;
+  // `defaultDirectories`, or `defaultDirectoriesResult` when that fails.
+  HRESULT DefaultDirectories(std::vector<PrinterDirectory>& directories) override;
+
+  std::vector<PrinterDirectory> defaultDirectories = {{"${Reference}", "Free"}};
+  HRESULT defaultDirectoriesResult = S_OK;
 
   std::vector<ZEPSettingLayerStatus> layers;
   std::map<int, std::vector<ZEPSettingFileRecord>> history;  // by level

@@ -141,7 +141,7 @@ TEST(SettingsDocument, RefusesEveryBadLineAndKeepsTheTarget) {
       {"empty file", "", 1, "no format header"},
       {"only comments", "# nothing\n\n", 1, "no format header"},
       {"missing header", "NewPrinterDirectory \"x\"\n", 1, "format header"},
-      {"future version", "zepprtadmin-settings 2\n", 1, "version 2 is not supported"},
+      {"future version", "zepprtadmin-settings 3\n", 1, "version 3 is not supported"},
       {"second header", header + "zepprtadmin-settings 1\n", 2, "second format header"},
       {"unknown keyword", header + "Printers \"x\"\n", 2, "unknown keyword"},
       {"bare value", header + "NewPrinterDirectory x\n", 2, "must be quoted"},
@@ -167,6 +167,17 @@ TEST(SettingsDocument, RefusesEveryBadLineAndKeepsTheTarget) {
       {"short hex escape", header + "NewPrinterDirectory \"\\x4\"\n", 2, "two hex digits"},
       {"NUL escape", header + "NewPrinterDirectory \"\\x00\"\n", 2, "U+0001 to U+007F"},
       {"high hex escape", header + "NewPrinterDirectory \"\\xC3\\xA9\"\n", 2, "U+0001 to U+007F"},
+      {"empty unicode escape", header + "NewPrinterDirectory \"\\u{}\"\n", 2, "one to six hex"},
+      {"unicode escape without braces", header + "NewPrinterDirectory \"\\u200B\"\n", 2,
+       "one to six hex"},
+      {"unicode escape too long", header + "NewPrinterDirectory \"\\u{0000041}\"\n", 2,
+       "one to six hex"},
+      {"unicode escape of a surrogate", header + "NewPrinterDirectory \"\\u{D800}\"\n", 2,
+       "not a surrogate"},
+      {"unicode escape above the last", header + "NewPrinterDirectory \"\\u{110000}\"\n", 2,
+       "U+0001 to U+10FFFF"},
+      {"unicode escape of NUL", header + "NewPrinterDirectory \"\\u{0}\"\n", 2,
+       "U+0001 to U+10FFFF"},
       {"raw tab in quotes", header + "NewPrinterDirectory \"a\tb\"\n", 2, "raw control"},
       {"raw NUL byte", header + std::string("NewPrinterDirectory \"a\0b\"\n", 26), 2,
        "not valid UTF-8"},
@@ -187,6 +198,42 @@ TEST(SettingsDocument, RefusesEveryBadLineAndKeepsTheTarget) {
     EXPECT_EQ(document.newPrinterDirectory, std::optional<std::string>("untouched"));
     EXPECT_FALSE(document.groups);
   }
+}
+
+TEST(SettingsDocument, InvisibleCharactersAreEscapedAndTheHeaderSaysSo) {
+  SettingsDocument document;
+  document.newPrinterDirectory = "a\u200Bb\u202E\U000E0041\u0085";
+  const std::string text = WriteSettingsDocument(document);
+  EXPECT_EQ(text,
+            "zepprtadmin-settings 2\n"
+            "NewPrinterDirectory \"a\\u{200B}b\\u{202E}\\u{E0041}\\u{85}\"\n");
+  SettingsDocument read;
+  std::vector<FormatError> errors;
+  ASSERT_TRUE(ParseSettingsDocument(text, read, errors));
+  EXPECT_EQ(read.newPrinterDirectory, document.newPrinterDirectory);
+  // Any character may be written so, visible ones too.
+  ASSERT_TRUE(ParseSettingsDocument(
+      "zepprtadmin-settings 1\nNewPrinterDirectory \"\\u{41}\\u{e9}\\u{1F5A8}\"\n", read, errors));
+  EXPECT_EQ(read.newPrinterDirectory, std::optional<std::string>("A\u00E9\U0001F5A8"));
+  for (const char32_t c : {U'\u0080', U'\u009F', U'\u00AD', U'\u200B', U'\u200F', U'\u202A',
+                           U'\u202E', U'\u2060', U'\u2069', U'\uFEFF', U'\U000E007F'}) {
+    EXPECT_TRUE(IsInvisibleCharacter(c)) << static_cast<unsigned>(c);
+  }
+  for (const char32_t c : {U'a', U'\u00A0', U'\u00E9', U'\u200A', U'\u2070', U'\U0001F5A8'}) {
+    EXPECT_FALSE(IsInvisibleCharacter(c)) << static_cast<unsigned>(c);
+  }
+}
+
+TEST(SettingsDocument, NamesTheFirstBadLinesAndCountsTheRest) {
+  std::string text = "zepprtadmin-settings 1\n";
+  for (std::size_t i = 0; i < kMaxReportedErrors + 5; ++i) text += "bad\n";
+  SettingsDocument document;
+  std::vector<FormatError> errors;
+  EXPECT_FALSE(ParseSettingsDocument(text, document, errors));
+  ASSERT_EQ(errors.size(), kMaxReportedErrors + 1);
+  EXPECT_EQ(errors[0].line, 2);
+  EXPECT_EQ(errors.back().line, static_cast<long>(kMaxReportedErrors) + 2);
+  EXPECT_EQ(errors.back().message, "5 more bad lines from here on are not named");
 }
 
 TEST(SettingsDocument, ReportsEveryBadLineOfAFile) {

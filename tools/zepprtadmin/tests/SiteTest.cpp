@@ -73,7 +73,7 @@ TEST_F(Site, AnUnprivilegedUserReadsWhatTheAdministratorPublished) {
             "  changed by the user: no\n",
             info.out);
   ToolRun refused = Run({"set-new-directory", "/mine"}, "", asNobody);
-  EXPECT_EQ(1, refused.status);
+  EXPECT_EQ(4, refused.status);
   EXPECT_EQ("zepprtadmin: NewPrinterDirectory is locked by administration level 0 (" +
                 level.string() + "): only the administrator of that directory can change it\n",
             refused.err);
@@ -114,7 +114,7 @@ TEST_F(Site, ALevelThatCannotBeReadIsServedFromTheUsersCopy) {
                                              level.string() + " kept in "))
       << info.out;
   // Its locks still hold; the rest may change.
-  EXPECT_EQ(1, Run({"set-new-directory", "/mine"}).status);
+  EXPECT_EQ(4, Run({"set-new-directory", "/mine"}).status);
   EXPECT_EQ(0, Run({"set-driver-config", "/mine.cfg"}).status);
 }
 
@@ -131,7 +131,7 @@ TEST_F(Site, ALevelThatCannotBeReadWithoutACopyRefusesChanges) {
                            "can be saved\n"))
       << shown.err;
   ToolRun refused = Run({"set-new-directory", "/mine"});
-  EXPECT_EQ(1, refused.status);
+  EXPECT_EQ(5, refused.status);
   EXPECT_NE(std::string::npos,
             refused.err.find("zepprtadmin: cannot set NewPrinterDirectory: administration level 0 (" +
                              level.string() + ") could not be read (" + LevelFile() +

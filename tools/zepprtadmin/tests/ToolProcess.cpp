@@ -21,12 +21,14 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 void ToolTest::SetUp() {
   environment["ZEPUserSettingPath"] = settingsDirectory.string();
-  // The users' copies of the levels, apart from the real cache.
+  // The users' copies of the levels, apart from the real cache, and the
+  // default settings directory apart from the real one.
   environment["XDG_CACHE_HOME"] = (root / "cache").string();
+  environment["XDG_CONFIG_HOME"] = (root / "config").string();
 }
 
 pid_t ToolTest::Start(const std::vector<std::string>& arguments, const std::string& tag,
-                      const std::vector<std::string>& prefix) {
+                      const std::vector<std::string>& prefix, bool tool) {
   const auto inPath = root / ("stdin" + tag);
   const auto outPath = root / ("stdout" + tag);
   const auto errPath = root / ("stderr" + tag);
@@ -45,7 +47,7 @@ pid_t ToolTest::Start(const std::vector<std::string>& arguments, const std::stri
   envp.push_back(nullptr);
 
   std::vector<std::string> argvStrings = prefix;
-  argvStrings.push_back(ZEPPRTADMIN_EXECUTABLE);
+  if (tool) argvStrings.push_back(ZEPPRTADMIN_EXECUTABLE);
   argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (auto& argument : argvStrings) argv.push_back(argument.data());
@@ -94,6 +96,11 @@ ToolRun ToolTest::Run(const std::vector<std::string>& arguments, const std::stri
                       const std::vector<std::string>& prefix) {
   std::ofstream(root / "stdin", std::ios::binary) << input;
   return Wait(Start(arguments, "", prefix), "", arguments.empty() ? "" : arguments.at(0));
+}
+
+ToolRun ToolTest::RunProgram(const std::vector<std::string>& command, const std::string& input) {
+  std::ofstream(root / "stdin", std::ios::binary) << input;
+  return Wait(Start(command, "", {}, false), "", command.at(0));
 }
 
 std::string ToolTest::Succeed(const std::vector<std::string>& arguments,

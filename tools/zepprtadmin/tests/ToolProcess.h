@@ -43,7 +43,10 @@ class ToolTest : public ::testing::Test {
   std::string Succeed(const std::vector<std::string>& arguments, const std::string& input = "");
   // Starts the tool without waiting; Wait collects it.
   pid_t Start(const std::vector<std::string>& arguments, const std::string& tag,
-              const std::vector<std::string>& prefix = {});
+              const std::vector<std::string>& prefix = {}, bool tool = true);
+  // Runs another program (`command`: its name, looked up in PATH, and its
+  // arguments) as the tool is run.
+  ToolRun RunProgram(const std::vector<std::string>& command, const std::string& input = "");
   ToolRun Wait(pid_t pid, const std::string& tag, const std::string& what);
 
   zeptesting::TemporaryDirectory temporary{"zepprtadmin-e2e"};

@@ -1,0 +1,107 @@
+#include "StorageMessages.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "ResultCodeText.h"
+
+namespace zepprtadmin {
+namespace {
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Why `path` cannot be had as `mode` asks, in the system's words; empty
+// when it can.
+std::string AccessProblem(const std::string& path, int mode) {
+  if (path.empty() || ::access(path.c_str(), mode) == 0) return {};
+  return std::strerror(errno);
+}
+
+}  // namespace
+
+std::optional<std::string> StoragePathTooLong(const std::string& file) {
+  if (file.empty()) return std::nullopt;
+  std::string absolute = file;
+  if (file[0] != '/') {
+    char cwd[PATH_MAX];
+    if (::getcwd(cwd, sizeof cwd) != nullptr) absolute = std::string(cwd) + "/" + file;
+  }
+  const std::size_t journal = absolute.size() + std::strlen("-journal");
+  if (journal <= kMaxStoragePathBytes) return std::nullopt;
+  return "the path of " + file + " is too long for the settings storage: its journal's path " +
+         "would be " + std::to_string(journal) + " bytes, and the storage opens paths of at most " +
+         std::to_string(kMaxStoragePathBytes) + " bytes";
+}
+
+StorageMessage DescribeStorageFailure(HRESULT code, const std::string& file, bool saving) {
+  StorageMessage message;
+  message.reason = DescribeResultCode(code);
+  const std::string named = file.empty() ? std::string("the repository file") : file;
+  const std::optional<std::string> tooLong = StoragePathTooLong(file);
+  if (tooLong && (code == ZEP_E_REPOSITORY_READ || code == ZEP_E_REPOSITORY_WRITE ||
+                  code == ZEP_E_REPOSITORY_CORRUPT)) {
+    message.reason = *tooLong;
+    message.advice = "use a shorter settings directory (--settings-dir, ZEPUserSettingPath)";
+    message.unreadable = !saving;
+    return message;
+  }
+  switch (code) {
+    case ZEP_E_REPOSITORY_NOT_A_FILE:
+      message.advice = named +
+                       " is a symbolic link or a special file (a directory, a pipe, a device), "
+                       "which the settings storage refuses by design and never follows or "
+                       "opens: move it away or remove it, and keep the regular file in its place";
+      message.unreadable = true;
+      break;
+    case ZEP_E_REPOSITORY_CORRUPT:
+      message.advice = named +
+                       " is damaged, or is not a settings repository: restore it from a backup, "
+                       "or move it away to start with no settings";
+      message.unreadable = true;
+      break;
+    case ZEP_E_REPOSITORY_SCHEMA:
+      message.advice = named +
+                       " was written by a newer version of the settings library: use that "
+                       "version, or move the file away";
+      message.unreadable = true;
+      break;
+    case ZEP_E_REPOSITORY_READ: {
+      std::string why = AccessProblem(file, R_OK);
+      if (why.empty()) why = AccessProblem(DirectoryOf(file), X_OK);
+      message.advice = named + " cannot be opened or read" + (why.empty() ? "" : " (" + why + ")") +
+                       ": check the permissions of the file and of its directories";
+      message.unreadable = true;
+      break;
+    }
+    case ZEP_E_REPOSITORY_WRITE: {
+      const std::string directory = DirectoryOf(file);
+      std::string why = AccessProblem(directory, W_OK);
+      message.advice = named + " or its directory cannot be written" +
+                       (why.empty() ? "" : " (" + directory + ": " + why + ")") +
+                       ": check that " + directory + " can be made and written by you";
+      break;
+    }
+    case ZEP_E_REPOSITORY_BUSY:
+      message.advice = "another process has held the write lock of " + named +
+                       " too long: try again once it is done";
+      break;
+    case ZEP_E_NO_SETTINGS_DIRECTORY:
+      message.advice =
+          "no settings directory is named: give --settings-dir DIR, or set ZEPUserSettingPath "
+          "(or HOME, for ~/.config/zep)";
+      break;
+    default:
+      message.advice = "the storage tells no more of it";
+      break;
+  }
+  return message;
+}
+
+}  // namespace zepprtadmin

@@ -1,0 +1,139 @@
+// What people read: --version, the usage and each command's help, the
+// manual page made from them, and the bash completion driven as bash
+// drives it.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+#include "SettingNames.h"
+#include "ToolProcess.h"
+
+namespace {
+
+using zepprtadmin::testing::ToolRun;
+
+class Documentation : public zepprtadmin::testing::ToolTest {
+ protected:
+  std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+      const std::size_t end = text.find('\n', start);
+      lines.push_back(text.substr(start, end - start));
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    return lines;
+  }
+
+  std::vector<std::string> Names(const char* what) {
+    std::string words;
+    EXPECT_TRUE(zepprtadmin::ListNames(what, words)) << what;
+    return Lines(words);
+  }
+
+  // The words the completion offers for the command line `words`, the last
+  // being the one completed.
+  std::vector<std::string> Complete(std::vector<std::string> words) {
+    std::string script = "source \"$1\" || exit 9\nCOMP_WORDS=(\"$2\"";
+    for (std::size_t i = 0; i < words.size(); ++i)
+      script += " \"${" + std::to_string(i + 3) + "}\"";
+    script += ")\nCOMP_CWORD=" + std::to_string(words.size()) +
+              "\n_zepprtadmin\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n";
+    std::vector<std::string> command = {"bash", "--norc", "--noprofile", "-c", script, "bash",
+                                        ZEPPRTADMIN_COMPLETION, ZEPPRTADMIN_EXECUTABLE};
+    command.insert(command.end(), words.begin(), words.end());
+    const ToolRun run = RunProgram(command);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::vector<std::string> offered = Lines(run.out);
+    if (offered.size() == 1 && offered[0].empty()) offered.clear();
+    return offered;
+  }
+};
+
+TEST_F(Documentation, VersionAndHelpNeedNoSettings) {
+  EXPECT_EQ(Succeed({"--version"}), std::string("zepprtadmin ") + ZEPPRTADMIN_VERSION +
+                                        "\nThe administration tool of the printer settings "
+                                        "component.\n");
+  const std::string usage = Succeed({"--help"});
+  EXPECT_EQ(Succeed({"help"}), usage);
+  EXPECT_EQ(Succeed({"-h"}), usage);
+  // The variables, administration mode, where files live, every exit status.
+  for (const char* part :
+       {"ZEPUserSettingPath", "ZEPReferenceSettingPath", "ZEPSettingAdministrationMode",
+        "ZEPPrintersPath", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "Administration mode:",
+        "Files:", "Printers.zepsettings", "Exit status:", "\n  3 ", "\n  4 ", "\n  5 "}) {
+    EXPECT_NE(usage.find(part), std::string::npos) << part;
+  }
+  for (const std::string& command : Names("commands")) {
+    SCOPED_TRACE(command);
+    const std::string help = Succeed({"help", command});
+    EXPECT_EQ(help.rfind("Usage: zepprtadmin [OPTION...] " + command, 0), 0u) << help;
+    EXPECT_EQ(Succeed({command, "--help"}), help);
+    EXPECT_NE(usage.find("\n  " + command), std::string::npos);
+    for (const std::string& line : Lines(help)) EXPECT_LE(line.size(), 79u) << line;
+  }
+  for (const std::string& line : Lines(usage)) EXPECT_LE(line.size(), 79u) << line;
+  // --help is help, never a value or a file name; "--" makes it a value.
+  EXPECT_NE(Succeed({"set-new-directory", "--help"}).find("Usage:"), std::string::npos);
+  EXPECT_NE(Succeed({"export", "--help"}).find("Usage:"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(settingsDirectory));
+  EXPECT_FALSE(std::filesystem::exists("--help"));
+}
+
+TEST_F(Documentation, TheManualPageRendersWithoutWarnings) {
+  const std::string page = ZEPPRTADMIN_MAN_PAGE;
+  if (page.empty()) GTEST_SKIP() << "help2man was not found when the build was configured";
+  ASSERT_TRUE(std::filesystem::exists(page));
+  // Plain text out (-P-cbou): no bold or underline to search through.
+  const ToolRun groff = RunProgram({"groff", "-man", "-Tutf8", "-ww", "-P-cbou", page});
+  if (groff.status == 127 || groff.status == -1) GTEST_SKIP() << "groff is not installed";
+  EXPECT_EQ(groff.status, 0);
+  EXPECT_EQ(groff.err, "");
+  for (const char* part : {"NAME", "SYNOPSIS", "zepprtadmin", "Exit status", "ENVIRONMENT", "FILES",
+                           "EXAMPLES", "set-new-directory", "watch"}) {
+    EXPECT_NE(groff.out.find(part), std::string::npos) << part;
+  }
+  const ToolRun man = RunProgram({"man", "--warnings", "-l", "-Tutf8", page});
+  if (man.status != 127 && man.status != -1) {
+    EXPECT_EQ(man.status, 0);
+    EXPECT_EQ(man.err, "");
+  }
+}
+
+TEST_F(Documentation, TheCompletionCompletesCommandsSettingsAndOptions) {
+  const ToolRun syntax = RunProgram({"bash", "-n", ZEPPRTADMIN_COMPLETION});
+  if (syntax.status == -1) GTEST_SKIP() << "bash is not installed";
+  EXPECT_EQ(syntax.status, 0) << syntax.err;
+
+  EXPECT_EQ(Complete({""}), Names("commands"));
+  EXPECT_EQ(Complete({"sh"}), std::vector<std::string>{"show"});
+  EXPECT_EQ(Complete({"--admin", "se"}),
+            (std::vector<std::string>{"set-directories", "set-new-directory", "set-driver-config",
+                                      "set-groups"}));
+  // Setting names from the component's table.
+  std::vector<std::string> settings;
+  for (const ZEPPrtSettingRow& row : ZEPPrtSettingTable) {
+    settings.emplace_back(row.name);
+    settings.emplace_back(row.shortName);
+  }
+  for (const char* command : {"show", "get", "info", "lock", "unlock", "reset", "watch"}) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(Complete({command, ""}), settings);
+  }
+  EXPECT_EQ(Complete({"get", "--json", "new"}), std::vector<std::string>{"new-directory"});
+  EXPECT_EQ(Complete({"help", "imp"}), std::vector<std::string>{"import"});
+  // Options: those every command takes, and the command's own.
+  std::vector<std::string> global;
+  for (const std::string& option : Names("options"))
+    if (option.rfind("--", 0) == 0) global.push_back(option);
+  EXPECT_EQ(Complete({"--"}), global);
+  EXPECT_EQ(Complete({"import", "--dr"}), std::vector<std::string>{"--dry-run"});
+  EXPECT_EQ(Complete({"export", "--eff"}), std::vector<std::string>{"--effective"});
+  EXPECT_EQ(Complete({"show", "--ef"}), std::vector<std::string>{});
+  EXPECT_EQ(Complete({"--list-names", "se"}), std::vector<std::string>{"settings"});
+}
+
+}  // namespace
