@@ -88,11 +88,17 @@ TEST_F(Messages, APathTooLongForTheStorageIsSaidSo) {
 }
 
 TEST_F(Messages, AnUnwritableSettingsDirectoryIsNamed) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes every directory";
+  // Root writes every directory: as root the tool runs as another user.
+  std::vector<std::string> prefix;
+  if (geteuid() == 0) {
+    if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+    prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    std::filesystem::permissions(root, std::filesystem::perms(0755));
+  }
   std::filesystem::create_directories(root / "locked");
   std::filesystem::permissions(root / "locked", std::filesystem::perms(0555));
   environment["ZEPUserSettingPath"] = (root / "locked" / "settings").string();
-  const ToolRun run = Run({"set-new-directory", "/n"});
+  const ToolRun run = Run({"set-new-directory", "/n"}, "", prefix);
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("or its directory cannot be written"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("E_FAIL"), std::string::npos) << run.err;
