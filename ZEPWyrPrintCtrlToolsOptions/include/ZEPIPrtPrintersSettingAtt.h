@@ -54,9 +54,11 @@ class ZEP_PRT_OPTIONS_API ZEPIPrtPrintersSettingAtt : public IUnknown {
   ZEPIPrtPrintersSettingAtt& operator=(const ZEPIPrtPrintersSettingAtt& other);
 
   // Printer directories and their states, of equal length, indexed from 1.
-  // With no usable stored list, the default list: "${ZEPReferenceSettingPath}",
-  // "${ZEPUserSettingPath}" and, when ZEPPrintersPath is set and not empty,
-  // "${ZEPPrintersPath}", all "Free".
+  // A stored list that is empty, or holds no readable entry, reads as the
+  // default list: "${ZEPReferenceSettingPath}", "${ZEPUserSettingPath}" and,
+  // when ZEPPrintersPath is set and not empty, "${ZEPPrintersPath}", all
+  // "Free". With nothing stored (no count), the read fails with both lists
+  // empty, like every failed list read.
   /* 3 */ virtual HRESULT GetPrinterDirectories(ZEPListValZEPUnicodeString& directories,
                                                 ZEPListValZEPUnicodeString& states) = 0;
   // Lists of different sizes, or a state that is neither "Protect" nor
@@ -81,7 +83,9 @@ class ZEP_PRT_OPTIONS_API ZEPIPrtPrintersSettingAtt : public IUnknown {
   /* 13 */ virtual HRESULT SetDriverConfigurationPathLock(unsigned char lock) = 0;
   /* 14 */ virtual HRESULT GetDriverConfigurationPathInfo(ZEPSettingInfo* info) = 0;
 
-  // Group names and, per group, the string naming its printers.
+  // Group names and, per group, the string naming its printers. A stored
+  // empty setting reads as two empty lists; with nothing stored the read
+  // fails with both lists empty.
   /* 15 */ virtual HRESULT GetPrinterGroups(ZEPListValZEPUnicodeString& names,
                                            ZEPListValZEPUnicodeString& printers) = 0;
   // Leaves `printers` unchanged.
