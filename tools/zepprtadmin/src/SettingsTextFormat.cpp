@@ -42,30 +42,21 @@ void AppendUtf8(std::string& text, char32_t c) {
   }
 }
 
-// The code point of the well-formed UTF-8 sequence at text[i] and its
-// length.
-char32_t DecodeUtf8(std::string_view text, std::size_t i, std::size_t& length) {
+// The code point of a well-formed UTF-8 sequence of `length` bytes at
+// text[i].
+char32_t DecodeUtf8(std::string_view text, std::size_t i, std::size_t length) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80 || i + 1 >= text.size()) {
-    length = 1;
-    return lead;
+  switch (length) {
+    case 2:
+      return (char32_t{byte(0)} & 0x1F) << 6 | (byte(1) & 0x3F);
+    case 3:
+      return (char32_t{byte(0)} & 0x0F) << 12 | char32_t{byte(1) & 0x3Fu} << 6 | (byte(2) & 0x3F);
+    case 4:
+      return (char32_t{byte(0)} & 0x07) << 18 | char32_t{byte(1) & 0x3Fu} << 12 |
+             char32_t{byte(2) & 0x3Fu} << 6 | (byte(3) & 0x3F);
+    default:
+      return byte(0);
   }
-  if (lead < 0xE0) {
-    length = 2;
-    return (char32_t{lead} & 0x1F) << 6 | (byte(1) & 0x3F);
-  }
-  if (lead < 0xF0 && i + 2 < text.size()) {
-    length = 3;
-    return (char32_t{lead} & 0x0F) << 12 | char32_t{byte(1) & 0x3Fu} << 6 | (byte(2) & 0x3F);
-  }
-  if (i + 3 < text.size()) {
-    length = 4;
-    return (char32_t{lead} & 0x07) << 18 | char32_t{byte(1) & 0x3Fu} << 12 |
-           char32_t{byte(2) & 0x3Fu} << 6 | (byte(3) & 0x3F);
-  }
-  length = 1;
-  return lead;
 }
 
 // Splits a line into bare words and quoted texts. On a malformed line returns
@@ -403,7 +394,17 @@ bool AppendQuoted(std::string& quoted, std::string_view text) {
     const char c = text[i];
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 0x80) {
-      std::size_t length = 1;
+      const std::size_t length = WellFormedUtf8Length(text, i);
+      // A byte that starts no well-formed sequence (an argument, say, is any
+      // bytes) is shown as itself, escaped, so nothing it is followed by
+      // is taken into a sequence: a line feed after it stays "\n".
+      if (length == 0) {
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+        quoted += escape;
+        ++i;
+        continue;
+      }
       const char32_t character = DecodeUtf8(text, i, length);
       if (IsInvisibleCharacter(character)) {
         char escape[16];

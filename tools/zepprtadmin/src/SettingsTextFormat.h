@@ -113,7 +113,10 @@ class SettingsDocumentReader {
   std::unique_ptr<Parser> _parser;
 };
 
-// `text` between double quotes, escaped as above.
+// `text` between double quotes, escaped as above. A byte that starts no
+// well-formed UTF-8 sequence is written "\xHH" (which the format does not
+// read back: only what the component hands out, always well-formed, is
+// exported), so quoted text of any bytes stays on one line.
 std::string QuoteText(std::string_view text);
 
 // The document in the format above, header first, the settings it holds in

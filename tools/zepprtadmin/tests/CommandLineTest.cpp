@@ -224,6 +224,11 @@ TEST(CommandLine, ShowsArgumentsInAReasonEscapedOnOneLine) {
       {{"set-directories", "/srv/a:Free\t"}, "state \"Free\\t\" of \"/srv/a:Free\\t\""},
       {{"set-groups", "office\n"}, "\"office\\n\" is not NAME=PRINTERS"},
       {{"history", "0\n"}, "not \"0\\n\""},
+      // Bytes that start no well-formed UTF-8 sequence take nothing after
+      // them into one: the line feed still shows as "\n".
+      {{"ss\xE1\xE1\nx"}, "unknown command \"ss\\xE1\\xE1\\nx\""},
+      {{"show", "\xF0\x9F\n"}, "unknown setting \"\\xF0\\x9F\\n\""},
+      {{"--caf\xC3", "show"}, "unknown option \"--caf\\xC3\""},
   };
   for (const auto& c : cases) {
     const auto parsed = Parse(c.arguments);
