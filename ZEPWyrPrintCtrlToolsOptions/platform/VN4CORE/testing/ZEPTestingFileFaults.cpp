@@ -3,6 +3,8 @@
 // (ZEPTestingFileFaultFunctions.cpp) ask for before each call.
 #include "ZEPTestingFileFaults.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +24,8 @@ struct ThreadFaults {
   std::size_t failAt;
   int error;
   unsigned kinds;
+  bool endProcess;
+  int endReport;
   bool injected;
   char injectedCall[512];
   std::vector<FileCallRecord>* records;
@@ -56,6 +60,20 @@ bool ShouldFail(unsigned kind, const char* function, Describe describe, const vo
     }
   }
   faults.inside = false;
+  if (fail && faults.endProcess) {
+    if (faults.endReport >= 0) {
+      // Through the replaced write, which forwards while `inside`.
+      faults.inside = true;
+      char line[sizeof faults.injectedCall + 1];
+      const std::size_t length = strnlen(faults.injectedCall, sizeof faults.injectedCall);
+      std::memcpy(line, faults.injectedCall, length);
+      line[length] = '\n';
+      if (write(faults.endReport, line, length + 1) < 0) {
+        // The parent then knows no call to name.
+      }
+    }
+    _exit(kFileFaultEndStatus);
+  }
   if (fail) {
     errno = faults.error;
   }
@@ -73,6 +91,8 @@ FileFaultScope::FileFaultScope(FileFaultPlan plan, bool recordCalls) {
   faults.failAt = plan.failAt;
   faults.error = plan.error;
   faults.kinds = plan.calls;
+  faults.endProcess = plan.action == FileFaultAction::EndProcess;
+  faults.endReport = plan.endReport;
   faults.injected = false;
   faults.injectedCall[0] = '\0';
   faults.records = recordCalls ? new std::vector<FileCallRecord>() : nullptr;

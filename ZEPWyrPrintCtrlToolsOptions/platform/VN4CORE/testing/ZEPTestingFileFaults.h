@@ -53,12 +53,23 @@ enum FileCall : unsigned {
   kEveryFileCall = (1u << 15) - 1,
 };
 
+// What the planned call does: fail, or end the process at once (_exit with
+// kFileFaultEndStatus, the call not made), as a process killed at that
+// moment would; a test runs such an operation in a child process, which
+// first writes the call it ends at to the plan's `endReport` descriptor
+// (when not -1), one line.
+enum class FileFaultAction { Fail, EndProcess };
+inline constexpr int kFileFaultEndStatus = 86;
+
 // One armed scope: the `failAt`th counted call (from 1; 0 fails none) fails
-// with `error`. Only calls of the kinds in `calls` are counted.
+// with `error`, or ends the process. Only calls of the kinds in `calls` are
+// counted.
 struct FileFaultPlan {
   std::size_t failAt = 0;
   int error = 0;
   unsigned calls = kEveryFileCall;
+  FileFaultAction action = FileFaultAction::Fail;
+  int endReport = -1;
 };
 
 // One call counted in a scope, for a test's message: the function and what

@@ -5,9 +5,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <thread>
@@ -112,6 +114,27 @@ TEST(FileFaults, FileLocksFailButDescriptorFlagsAreNoFaultPoint) {
     EXPECT_NE(std::string::npos, fault.InjectedCall().find("set write lock"));
   }
   close(descriptor);
+}
+
+// A process ended at a call has made the calls before it and not that one.
+TEST(FileFaults, AnEndedProcessStopsBeforeThePlannedCall) {
+  TemporaryDirectory directory;
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    FileFaultScope fault(FileFaultPlan{2, 0, zeptesting::kFileOpen,
+                                       zeptesting::FileFaultAction::EndProcess});
+    close(Create(directory.Sub("a")));
+    close(Create(directory.Sub("b")));
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(zeptesting::kFileFaultEndStatus, WEXITSTATUS(status));
+  EXPECT_TRUE(Exists(directory.Sub("a")));
+  EXPECT_FALSE(Exists(directory.Sub("b")));
 }
 
 TEST(FileFaults, OtherThreadsAreNeverCountedNorFailed) {
