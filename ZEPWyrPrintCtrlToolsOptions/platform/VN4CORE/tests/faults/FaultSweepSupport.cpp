@@ -206,6 +206,10 @@ FileState ReadLevelFile(const std::string& directory) {
   return state;
 }
 
+bool IsIoFailure(HRESULT code) {
+  return code == ZEP_E_REPOSITORY_READ || code == ZEP_E_REPOSITORY_WRITE;
+}
+
 std::string CodeText(HRESULT code) {
   char text[32];
   std::snprintf(text, sizeof text, "0x%08X ", static_cast<unsigned>(code));

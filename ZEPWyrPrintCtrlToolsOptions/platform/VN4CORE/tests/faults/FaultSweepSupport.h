@@ -63,6 +63,10 @@ struct FileState {
 FileState ReadUserFile(const std::string& directory);
 FileState ReadLevelFile(const std::string& directory);
 
+// Whether `code` tells a file that could not be read or written: what a
+// failed call must come to, never a damaged file, a foreign one or a link.
+bool IsIoFailure(HRESULT code);
+
 // "0x800A0003 ZEP_E_REPOSITORY_WRITE".
 std::string CodeText(HRESULT code);
 // "12 keys: A=[1,2], B={a,b} locked, ...", for a message.

@@ -190,6 +190,10 @@ TEST_P(CrashSweep, AKilledOperationLeavesOneVersionWholeAndTheNextSucceeds) {
           }
         } else {
           reads.Count("failed with a code", readCall);
+          if (!IsIoFailure(state.read)) {
+            figures.Problem(n, call, "a read failing " + readCall + " reported " +
+                                         CodeText(state.read));
+          }
           if (!state.content.empty()) {
             figures.Problem(n, call, "a failed read failing " + readCall + " handed out content");
           }

@@ -302,6 +302,8 @@ void CheckFaultedRun(WriterRun& run, std::size_t n, const std::string& call, HRE
     if (!handed.empty()) problem("after success: " + handed);
   } else {
     figures.Count(landed ? "failed, new content whole" : "failed, old content whole", call);
+    figures.Count("failed with " + CodeText(hr).substr(11), call);
+    if (!IsIoFailure(hr)) problem("a failed call reported as " + CodeText(hr));
     if (!old && !landed) {
       problem("failed with " + CodeText(hr) + " and the file holds " + Describe(state));
     }
@@ -461,7 +463,7 @@ struct LevelReadSetup {
 
 // What a read of the level came to: the file (new content), the last good
 // copy (old content), or a failure.
-void CountLevelRead(HRESULT hr, const ZEPSettingLevelSource source,
+void CountLevelRead(HRESULT hr, HRESULT problemCode, const ZEPSettingLevelSource source,
                     const ZEPSettingLayerContent& content, std::int64_t version, bool withCopy,
                     std::size_t n, const std::string& call, SweepFigures& figures) {
   auto problem = [&](const std::string& what) { figures.Problem(n, call, what); };
@@ -475,6 +477,7 @@ void CountLevelRead(HRESULT hr, const ZEPSettingLevelSource source,
       break;
     case ZEPSettingLevelSource::Copy:
       figures.Count("served the last good copy", call);
+      if (!IsIoFailure(problemCode)) problem("the copy served for " + CodeText(problemCode));
       if (!withCopy || hr != S_OK || content != OldContent("Site.") || version != 1) {
         problem("served a copy: " + CodeText(hr) + ", version " + std::to_string(version) +
                 ", " + ContentText(content));
@@ -482,6 +485,7 @@ void CountLevelRead(HRESULT hr, const ZEPSettingLevelSource source,
       break;
     case ZEPSettingLevelSource::Unavailable:
       figures.Count("failed with a code", call);
+      if (!IsIoFailure(hr)) problem("a failed call reported as " + CodeText(hr));
       if (ZEP_SUCCEEDED(hr) || !content.empty()) {
         problem("unavailable with " + CodeText(hr) + ", " + ContentText(content));
       }
@@ -522,7 +526,7 @@ SweepFigures SweepStorageLevelRead(bool withCopy, const FaultKind& kind) {
       }
       return figures;
     }
-    CountLevelRead(hr, read.source, content, read.record.version, withCopy, n, call, figures);
+    CountLevelRead(hr, read.problem, read.source, content, read.record.version, withCopy, n, call, figures);
     // Read again with no fault: the file, and a copy of it kept whole.
     hr = storage->ReadLevel(setup.level, kName, setup.copies, &content, &read);
     if (hr != S_OK || read.source != ZEPSettingLevelSource::File ||
@@ -602,13 +606,14 @@ SweepFigures SweepRepositoryLoad(const FaultKind& kind) {
       case ZEPSettingLevelSource::Copy:
         figures.Count("level: served the last good copy", call);
         shows = ShowsContent(*repository, oldSite, KeysOnlyIn(newSite, oldSite));
+        if (!IsIoFailure(level.problem)) shows += "served for " + CodeText(level.problem) + "; ";
         break;
       case ZEPSettingLevelSource::Unavailable: {
         figures.Count("level: failed with a code", call);
         std::vector<std::string> keys = KeysOnlyIn(newSite, {});
         for (const std::string& key : KeysOnlyIn(oldSite, newSite)) keys.push_back(key);
         shows = ShowsContent(*repository, {}, keys);
-        if (ZEP_SUCCEEDED(level.problem)) shows += "no problem told; ";
+        if (!IsIoFailure(level.problem)) shows += "told " + CodeText(level.problem) + "; ";
         break;
       }
       case ZEPSettingLevelSource::Absent:
@@ -624,6 +629,7 @@ SweepFigures SweepRepositoryLoad(const FaultKind& kind) {
       if (!own.empty()) problem("own file: " + own);
     } else {
       figures.Count("own file: failed with a code", call);
+      if (!IsIoFailure(loaded)) problem("own file: a failed call reported as " + CodeText(loaded));
       const std::string own = ShowsContent(*repository, {}, KeysOnlyIn(mine, {}));
       if (!own.empty()) problem("own file failed with " + CodeText(loaded) + ", yet shows " + own);
       // Such a repository never saves over the file it could not read.
