@@ -238,6 +238,15 @@ std::string ContentText(const ZEPSettingLayerContent& content) {
   return text;
 }
 
+std::string StateText(HRESULT code, std::int64_t version, const ZEPSettingLayerContent& content) {
+  std::string text = CodeText(code);
+  text += ", version ";
+  text += std::to_string(version);
+  text += ", ";
+  text += ContentText(content);
+  return text;
+}
+
 bool Exists(const std::string& path) {
   struct stat status;
   return lstat(path.c_str(), &status) == 0;
@@ -275,14 +284,25 @@ void SweepFigures::Problem(std::size_t run, const std::string& injectedCall,
 }
 
 void SweepFigures::Report(const std::string& sweep) const {
-  std::string line = "[ sweep    ] " + sweep + ": " + std::to_string(points) + " fault points;";
+  // Appended piece by piece: GCC 12 at -O3 misreads "literal" +
+  // std::to_string(...) as an overlapping copy (-Wrestrict).
+  std::string line = "[ sweep    ] " + sweep + ": ";
+  line += std::to_string(points);
+  line += " fault points;";
   for (const auto& [outcome, runs] : outcomes) {
-    line += " " + std::to_string(runs) + " " + outcome + ";";
+    line += ' ';
+    line += std::to_string(runs);
+    line += ' ';
+    line += outcome;
+    line += ';';
   }
   std::printf("%s\n", line.c_str());
   std::string calls = "[ sweep    ]   failed calls:";
   for (const auto& [function, runs] : functions) {
-    calls += " " + function + " " + std::to_string(runs);
+    calls += ' ';
+    calls += function;
+    calls += ' ';
+    calls += std::to_string(runs);
   }
   std::printf("%s\n", calls.c_str());
   std::fflush(stdout);

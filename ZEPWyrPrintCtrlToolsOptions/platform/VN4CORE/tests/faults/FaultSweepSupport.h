@@ -71,6 +71,8 @@ bool IsIoFailure(HRESULT code);
 std::string CodeText(HRESULT code);
 // "12 keys: A=[1,2], B={a,b} locked, ...", for a message.
 std::string ContentText(const ZEPSettingLayerContent& content);
+// "0x00000000 S_OK, version 2, 12 keys: ...".
+std::string StateText(HRESULT code, std::int64_t version, const ZEPSettingLayerContent& content);
 
 bool Exists(const std::string& path);
 unsigned Mode(const std::string& path);  // permission bits, ~0u when missing

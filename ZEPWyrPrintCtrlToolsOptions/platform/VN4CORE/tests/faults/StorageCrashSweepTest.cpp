@@ -184,9 +184,7 @@ TEST_P(CrashSweep, AKilledOperationLeavesOneVersionWholeAndTheNextSucceeds) {
           reads.Count("read the old content", readCall);
           if (!holds(state, before, beforeVersion)) {
             figures.Problem(n, call, "a read failing " + readCall + " gave " +
-                                         CodeText(state.read) + ", version " +
-                                         std::to_string(state.version) + ", " +
-                                         ContentText(state.content));
+                                         StateText(state.read, state.version, state.content));
           }
         } else {
           reads.Count("failed with a code", readCall);
@@ -213,9 +211,8 @@ TEST_P(CrashSweep, AKilledOperationLeavesOneVersionWholeAndTheNextSucceeds) {
     const bool landed = holds(state, after, beforeVersion + 1);
     if (!hotJournal) figures.Count(landed ? "killed, new content whole" : "killed, old content whole", call);
     if (!(old || landed) || (hotJournal && !old)) {
-      figures.Problem(n, call, "the file holds " + CodeText(state.read) + ", version " +
-                                   std::to_string(state.version) + ", " +
-                                   ContentText(state.content));
+      figures.Problem(n, call,
+                      "the file holds " + StateText(state.read, state.version, state.content));
     }
     const std::string lock = ZEPSQLiteSettingLockFilePath(directory, kName);
     if (scenario.level && Exists(lock)) {

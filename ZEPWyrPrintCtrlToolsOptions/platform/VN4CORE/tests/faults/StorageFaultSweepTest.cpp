@@ -139,7 +139,9 @@ class StorageWriterRun : public WriterRun {
     std::string problem;
     if (_contentAfter != after) problem += "handed back " + ContentText(_contentAfter) + "; ";
     if (_recorded.version < beforeVersion + 1) {
-      problem += "handed back record version " + std::to_string(_recorded.version) + "; ";
+      problem += "handed back record version ";
+      problem += std::to_string(_recorded.version);
+      problem += "; ";
     }
     return problem;
   }
@@ -178,10 +180,12 @@ class RepositoryWriterRun : public WriterRun {
     const std::string site = root + "/site/level";
     directory = administration ? site : user;
     auto storage = ZEPMakeSQLiteSettingStorage();
-    if (administration && mkdir((root + "/site").c_str(), 0755) == 0) {
+    if (administration) {
       // The site's share exists, readable by every user.
-      mkdir(site.c_str(), 0755);
-      chmod(site.c_str(), 0755);
+      for (const std::string& each : {root + "/site", site}) {
+        mkdir(each.c_str(), 0755);
+        chmod(each.c_str(), 0755);
+      }
     }
     if (existing) {
       before = OldContent();
@@ -266,8 +270,7 @@ bool Holds(const FileState& state, const ZEPSettingLayerContent& content, std::i
 }
 
 std::string Describe(const FileState& state) {
-  return "read " + CodeText(state.read) + ", version " + std::to_string(state.version) + ", " +
-         ContentText(state.content);
+  return "read " + StateText(state.read, state.version, state.content);
 }
 
 std::string Joined(const std::vector<std::string>& names) {
@@ -471,16 +474,14 @@ void CountLevelRead(HRESULT hr, HRESULT problemCode, const ZEPSettingLevelSource
     case ZEPSettingLevelSource::File:
       figures.Count("read the file", call);
       if (hr != S_OK || content != NewContent("Site.") || version != 2) {
-        problem("read the file: " + CodeText(hr) + ", version " + std::to_string(version) +
-                ", " + ContentText(content));
+        problem("read the file: " + StateText(hr, version, content));
       }
       break;
     case ZEPSettingLevelSource::Copy:
       figures.Count("served the last good copy", call);
       if (!IsIoFailure(problemCode)) problem("the copy served for " + CodeText(problemCode));
       if (!withCopy || hr != S_OK || content != OldContent("Site.") || version != 1) {
-        problem("served a copy: " + CodeText(hr) + ", version " + std::to_string(version) +
-                ", " + ContentText(content));
+        problem("served a copy: " + StateText(hr, version, content));
       }
       break;
     case ZEPSettingLevelSource::Unavailable:
@@ -582,7 +583,10 @@ SweepFigures SweepRepositoryLoad(const FaultKind& kind) {
     const auto layers = ZEPSettingRepositoryLayersOf(*repository);
     const HRESULT loaded = ZEPSettingRepositoryLoadResultOf(*repository);
     if (layers.size() != 2) {
-      figures.Problem(n, call, "the repository has " + std::to_string(layers.size()) + " layers");
+      std::string what = "the repository has ";
+      what += std::to_string(layers.size());
+      what += " layers";
+      figures.Problem(n, call, what);
       return figures;
     }
     if (!injected) {
@@ -620,8 +624,7 @@ SweepFigures SweepRepositoryLoad(const FaultKind& kind) {
         shows = "the level is reported to hold nothing; ";
         break;
     }
-    if (!shows.empty()) problem("level " + std::to_string(static_cast<int>(level.source)) + ": " +
-                                shows);
+    if (!shows.empty()) problem("the level: " + shows);
     // The user's own file.
     if (loaded == S_OK) {
       figures.Count("own file: read", call);
