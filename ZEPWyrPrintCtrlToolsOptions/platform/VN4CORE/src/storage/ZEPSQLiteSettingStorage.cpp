@@ -347,11 +347,16 @@ HRESULT ZEPSQLiteSettingStorage::ReadLevel(const std::string& directory, const s
   HRESULT hr = ReadSnapshotFile(path, content, &facts, &bytes);
   // Published levels never have a journal: one beside the file means it is
   // (or was, until a crash) changed in place, and its bytes may be half
-  // written.
+  // written. Where a journal cannot even be looked for, there may be one.
   struct stat journal;
-  if (hr == S_OK && lstat((path + "-journal").c_str(), &journal) == 0 && journal.st_size > 0) {
-    content->clear();
-    hr = ZEP_E_LEVEL_CHANGED_IN_PLACE;
+  bool journalUnknown = false;
+  if (hr == S_OK) {
+    const bool found = lstat((path + "-journal").c_str(), &journal) == 0;
+    journalUnknown = !found && errno != ENOENT;
+    if ((found && journal.st_size > 0) || journalUnknown) {
+      content->clear();
+      hr = journalUnknown ? ZEP_E_REPOSITORY_READ : ZEP_E_LEVEL_CHANGED_IN_PLACE;
+    }
   }
   if (hr == S_OK) {
     read->source = ZEPSettingLevelSource::File;
@@ -366,7 +371,7 @@ HRESULT ZEPSQLiteSettingStorage::ReadLevel(const std::string& directory, const s
   }
   read->problem = hr;
   read->problemFile = hr == S_FALSE ? path : FailedFile(directory, name, hr);
-  if (hr == ZEP_E_LEVEL_CHANGED_IN_PLACE) read->problemFile = path + "-journal";
+  if (hr == ZEP_E_LEVEL_CHANGED_IN_PLACE || journalUnknown) read->problemFile = path + "-journal";
   if (hr == ZEP_E_REPOSITORY_READ && !DirectoryIsThere(directory)) {
     read->problemFile = directory;
   }
@@ -539,9 +544,10 @@ HRESULT ZEPSQLiteSettingStorage::Publish(const std::string& directory, const std
 
   // A level changed in place (by an older publisher, or another program)
   // and interrupted has a journal: rolled back first, as the file's owner
-  // does, so the publish starts from a whole file.
+  // does, so the publish starts from a whole file. (A journal that cannot be
+  // looked for is looked for again there.)
   struct stat journal;
-  if (lstat((path + "-journal").c_str(), &journal) == 0) {
+  if (lstat((path + "-journal").c_str(), &journal) == 0 || errno != ENOENT) {
     ZEPSettingLayerContent ignored;
     hr = Read(directory, name, &ignored, nullptr, nullptr);
     if (ZEP_FAILED(hr)) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -169,6 +170,48 @@ TEST_F(FaultCases, EachFailedCallIsReportedTrulyAndLeavesNothingInTheWay) {
     EXPECT_EQ("Printers.zepsettings", Joined(Entries(directory)));
     EXPECT_EQ(c.operation == Operation::Publish ? 0755u : 0700u, Mode(directory));
   }
+}
+
+// A level with a journal beside it is changed in place and may be half
+// written: it is never served, also when looking for the journal fails.
+TEST_F(FaultCases, ALevelWhoseJournalCannotBeLookedForIsNotServed) {
+  TemporaryDirectory root("zep-case");
+  const std::string level = root.Sub("site/level");
+  auto storage = ZEPMakeSQLiteSettingStorage();
+  ASSERT_EQ(S_OK, storage->Publish(level, kName, ChangesBetween({}, OldContent()), false, nullptr,
+                                   nullptr, nullptr));
+  const std::string journal = ZEPSQLiteSettingFilePath(level, kName) + "-journal";
+  {
+    FILE* file = std::fopen(journal.c_str(), "w");
+    ASSERT_NE(nullptr, file);
+    std::fputs(std::string(512, 'j').c_str(), file);
+    std::fclose(file);
+  }
+  ZEPSettingLayerContent content;
+  ZEPSettingLevelRead read;
+  EXPECT_EQ(ZEP_E_LEVEL_CHANGED_IN_PLACE, storage->ReadLevel(level, kName, "", &content, &read));
+
+  // The journal's lstat, among the status calls of the read.
+  std::size_t point = 0;
+  {
+    FileFaultScope fault(FileFaultPlan{0, 0, zeptesting::kFileStatus}, true);
+    storage->ReadLevel(level, kName, "", &content, &read);
+    const auto calls = fault.RecordedCalls();
+    for (std::size_t i = 0; i < calls.size() && point == 0; ++i) {
+      if (calls[i].function == "lstat" && EndsWith(calls[i].detail, "-journal")) point = i + 1;
+    }
+  }
+  ASSERT_NE(0u, point);
+  HRESULT hr;
+  {
+    FileFaultScope fault(FileFaultPlan{point, EIO, zeptesting::kFileStatus});
+    hr = storage->ReadLevel(level, kName, "", &content, &read);
+    EXPECT_TRUE(fault.Injected());
+  }
+  EXPECT_EQ(CodeText(ZEP_E_REPOSITORY_READ), CodeText(hr));
+  EXPECT_EQ(ZEPSettingLevelSource::Unavailable, read.source);
+  EXPECT_EQ(journal, read.problemFile);
+  EXPECT_TRUE(content.empty());
 }
 
 }  // namespace
