@@ -159,7 +159,9 @@ std::optional<ZEPSettingValue> VisibleValue(ZEPSettingRepository& repository,
   count = repository.ReadStrings(nullptr, key.c_str(), pointers.data(), kMost);
   if (count > 0) {
     std::vector<std::string> strings;
-    for (long i = 0; i < count; ++i) strings.emplace_back(owned[static_cast<std::size_t>(i)]->ConvertToChar());
+    for (long i = 0; i < count; ++i) {
+      strings.emplace_back(owned[static_cast<std::size_t>(i)]->ConvertToChar());
+    }
     return ZEPSettingValue::OfStrings(std::move(strings));
   }
   return std::nullopt;
@@ -274,6 +276,8 @@ void SweepFigures::Count(const std::string& outcome, const std::string& injected
   ++outcomes[outcome];
   ++functions[injectedCall.substr(0, injectedCall.find('('))];
 }
+
+void SweepFigures::Note(const std::string& outcome) { ++outcomes[outcome]; }
 
 void SweepFigures::Problem(std::size_t run, const std::string& injectedCall,
                            const std::string& what) {

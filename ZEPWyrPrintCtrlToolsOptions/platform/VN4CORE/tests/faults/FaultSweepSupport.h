@@ -88,7 +88,9 @@ struct SweepFigures {
   std::map<std::string, std::size_t> functions;  // function failed -> runs
   std::vector<std::string> problems;
 
+  // What a run came to, once per run; Note adds what else it did.
   void Count(const std::string& outcome, const std::string& injectedCall);
+  void Note(const std::string& outcome);
   // One problem of run `run` (failing `injectedCall`).
   void Problem(std::size_t run, const std::string& injectedCall, const std::string& what);
   // Prints the figures as lines and records them as test properties.

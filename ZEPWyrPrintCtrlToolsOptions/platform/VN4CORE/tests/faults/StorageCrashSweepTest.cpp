@@ -209,7 +209,9 @@ TEST_P(CrashSweep, AKilledOperationLeavesOneVersionWholeAndTheNextSucceeds) {
     const FileState state = readBack(directory);
     const bool old = holds(state, before, beforeVersion);
     const bool landed = holds(state, after, beforeVersion + 1);
-    if (!hotJournal) figures.Count(landed ? "killed, new content whole" : "killed, old content whole", call);
+    if (!hotJournal) {
+      figures.Count(landed ? "killed, new content whole" : "killed, old content whole", call);
+    }
     if (!(old || landed) || (hotJournal && !old)) {
       figures.Problem(n, call,
                       "the file holds " + StateText(state.read, state.version, state.content));
@@ -217,7 +219,7 @@ TEST_P(CrashSweep, AKilledOperationLeavesOneVersionWholeAndTheNextSucceeds) {
     const std::string lock = ZEPSQLiteSettingLockFilePath(directory, kName);
     if (scenario.level && Exists(lock)) {
       // A killed publisher's lock is cleared by hand, as its message says.
-      figures.Count("left its lock", call);
+      figures.Note("left its lock");
       std::remove(lock.c_str());
     }
     const HRESULT retried = save(directory, changes);
@@ -239,7 +241,7 @@ TEST_P(CrashSweep, AKilledOperationLeavesOneVersionWholeAndTheNextSucceeds) {
         if (c < '0' || c > '9') left += c;
         else if (left.empty() || left.back() != '#') left += '#';
       }
-      figures.Count("left " + left, call);
+      figures.Note("left " + left);
     }
   }
   figures.Report(std::string(scenario.name) + " (killed)");

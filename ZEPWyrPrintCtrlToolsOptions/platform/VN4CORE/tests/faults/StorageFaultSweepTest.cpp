@@ -305,7 +305,7 @@ void CheckFaultedRun(WriterRun& run, std::size_t n, const std::string& call, HRE
     if (!handed.empty()) problem("after success: " + handed);
   } else {
     figures.Count(landed ? "failed, new content whole" : "failed, old content whole", call);
-    figures.Count("failed with " + CodeText(hr).substr(11), call);
+    figures.Note("failed with " + CodeText(hr).substr(11));
     if (!IsIoFailure(hr)) problem("a failed call reported as " + CodeText(hr));
     if (!old && !landed) {
       problem("failed with " + CodeText(hr) + " and the file holds " + Describe(state));
@@ -314,10 +314,10 @@ void CheckFaultedRun(WriterRun& run, std::size_t n, const std::string& call, HRE
     if (!kept.empty()) problem("after failure: " + kept);
   }
   if (hotJournal) {
-    figures.Count("left a journal rolled back on the next read", call);
+    figures.Note("left a journal rolled back on the next read");
     if (Exists(run.File() + "-journal")) problem("the journal is still there after a read");
   }
-  if (!left.empty()) figures.Count("left a file that the retry removed", call);
+  if (!left.empty()) figures.Note("left a file that the retry removed");
 
   // The same operation again, with no fault: it succeeds, whole.
   const HRESULT retried = run.Operate();
@@ -527,7 +527,8 @@ SweepFigures SweepStorageLevelRead(bool withCopy, const FaultKind& kind) {
       }
       return figures;
     }
-    CountLevelRead(hr, read.problem, read.source, content, read.record.version, withCopy, n, call, figures);
+    CountLevelRead(hr, read.problem, read.source, content, read.record.version, withCopy, n, call,
+                   figures);
     // Read again with no fault: the file, and a copy of it kept whole.
     hr = storage->ReadLevel(setup.level, kName, setup.copies, &content, &read);
     if (hr != S_OK || read.source != ZEPSettingLevelSource::File ||
@@ -627,11 +628,11 @@ SweepFigures SweepRepositoryLoad(const FaultKind& kind) {
     if (!shows.empty()) problem("the level: " + shows);
     // The user's own file.
     if (loaded == S_OK) {
-      figures.Count("own file: read", call);
+      figures.Note("own file: read");
       const std::string own = ShowsContent(*repository, mine, {});
       if (!own.empty()) problem("own file: " + own);
     } else {
-      figures.Count("own file: failed with a code", call);
+      figures.Note("own file: failed with a code");
       if (!IsIoFailure(loaded)) problem("own file: a failed call reported as " + CodeText(loaded));
       const std::string own = ShowsContent(*repository, {}, KeysOnlyIn(mine, {}));
       if (!own.empty()) problem("own file failed with " + CodeText(loaded) + ", yet shows " + own);
