@@ -32,6 +32,30 @@ void LowerLimits(sqlite3* db) {
   sqlite3_limit(db, SQLITE_LIMIT_TRIGGER_DEPTH, 1);
 }
 
+// SQLite answers a read that failed with EIO or ENXIO as damage
+// (SQLITE_CORRUPT, by way of SQLITE_IOERR_CORRUPTFS): such a failure is an
+// I/O error (SQLITE_IOERR_READ) when the file's last system error tells one,
+// or when a journal is beside the file (read first, to roll it back; its
+// handle, and its error, are gone by now). A damaged file reads without
+// either.
+int ReadFailureOf(sqlite3* db, int rc) {
+  if ((rc & 0xFF) != SQLITE_CORRUPT || db == nullptr) {
+    return rc;
+  }
+  int lastErrno = 0;
+  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &lastErrno) == SQLITE_OK &&
+      lastErrno != 0) {
+    return SQLITE_IOERR_READ;
+  }
+  const char* path = sqlite3_db_filename(db, "main");
+  struct stat journal;
+  if (path != nullptr && path[0] != '\0' &&
+      lstat((std::string(path) + "-journal").c_str(), &journal) == 0 && journal.st_size > 0) {
+    return SQLITE_IOERR_READ;
+  }
+  return rc;
+}
+
 }  // namespace
 
 ZEPSQLiteConnection::~ZEPSQLiteConnection() { Close(); }
@@ -149,14 +173,14 @@ int ZEPSQLiteConnection::Prepare(bool writable) {
 }
 
 int ZEPSQLiteConnection::Execute(const char* sql) {
-  return sqlite3_exec(_db, sql, nullptr, nullptr, nullptr);
+  return ReadFailureOf(_db, sqlite3_exec(_db, sql, nullptr, nullptr, nullptr));
 }
 
 int ZEPSQLiteConnection::Prepare(const char* sql, ZEPSQLiteStatement* statement) {
   sqlite3_stmt* prepared = nullptr;
   const int rc = sqlite3_prepare_v2(_db, sql, -1, &prepared, nullptr);
   statement->Reset(prepared);
-  return rc;
+  return ReadFailureOf(_db, rc);
 }
 
 ZEPSQLiteStatement::~ZEPSQLiteStatement() { Reset(nullptr); }
@@ -168,7 +192,9 @@ void ZEPSQLiteStatement::Reset(sqlite3_stmt* statement) {
   _statement = statement;
 }
 
-int ZEPSQLiteStatement::Step() { return sqlite3_step(_statement); }
+int ZEPSQLiteStatement::Step() {
+  return ReadFailureOf(sqlite3_db_handle(_statement), sqlite3_step(_statement));
+}
 
 void ZEPSQLiteStatement::Rewind() {
   sqlite3_reset(_statement);

@@ -48,21 +48,25 @@ class ZEPSQLiteSettingStorage final : public ZEPSettingStorage {
                          HRESULT code) override;
 };
 
-// Whether the connection opened the file at `directory`/`name` itself, not
-// what a link put in its place since it was probed points to. SQLite answers
-// the file's path with every link resolved; links in the directories above
-// resolve the same way in `directory`.
-bool OpenedTheFileItself(ZEPSQLiteConnection& connection, const std::string& directory,
-                         const std::string& name) {
+// Whether the connection opened the file at `directory`/`name` itself (S_OK),
+// not what a link put in its place since it was probed points to
+// (ZEP_E_REPOSITORY_NOT_A_FILE). SQLite answers the file's path with every
+// link resolved; links in the directories above resolve the same way in
+// `directory`. `unresolved` when the directory's path cannot be resolved (an
+// I/O failure, say): nothing says a link is there.
+HRESULT OpenedTheFileItself(ZEPSQLiteConnection& connection, const std::string& directory,
+                            const std::string& name, HRESULT unresolved) {
   const char* opened = sqlite3_db_filename(connection.Handle(), "main");
+  if (opened == nullptr) {
+    return ZEP_E_REPOSITORY_NOT_A_FILE;
+  }
   char* resolved = realpath(directory.c_str(), nullptr);
-  if (opened == nullptr || resolved == nullptr) {
-    free(resolved);
-    return false;
+  if (resolved == nullptr) {
+    return unresolved;
   }
   const std::string expected = ZEPSQLiteSettingFilePath(resolved, name);
   free(resolved);
-  return expected == opened;
+  return expected == opened ? S_OK : ZEP_E_REPOSITORY_NOT_A_FILE;
 }
 
 // Recognises the file just opened before any statement runs on it (see
@@ -303,11 +307,12 @@ HRESULT ZEPSQLiteSettingStorage::Read(const std::string& directory, const std::s
   }
   // SQLite may write to the file once a statement runs (rolling back a
   // journal found beside it): only our own file, and only what may be a
-  // database, goes on.
-  if (!OpenedTheFileItself(connection, directory, name)) {
-    return ZEP_E_REPOSITORY_NOT_A_FILE;  // a link put in its place meanwhile
+  // database, goes on (not a link put in its place meanwhile).
+  HRESULT hr = OpenedTheFileItself(connection, directory, name, ZEP_E_REPOSITORY_READ);
+  if (hr != S_OK) {
+    return hr;
   }
-  HRESULT hr = CheckOpenedFile(connection, ZEPSettingReadFailure);
+  hr = CheckOpenedFile(connection, ZEPSettingReadFailure);
   if (hr != S_OK) {
     return hr;
   }
@@ -342,11 +347,16 @@ HRESULT ZEPSQLiteSettingStorage::ReadLevel(const std::string& directory, const s
   HRESULT hr = ReadSnapshotFile(path, content, &facts, &bytes);
   // Published levels never have a journal: one beside the file means it is
   // (or was, until a crash) changed in place, and its bytes may be half
-  // written.
+  // written. Where a journal cannot even be looked for, there may be one.
   struct stat journal;
-  if (hr == S_OK && lstat((path + "-journal").c_str(), &journal) == 0 && journal.st_size > 0) {
-    content->clear();
-    hr = ZEP_E_LEVEL_CHANGED_IN_PLACE;
+  bool journalUnknown = false;
+  if (hr == S_OK) {
+    const bool found = lstat((path + "-journal").c_str(), &journal) == 0;
+    journalUnknown = !found && errno != ENOENT;
+    if ((found && journal.st_size > 0) || journalUnknown) {
+      content->clear();
+      hr = journalUnknown ? ZEP_E_REPOSITORY_READ : ZEP_E_LEVEL_CHANGED_IN_PLACE;
+    }
   }
   if (hr == S_OK) {
     read->source = ZEPSettingLevelSource::File;
@@ -361,7 +371,7 @@ HRESULT ZEPSQLiteSettingStorage::ReadLevel(const std::string& directory, const s
   }
   read->problem = hr;
   read->problemFile = hr == S_FALSE ? path : FailedFile(directory, name, hr);
-  if (hr == ZEP_E_LEVEL_CHANGED_IN_PLACE) read->problemFile = path + "-journal";
+  if (hr == ZEP_E_LEVEL_CHANGED_IN_PLACE || journalUnknown) read->problemFile = path + "-journal";
   if (hr == ZEP_E_REPOSITORY_READ && !DirectoryIsThere(directory)) {
     read->problemFile = directory;
   }
@@ -435,8 +445,9 @@ HRESULT ZEPSQLiteSettingStorage::Write(const std::string& directory, const std::
   if (rc != SQLITE_OK) {
     return ZEPSettingWriteFailure(rc);
   }
-  if (!OpenedTheFileItself(connection, directory, name)) {
-    return ZEP_E_REPOSITORY_NOT_A_FILE;
+  hr = OpenedTheFileItself(connection, directory, name, ZEP_E_REPOSITORY_WRITE);
+  if (hr != S_OK) {
+    return hr;
   }
   hr = CheckOpenedFile(connection, ZEPSettingWriteFailure);
   if (hr != S_OK) {
@@ -533,9 +544,10 @@ HRESULT ZEPSQLiteSettingStorage::Publish(const std::string& directory, const std
 
   // A level changed in place (by an older publisher, or another program)
   // and interrupted has a journal: rolled back first, as the file's owner
-  // does, so the publish starts from a whole file.
+  // does, so the publish starts from a whole file. (A journal that cannot be
+  // looked for is looked for again there.)
   struct stat journal;
-  if (lstat((path + "-journal").c_str(), &journal) == 0) {
+  if (lstat((path + "-journal").c_str(), &journal) == 0 || errno != ENOENT) {
     ZEPSettingLayerContent ignored;
     hr = Read(directory, name, &ignored, nullptr, nullptr);
     if (ZEP_FAILED(hr)) {
@@ -614,11 +626,12 @@ HRESULT ZEPSQLiteSettingStorage::History(const std::string& directory, const std
   // and must not be read in the middle of a save.
   ZEPSQLiteConnection connection;
   int rc = connection.Open(path, false);
-  if (rc == SQLITE_OK && !OpenedTheFileItself(connection, directory, name)) {
-    return ZEP_E_REPOSITORY_NOT_A_FILE;
+  HRESULT hr = rc == SQLITE_OK
+                   ? OpenedTheFileItself(connection, directory, name, ZEP_E_REPOSITORY_READ)
+                   : ZEPSettingReadFailure(rc);
+  if (hr == S_OK) {
+    hr = CheckOpenedFile(connection, ZEPSettingReadFailure);
   }
-  HRESULT hr = rc == SQLITE_OK ? CheckOpenedFile(connection, ZEPSettingReadFailure)
-                               : ZEPSettingReadFailure(rc);
   if (hr != S_OK) {
     return hr;
   }

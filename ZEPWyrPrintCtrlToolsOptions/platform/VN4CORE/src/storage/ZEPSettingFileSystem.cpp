@@ -51,12 +51,27 @@ bool IsDirectory(const std::string& path) {
 }
 
 // mkdir with exactly `mode`, whatever the umask; true when `path` is a
-// directory afterwards.
+// directory afterwards. A directory that could not be given its mode is
+// removed again: an existing directory is left as it is, so the next attempt
+// would otherwise keep the umask's mode (a level no other user can read).
 bool MakeOneDirectory(const std::string& path, unsigned mode) {
   if (mkdir(path.c_str(), mode) == 0) {
-    return chmod(path.c_str(), mode) == 0;
+    if (chmod(path.c_str(), mode) == 0) return true;
+    rmdir(path.c_str());
+    return false;
   }
   return errno == EEXIST && IsDirectory(path);
+}
+
+// Removes the file at `path`: true when it is gone. An unlink that fails for
+// another reason than a missing file (an I/O error, an interrupted call) is
+// tried again, so that one failed call leaves no lock or temporary file
+// behind.
+bool RemoveFile(const std::string& path) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+  }
+  return false;
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -164,7 +179,7 @@ HRESULT ZEPReplaceFileWhole(const std::string& path, const std::string& bytes, u
                        fsync(descriptor) == 0;
   const bool closed = close(descriptor) == 0;
   if (!written || !closed || rename(next.c_str(), path.c_str()) != 0) {
-    unlink(next.c_str());
+    RemoveFile(next);
     return ZEP_E_REPOSITORY_WRITE;
   }
   // The new file is in place; a failed directory sync only leaves the
@@ -208,7 +223,7 @@ Attempt TryLock(const std::string& path, const std::string& line) {
     close(descriptor);
     const int linked = written ? link(mine.c_str(), path.c_str()) : -1;
     const int linkError = errno;
-    unlink(mine.c_str());
+    RemoveFile(mine);
     if (!written) return Attempt::Failed;
     if (linked == 0) return Attempt::Taken;
     if (linkError == EEXIST) return Attempt::Held;
@@ -258,4 +273,4 @@ HRESULT ZEPTakeLockFile(const std::string& path, const std::string& holder,
   return ZEP_E_LEVEL_LOCKED;
 }
 
-void ZEPReleaseLockFile(const std::string& path) { unlink(path.c_str()); }
+void ZEPReleaseLockFile(const std::string& path) { RemoveFile(path); }

@@ -34,9 +34,10 @@ std::string ZEPFindSettingFileObstacle(const std::string& path);
 HRESULT ZEPCheckSettingFileHeader(const unsigned char (&header)[16], long long fileSize);
 
 // Makes `directory` and any missing parent, each created one with exactly
-// `mode` (0700 for the user's own, 0755 for an administration level's);
-// directories that exist are left as they are. S_OK when it exists as a
-// directory afterwards, else ZEP_E_REPOSITORY_WRITE.
+// `mode` (0700 for the user's own, 0755 for an administration level's; one
+// that cannot be given its mode is removed again); directories that exist
+// are left as they are. S_OK when it exists as a directory afterwards, else
+// ZEP_E_REPOSITORY_WRITE.
 HRESULT ZEPEnsureSettingDirectory(const std::string& directory, unsigned mode = 0700);
 
 // Reads the whole regular file at `path` into *bytes, never through a link
@@ -58,7 +59,8 @@ HRESULT ZEPReplaceFileWhole(const std::string& path, const std::string& bytes, u
 // what it says. ZEP_E_REPOSITORY_WRITE: it cannot be made.
 HRESULT ZEPTakeLockFile(const std::string& path, const std::string& holder,
                         std::string* existingHolder);
-// Gives back a lock file taken by ZEPTakeLockFile.
+// Gives back a lock file taken by ZEPTakeLockFile; a removal that fails is
+// tried again before the lock is left to block the next publisher.
 void ZEPReleaseLockFile(const std::string& path);
 
 #endif
