@@ -82,6 +82,52 @@ TEST_F(Persistence, CommitSavesOnlyWhenAskedAndRollbackPointFollows) {
   EXPECT_EQ(std::vector<int>{1}, ReadIntegers(*Load(), "Key", 1));
 }
 
+// A save takes the rollback point along where it held what the file held:
+// a rollback then keeps what was saved. Checked with many more keys changed
+// since the commit than since the file was saved, and the other way round.
+TEST_F(Persistence, ARollbackAfterASaveKeepsWhatWasSaved) {
+  auto repository = Load();
+  ASSERT_EQ(1, WriteIntegers(*repository, "Key", {1}));
+  ASSERT_EQ(S_OK, repository->Commit(nullptr, 1));
+
+  // Changed since the commit: 50 keys and Key; since the save before: Key.
+  for (int i = 0; i < 50; ++i) {
+    std::string key = "Many";
+    key += std::to_string(i);
+    ASSERT_EQ(1, WriteIntegers(*repository, key.c_str(), {i}));
+  }
+  ASSERT_EQ(S_OK, repository->SaveRepository(nullptr, nullptr));
+  ASSERT_EQ(1, WriteIntegers(*repository, "Key", {2}));
+  ASSERT_EQ(S_OK, repository->SaveRepository(nullptr, nullptr));
+  ASSERT_EQ(S_OK, repository->Rollback(nullptr));
+  EXPECT_EQ(std::vector<int>{2}, ReadIntegers(*repository, "Key", 1));
+  EXPECT_EQ(std::vector<int>{49}, ReadIntegers(*repository, "Many49", 1));
+
+  // Changed since the save: 50 keys (committed, unsaved) and Key; since the
+  // commit: Key alone. The rollback point held what the file held for Key.
+  for (int i = 0; i < 50; ++i) {
+    std::string key = "Many";
+    key += std::to_string(i);
+    ASSERT_EQ(1, WriteIntegers(*repository, key.c_str(), {100 + i}));
+  }
+  ASSERT_EQ(S_OK, repository->Commit(nullptr, 0));
+  ASSERT_EQ(1, WriteIntegers(*repository, "Key", {3}));
+  ASSERT_EQ(S_OK, repository->SaveRepository(nullptr, nullptr));
+  ASSERT_EQ(S_OK, repository->Rollback(nullptr));
+  EXPECT_EQ(std::vector<int>{3}, ReadIntegers(*repository, "Key", 1));
+  EXPECT_EQ(std::vector<int>{149}, ReadIntegers(*repository, "Many49", 1));
+
+  // A rollback point that differs from the file keeps its own: Key is 4 at
+  // the commit but 3 in the file, so the save of 5 is rolled back to 4.
+  ASSERT_EQ(1, WriteIntegers(*repository, "Key", {4}));
+  ASSERT_EQ(S_OK, repository->Commit(nullptr, 0));
+  ASSERT_EQ(1, WriteIntegers(*repository, "Key", {5}));
+  ASSERT_EQ(S_OK, repository->SaveRepository(nullptr, nullptr));
+  ASSERT_EQ(S_OK, repository->Rollback(nullptr));
+  EXPECT_EQ(std::vector<int>{4}, ReadIntegers(*repository, "Key", 1));
+  EXPECT_EQ(std::vector<int>{5}, ReadIntegers(*Load(), "Key", 1));
+}
+
 TEST_F(Persistence, MakesTheDirectoryAndFileOwnerOnly) {
   auto repository = Load();
   ASSERT_EQ(1, WriteIntegers(*repository, "Key", {1}));
