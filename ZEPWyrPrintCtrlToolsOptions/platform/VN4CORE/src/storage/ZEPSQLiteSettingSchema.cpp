@@ -176,6 +176,81 @@ int RunOnce(ZEPSQLiteStatement& statement) {
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+// A statement prepared on its first use: a save prepares only the
+// statements that the changes it writes need.
+class LazyStatement {
+ public:
+  LazyStatement(ZEPSQLiteConnection& connection, const char* sql)
+      : _connection(connection), _sql(sql) {}
+
+  // The prepared statement, or null with *rc set to the failure.
+  sqlite3_stmt* Get(int* rc) {
+    if (_statement.Handle() == nullptr) {
+      *rc = _connection.Prepare(_sql, &_statement);
+      if (*rc != SQLITE_OK) return nullptr;
+    }
+    return _statement.Handle();
+  }
+  ZEPSQLiteStatement& Statement() { return _statement; }
+
+ private:
+  ZEPSQLiteConnection& _connection;
+  const char* const _sql;
+  ZEPSQLiteStatement _statement;
+};
+
+int StoredKindOf(const ZEPSettingEntry& entry) {
+  if (!entry.value) return kKindNone;
+  return entry.value->kind == ZEPSettingValue::Kind::Integers ? kKindIntegers : kKindStrings;
+}
+
+// Runs `statement` once with the key bound as its only parameter.
+int RunForKey(LazyStatement& statement, const std::string& key) {
+  int rc = SQLITE_OK;
+  sqlite3_stmt* handle = statement.Get(&rc);
+  if (handle == nullptr) return rc;
+  if ((rc = BindText(handle, 1, key)) != SQLITE_OK) return rc;
+  return RunOnce(statement.Statement());
+}
+
+// Inserts the key's row and, when `withValues`, one row per value.
+int InsertEntry(LazyStatement& insertSetting, LazyStatement& insertValue, const std::string& key,
+                const ZEPSettingEntry& entry, bool withRow, bool withValues) {
+  int rc = SQLITE_OK;
+  if (withRow) {
+    sqlite3_stmt* row = insertSetting.Get(&rc);
+    if (row == nullptr) return rc;
+    if ((rc = BindText(row, 1, key)) != SQLITE_OK ||
+        (rc = sqlite3_bind_int(row, 2, StoredKindOf(entry))) != SQLITE_OK ||
+        (rc = sqlite3_bind_int(row, 3, entry.locked ? 1 : 0)) != SQLITE_OK ||
+        (rc = RunOnce(insertSetting.Statement())) != SQLITE_OK) {
+      return rc;
+    }
+  }
+  if (!withValues || !entry.value) return SQLITE_OK;
+  const ZEPSettingValue& value = *entry.value;
+  const bool integers = value.kind == ZEPSettingValue::Kind::Integers;
+  const std::size_t size = integers ? value.integers.size() : value.strings.size();
+  if (size == 0) return SQLITE_OK;
+  sqlite3_stmt* insert = insertValue.Get(&rc);
+  if (insert == nullptr) return rc;
+  for (std::size_t position = 0; position < size; ++position) {
+    if ((rc = BindText(insert, 1, key)) != SQLITE_OK ||
+        (rc = sqlite3_bind_int64(insert, 2, static_cast<sqlite3_int64>(position))) != SQLITE_OK ||
+        (rc = integers ? sqlite3_bind_int(insert, 3, value.integers[position])
+                       : BindText(insert, 3, value.strings[position])) != SQLITE_OK ||
+        (rc = RunOnce(insertValue.Statement())) != SQLITE_OK) {
+      return rc;
+    }
+  }
+  return SQLITE_OK;
+}
+
+const char kDeleteValues[] = "DELETE FROM setting_value WHERE key = ?1";
+const char kDeleteSetting[] = "DELETE FROM setting WHERE key = ?1";
+const char kInsertSetting[] = "INSERT INTO setting(key, kind, locked) VALUES (?1, ?2, ?3)";
+const char kInsertValue[] = "INSERT INTO setting_value(key, position, value) VALUES (?1, ?2, ?3)";
+
 }  // namespace
 
 HRESULT ZEPSettingReadFailure(int sqliteCode) {
@@ -491,23 +566,14 @@ int ZEPWriteSettingChanges(ZEPSQLiteConnection& connection,
       return rc;
     }
   }
-  ZEPSQLiteStatement deleteValues, deleteSetting, insertSetting, insertValue;
-  if ((rc = connection.Prepare("DELETE FROM setting_value WHERE key = ?1", &deleteValues)) !=
-          SQLITE_OK ||
-      (rc = connection.Prepare("DELETE FROM setting WHERE key = ?1", &deleteSetting)) != SQLITE_OK ||
-      (rc = connection.Prepare("INSERT INTO setting(key, kind, locked) VALUES (?1, ?2, ?3)",
-                               &insertSetting)) != SQLITE_OK ||
-      (rc = connection.Prepare("INSERT INTO setting_value(key, position, value) VALUES (?1, ?2, ?3)",
-                               &insertValue)) != SQLITE_OK) {
-    return rc;
-  }
+  LazyStatement deleteValues(connection, kDeleteValues), deleteSetting(connection, kDeleteSetting),
+      insertSetting(connection, kInsertSetting), insertValue(connection, kInsertValue);
   for (const ZEPSettingChange& change : changes) {
     // A bind that fails (a text over the length limit, say) leaves its
     // parameter null: it ends the write with its own code.
     if (!replaceAll) {
-      if ((rc = BindText(deleteValues.Handle(), 1, change.key)) != SQLITE_OK ||
-          (rc = BindText(deleteSetting.Handle(), 1, change.key)) != SQLITE_OK ||
-          (rc = RunOnce(deleteValues)) != SQLITE_OK || (rc = RunOnce(deleteSetting)) != SQLITE_OK) {
+      if ((rc = RunForKey(deleteValues, change.key)) != SQLITE_OK ||
+          (rc = RunForKey(deleteSetting, change.key)) != SQLITE_OK) {
         return rc;
       }
     }
@@ -515,32 +581,43 @@ int ZEPWriteSettingChanges(ZEPSQLiteConnection& connection,
     if (entry.IsEmpty()) {
       continue;
     }
-    int kind = kKindNone;
-    if (entry.value) {
-      kind = entry.value->kind == ZEPSettingValue::Kind::Integers ? kKindIntegers : kKindStrings;
-    }
-    if ((rc = BindText(insertSetting.Handle(), 1, change.key)) != SQLITE_OK ||
-        (rc = sqlite3_bind_int(insertSetting.Handle(), 2, kind)) != SQLITE_OK ||
-        (rc = sqlite3_bind_int(insertSetting.Handle(), 3, entry.locked ? 1 : 0)) != SQLITE_OK ||
-        (rc = RunOnce(insertSetting)) != SQLITE_OK) {
+    if ((rc = InsertEntry(insertSetting, insertValue, change.key, entry, true, true)) !=
+        SQLITE_OK) {
       return rc;
     }
-    if (!entry.value) {
+  }
+  return SQLITE_OK;
+}
+
+int ZEPWriteSettingChangesInPlace(ZEPSQLiteConnection& connection,
+                                  const std::vector<ZEPSettingChange>& changes,
+                                  const ZEPSettingLayerContent& before) {
+  LazyStatement deleteValues(connection, kDeleteValues), deleteSetting(connection, kDeleteSetting),
+      insertSetting(connection, kInsertSetting), insertValue(connection, kInsertValue);
+  int rc = SQLITE_OK;
+  for (const ZEPSettingChange& change : changes) {
+    auto found = before.find(change.key);
+    const ZEPSettingEntry* was = found != before.end() ? &found->second : nullptr;
+    const ZEPSettingEntry entry = change.AppliedTo(was);
+    // The file's rows of a part the change leaves out hold already what is
+    // to be written: a lock change keeps the value's rows, and a value
+    // change keeps the key's row while its kind and lock stay. Rows left
+    // alone are pages left unwritten.
+    const bool valuesKept = was != nullptr && !change.setsValue;
+    const bool rowKept = was != nullptr && !entry.IsEmpty() &&
+                         StoredKindOf(*was) == StoredKindOf(entry) && was->locked == entry.locked;
+    // A bind that fails (a text over the length limit, say) leaves its
+    // parameter null: it ends the write with its own code.
+    if ((!valuesKept && (rc = RunForKey(deleteValues, change.key)) != SQLITE_OK) ||
+        (!rowKept && (rc = RunForKey(deleteSetting, change.key)) != SQLITE_OK)) {
+      return rc;
+    }
+    if (entry.IsEmpty()) {
       continue;
     }
-    const ZEPSettingValue& value = *entry.value;
-    const std::size_t size =
-        value.kind == ZEPSettingValue::Kind::Integers ? value.integers.size() : value.strings.size();
-    for (std::size_t position = 0; position < size; ++position) {
-      if ((rc = BindText(insertValue.Handle(), 1, change.key)) != SQLITE_OK ||
-          (rc = sqlite3_bind_int64(insertValue.Handle(), 2,
-                                   static_cast<sqlite3_int64>(position))) != SQLITE_OK ||
-          (rc = value.kind == ZEPSettingValue::Kind::Integers
-                    ? sqlite3_bind_int(insertValue.Handle(), 3, value.integers[position])
-                    : BindText(insertValue.Handle(), 3, value.strings[position])) != SQLITE_OK ||
-          (rc = RunOnce(insertValue)) != SQLITE_OK) {
-        return rc;
-      }
+    if ((rc = InsertEntry(insertSetting, insertValue, change.key, entry, !rowKept, !valuesKept)) !=
+        SQLITE_OK) {
+      return rc;
     }
   }
   return SQLITE_OK;

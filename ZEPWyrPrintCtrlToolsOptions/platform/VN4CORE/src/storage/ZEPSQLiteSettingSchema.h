@@ -50,6 +50,15 @@ int ZEPWriteSettingRecord(ZEPSQLiteConnection& connection, const ZEPSettingFileR
 // result code.
 int ZEPWriteSettingChanges(ZEPSQLiteConnection& connection,
                            const std::vector<ZEPSettingChange>& changes, bool replaceAll);
+// Writes `changes` (each giving a key's value, its lock, or both) to a file
+// changed in place, merged with `before`, the file's entries of the changed
+// keys as read in this transaction (a key it does not hold: none there).
+// Writes the rows that change alone: a lock change leaves the value's rows
+// as they are, a value change the key's row while its kind and lock stay.
+// Returns a SQLite result code.
+int ZEPWriteSettingChangesInPlace(ZEPSQLiteConnection& connection,
+                                  const std::vector<ZEPSettingChange>& changes,
+                                  const ZEPSettingLayerContent& before);
 
 // The result code for a SQLite failure while reading (I/O and permission
 // failures give ZEP_E_REPOSITORY_READ), or while writing.

@@ -469,13 +469,16 @@ HRESULT ZEPSQLiteSettingStorage::Write(const std::string& directory, const std::
     hr = ZEPReadSettingFile(connection, &content, &facts);
   }
   if (ZEP_SUCCEEDED(hr)) {
-    // Merged with the file as it is inside this transaction.
-    const std::vector<ZEPSettingChange> merged =
-        ApplyToFile(content, changes, replaceAll, facts.last, &record);
+    // Merged with the file as it is inside this transaction; `content`
+    // holds the file's entries before the change until the rows are
+    // written, so that rows the change leaves as they are stay unwritten.
+    const std::vector<ZEPSettingChange> merged = MergedWith(content, changes);
+    record = RecordOf(facts.last, content, merged, replaceAll);
     rc = facts.isNew ? ZEPCreateSettingSchema(connection)
                      : (facts.schemaVersion < 2 ? ZEPUpgradeSettingSchema(connection) : SQLITE_OK);
     if (rc == SQLITE_OK) {
-      rc = ZEPWriteSettingChanges(connection, merged, replaceAll);
+      rc = replaceAll ? ZEPWriteSettingChanges(connection, merged, true)
+                      : ZEPWriteSettingChangesInPlace(connection, changes, content);
     }
     if (rc == SQLITE_OK) {
       rc = ZEPWriteSettingRecord(connection, record);
@@ -485,6 +488,9 @@ HRESULT ZEPSQLiteSettingStorage::Write(const std::string& directory, const std::
     }
     if (rc != SQLITE_OK) {
       hr = ZEPSettingWriteFailure(rc);
+    } else if (!unchanged && contentAfter != nullptr) {
+      if (replaceAll) content.clear();
+      ZEPApplySettingChanges(content, merged);
     }
   }
   if (ZEP_FAILED(hr)) {
