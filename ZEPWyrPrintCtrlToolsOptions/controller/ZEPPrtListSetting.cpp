@@ -24,15 +24,28 @@ bool SameStrings(const ZEPStringArray& a, long aSize, const ZEPStringArray& b, l
 
 ZEPPrtPrintersSettingCtrl::ListRead ZEPPrtPrintersSettingCtrl::ReadListSetting(
     char** setting, ZEPListValZEPUnicodeString& first, ZEPListValZEPUnicodeString& second,
-    AppendFunction appendSecond) {
+    ReturnFunction returnSecond) {
   first.RemoveAll(1);
   second.RemoveAll(1);
-  // Never hand out part of a list.
+  // Never hand out part of a list: also when a read throws, both lists are
+  // emptied before the exception goes on.
+  bool done = false;
   auto fail = [&] {
     first.RemoveAll(1);
     second.RemoveAll(1);
+    done = true;
     return ListRead::Failed;
   };
+  struct EmptyUnlessDone {
+    bool& done;
+    ZEPListValZEPUnicodeString& first;
+    ZEPListValZEPUnicodeString& second;
+    ~EmptyUnlessDone() {
+      if (done) return;
+      first.RemoveAll(1);
+      second.RemoveAll(1);
+    }
+  } guard{done, first, second};
   if (!IsVersionReadable()) return fail();
 
   int count = 0;
@@ -50,31 +63,20 @@ ZEPPrtPrintersSettingCtrl::ListRead ZEPPrtPrintersSettingCtrl::ReadListSetting(
       ZEPStringArray placeholder;
       secondRead = ReadStringArray(setting[3], 1, placeholder);
     }
+    done = true;
     return firstRead && secondRead ? ListRead::Empty : fail();
   }
 
-  bool firstRead = false;
-  {
-    ZEPStringArray stored;
-    if (ReadStringArray(setting[2], count, stored)) {
-      first.RemoveAll(1);
-      for (long i = 0; i < count; ++i)
-        if (stored.Entry(i)) first.Append(*stored.Entry(i));
-      firstRead = true;
-    }
+  // Read straight into the out lists: a failure empties both below.
+  const bool firstRead = ReadStringList(setting[2], count, first);
+  bool secondRead = ReadStringList(setting[3], count, second);
+  if (secondRead && returnSecond) {
+    // An entry no reader knows fails the read; the others are still gone
+    // over.
+    for (int i = 1; i <= count; ++i)
+      if (!returnSecond(second[i])) secondRead = false;
   }
-  bool secondRead = false;
-  {
-    ZEPStringArray stored;
-    if (ReadStringArray(setting[3], count, stored)) {
-      second.RemoveAll(1);
-      secondRead = true;
-      // Null entries (strings that could not be made) are skipped; an entry
-      // no reader knows fails the read, and the others are still gone over.
-      for (long i = 0; i < count; ++i)
-        if (stored.Entry(i) && !appendSecond(*stored.Entry(i), second)) secondRead = false;
-    }
-  }
+  done = true;
   return firstRead && secondRead ? ListRead::Filled : fail();
 }
 

@@ -34,4 +34,8 @@ void ZEPListValZEPUnicodeString::Append(const ZEPUnicodeString& value) {
   _items.push_back(value);
 }
 
+void ZEPListValZEPUnicodeString::Resize(int count) {
+  _items.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+}
+
 void ZEPListValZEPUnicodeString::RemoveAll(int) { _items.clear(); }
