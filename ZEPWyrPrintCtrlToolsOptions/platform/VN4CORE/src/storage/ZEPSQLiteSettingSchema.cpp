@@ -81,13 +81,36 @@ HRESULT ReadSettings(ZEPSQLiteConnection& connection, ZEPSettingLayerContent* co
   return rc == SQLITE_DONE ? S_OK : ZEPSettingReadFailure(rc);
 }
 
-// Whether the text column holds exactly `text` (without copying it out).
-bool ColumnIs(sqlite3_stmt* statement, int column, const std::string& text) {
-  if (sqlite3_column_type(statement, column) != SQLITE_TEXT) return false;
-  const unsigned char* bytes = sqlite3_column_text(statement, column);
-  const int length = sqlite3_column_bytes(statement, column);
+// The row's columns are taken as values once each (sqlite3_column_value):
+// a value row is read with a few calls instead of one guarded call per
+// property of each column. The connection belongs to one operation on one
+// thread, so the values need no mutex.
+
+// A text value as a string; false when it is not text or holds a NUL, as
+// ColumnText.
+bool ValueText(sqlite3_value* column, std::string* text) {
+  if (sqlite3_value_type(column) != SQLITE_TEXT) {
+    return false;
+  }
+  const unsigned char* bytes = sqlite3_value_text(column);
+  const int length = sqlite3_value_bytes(column);
+  if (bytes == nullptr && length != 0) {
+    return false;
+  }
+  if (length != 0 && std::memchr(bytes, '\0', static_cast<std::size_t>(length)) != nullptr) {
+    return false;
+  }
+  text->assign(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+  return true;
+}
+
+// Whether the text value is exactly `text` (without copying it out).
+bool ValueIs(sqlite3_value* column, const std::string& text) {
+  if (sqlite3_value_type(column) != SQLITE_TEXT) return false;
+  const unsigned char* bytes = sqlite3_value_text(column);
+  const int length = sqlite3_value_bytes(column);
   return static_cast<std::size_t>(length) == text.size() &&
-         (length == 0 || std::memcmp(bytes, text.data(), text.size()) == 0);
+         (length == 0 || (bytes != nullptr && std::memcmp(bytes, text.data(), text.size()) == 0));
 }
 
 // Reads the value rows that `statement` selects (key, position, value, by
@@ -98,14 +121,17 @@ HRESULT ReadValueRows(ZEPSQLiteStatement& statement, ZEPSettingLayerContent* con
   ZEPSettingValue* value = nullptr;
   while ((rc = statement.Step()) == SQLITE_ROW) {
     sqlite3_stmt* row = statement.Handle();
-    if (sqlite3_column_type(row, 1) != SQLITE_INTEGER) {
+    sqlite3_value* const keyColumn = sqlite3_column_value(row, 0);
+    sqlite3_value* const positionColumn = sqlite3_column_value(row, 1);
+    sqlite3_value* const valueColumn = sqlite3_column_value(row, 2);
+    if (sqlite3_value_type(positionColumn) != SQLITE_INTEGER) {
       return ZEP_E_REPOSITORY_CORRUPT;
     }
     // A key's rows come together: the key is copied out once per key, not
     // once per value.
-    if (value == nullptr || !ColumnIs(row, 0, key)) {
+    if (value == nullptr || !ValueIs(keyColumn, key)) {
       std::string rowKey;
-      if (!ColumnText(row, 0, &rowKey)) {
+      if (!ValueText(keyColumn, &rowKey)) {
         return ZEP_E_REPOSITORY_CORRUPT;
       }
       auto it = content->find(rowKey);
@@ -118,22 +144,22 @@ HRESULT ReadValueRows(ZEPSQLiteStatement& statement, ZEPSettingLayerContent* con
     // Positions run 0, 1, ... without a gap, so the values are whole.
     const std::size_t expected =
         value->kind == ZEPSettingValue::Kind::Integers ? value->integers.size() : value->strings.size();
-    if (sqlite3_column_int64(row, 1) != static_cast<sqlite3_int64>(expected) ||
+    if (sqlite3_value_int64(positionColumn) != static_cast<sqlite3_int64>(expected) ||
         expected >= static_cast<std::size_t>(ZEPSettingMaxValuesPerKey)) {
       return ZEP_E_REPOSITORY_CORRUPT;  // a gap, or more values than a key holds
     }
     if (value->kind == ZEPSettingValue::Kind::Integers) {
-      if (sqlite3_column_type(row, 2) != SQLITE_INTEGER) {
+      if (sqlite3_value_type(valueColumn) != SQLITE_INTEGER) {
         return ZEP_E_REPOSITORY_CORRUPT;
       }
-      const sqlite3_int64 number = sqlite3_column_int64(row, 2);
+      const sqlite3_int64 number = sqlite3_value_int64(valueColumn);
       if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max()) {
         return ZEP_E_REPOSITORY_CORRUPT;
       }
       value->integers.push_back(static_cast<int>(number));
     } else {
       std::string text;
-      if (!ColumnText(row, 2, &text) ||
+      if (!ValueText(valueColumn, &text) ||
           text.size() > static_cast<std::size_t>(ZEPSettingMaxValueBytes)) {
         return ZEP_E_REPOSITORY_CORRUPT;  // not text, or longer than a value holds
       }
