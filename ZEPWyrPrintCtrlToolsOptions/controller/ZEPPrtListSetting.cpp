@@ -1,6 +1,7 @@
 // What the two list settings (printer directories, printer groups) share:
 // writing a count and two parallel string arrays so that a write that fails
 // leaves the stored setting as it was.
+#include <memory>
 #include <new>
 
 #include "ZEPPrtListSettingSnapshot.h"
@@ -67,9 +68,17 @@ ZEPPrtPrintersSettingCtrl::ListRead ZEPPrtPrintersSettingCtrl::ReadListSetting(
     return firstRead && secondRead ? ListRead::Empty : fail();
   }
 
-  // Read straight into the out lists: a failure empties both below.
-  const bool firstRead = ReadStringList(setting[2], count, first);
-  bool secondRead = ReadStringList(setting[3], count, second);
+  // Read straight into the out lists: a failure empties both below. No key
+  // holds more values than the repository's bound, so a larger count could
+  // never be read whole: it fails without first making `count` entries (a
+  // damaged count would otherwise exhaust the memory).
+  if (count > ZEPSettingMaxValuesPerKey) return fail();
+  // One array of entry addresses serves both reads; when it cannot be had
+  // for the first, the second still tries on its own.
+  std::unique_ptr<ZEPUnicodeString*[]> entries(new (std::nothrow) ZEPUnicodeString*[count]);
+  const bool firstRead = entries && ReadStringList(setting[2], count, entries.get(), first);
+  if (!entries) entries.reset(new (std::nothrow) ZEPUnicodeString*[count]);
+  bool secondRead = entries && ReadStringList(setting[3], count, entries.get(), second);
   if (secondRead && returnSecond) {
     // An entry no reader knows fails the read; the others are still gone
     // over.

@@ -116,15 +116,13 @@ bool ZEPPrtPrintersSettingCtrl::ReadStringArray(const char* key, long count,
 }
 
 bool ZEPPrtPrintersSettingCtrl::ReadStringList(const char* key, long count,
+                                               ZEPUnicodeString** entries,
                                                ZEPListValZEPUnicodeString& list) {
-  if (count > ZEPSettingMaxValuesPerKey) return false;
   // The repository fills the list's own entries: no string is made twice.
-  std::unique_ptr<ZEPUnicodeString*[]> entries(new (std::nothrow) ZEPUnicodeString*[count]);
-  if (!entries) return false;
   list.RemoveAll(1);
   list.Resize(static_cast<int>(count));
   for (long i = 0; i < count; ++i) entries[i] = &list[static_cast<int>(i) + 1];
-  return ReadAttr(key, entries.get(), count) == count;
+  return ReadAttr(key, entries, count) == count;
 }
 
 long ZEPPrtPrintersSettingCtrl::LockKeys(char** keys, unsigned char lock) {

@@ -111,8 +111,10 @@ class ZEP_PRT_OPTIONS_API ZEPPrtPrintersSettingCtrl : public ZEPSysSettingContro
   // `count` were read.
   ZEP_PRT_OPTIONS_LOCAL bool ReadStringArray(const char* key, long count, ZEPStringArray& values);
   // Reads `count` strings of `key` straight into the entries of `list`,
-  // which then holds `count` entries; true when exactly `count` were read.
-  ZEP_PRT_OPTIONS_LOCAL bool ReadStringList(const char* key, long count,
+  // which then holds `count` entries, handing the repository their
+  // addresses in `entries` (room for `count`); true when exactly `count`
+  // were read.
+  ZEP_PRT_OPTIONS_LOCAL bool ReadStringList(const char* key, long count, ZEPUnicodeString** entries,
                                             ZEPListValZEPUnicodeString& list);
   // Locks (lock not 0) or unlocks every key of a null-ended key list:
   // 0 when every key answered 0, else 0x80004005. Every key is tried.

@@ -16,8 +16,10 @@ ZEPListValZEPUnicodeString::~ZEPListValZEPUnicodeString() = default;
 
 int ZEPListValZEPUnicodeString::Size() const { return static_cast<int>(_items.size()); }
 
+// The bounds are checked against the vector itself: Size() is exported, so a
+// call to it from here would go through the library's PLT.
 ZEPUnicodeString& ZEPListValZEPUnicodeString::operator[](int index) {
-  if (index < 1 || index > Size()) {
+  if (index < 1 || static_cast<std::size_t>(index) > _items.size()) {
     _outOfRange = ZEPUnicodeString();
     return _outOfRange;
   }
@@ -26,7 +28,7 @@ ZEPUnicodeString& ZEPListValZEPUnicodeString::operator[](int index) {
 
 const ZEPUnicodeString& ZEPListValZEPUnicodeString::operator[](int index) const {
   static const ZEPUnicodeString empty;
-  if (index < 1 || index > Size()) return empty;
+  if (index < 1 || static_cast<std::size_t>(index) > _items.size()) return empty;
   return _items[static_cast<std::size_t>(index - 1)];
 }
 
