@@ -1,5 +1,8 @@
 #include "ZEPUtf.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace zeputf {
 
 namespace {
@@ -101,6 +104,17 @@ std::string SanitizeUtf8(const char* text) {
 bool IsValidUtf8(const char* text, std::size_t size) {
   std::size_t i = 0;
   while (i < size) {
+    // Runs of ASCII, eight bytes at a time: none with its high bit set and
+    // none 0 (the zero test is exact once no high bit is set).
+    while (i + 8 <= size) {
+      std::uint64_t word;
+      std::memcpy(&word, text + i, sizeof word);
+      constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+      constexpr std::uint64_t kLow = 0x0101010101010101ull;
+      if ((word & kHigh) != 0 || ((word - kLow) & ~word & kHigh) != 0) break;
+      i += 8;
+    }
+    if (i >= size) break;
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == 0) return false;
     if (c < 0x80) {

@@ -338,6 +338,57 @@ TEST_F(Persistence, ASettingsKeysAreSavedTogetherWhoeverSaves) {
   }
 }
 
+// Texts a file holds that are not valid UTF-8 (another program wrote them)
+// are read as the string class makes them, U+FFFD for each ill-formed part,
+// wherever the part stands among runs of ASCII; valid texts as they are.
+TEST_F(Persistence, TextsThatAreNotUtf8AreReadAsTheStringClassMakesThem) {
+  const std::vector<std::string> texts = {
+      "plain ascii, longer than a few words",
+      "\xFF",
+      "abcdefg\xFF",
+      "abcdefgh\xFFijk",
+      "abcdefghijklmno\xC3",
+      "abcdefghijklmnop\xE6\x97",
+      "abcdefgh\xC3\xA9ijklmnop\xF0\x9F\x96\xA8 printer",
+      "abcdefghijklmnopq\xED\xA0\x80",  // an encoded surrogate
+      "abcdefgh\xEF\xBF\xBDijklmnop",     // U+FFFD itself is valid
+      "abcdefghijklmnopqrstuvw\x80",
+  };
+  {
+    auto repository = Load();
+    std::vector<std::string> placeholders(texts.size(), "x");
+    ASSERT_EQ(1, WriteStrings(*repository, "Texts", placeholders));
+    ASSERT_EQ(S_OK, repository->SaveRepository(nullptr, nullptr));
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(FileOf().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr));
+  sqlite3_stmt* update = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(db,
+                                          "UPDATE setting_value SET value = ?1 "
+                                          "WHERE key = 'Texts' AND position = ?2",
+                                          -1, &update, nullptr));
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    sqlite3_bind_text(update, 1, texts[i].data(), static_cast<int>(texts[i].size()),
+                      SQLITE_STATIC);
+    sqlite3_bind_int64(update, 2, static_cast<sqlite3_int64>(i));
+    ASSERT_EQ(SQLITE_DONE, sqlite3_step(update));
+    sqlite3_reset(update);
+  }
+  sqlite3_finalize(update);
+  sqlite3_close(db);
+
+  std::vector<std::string> expected;
+  for (const std::string& text : texts) {
+    expected.push_back(ZEPUnicodeString(text.c_str()).ConvertToChar());
+  }
+  EXPECT_EQ(texts[0], expected[0]);
+  EXPECT_EQ(texts[8], expected[8]);
+  EXPECT_NE(texts[3], expected[3]);
+  auto reloaded = Load();
+  ASSERT_EQ(S_OK, ZEPSettingRepositoryLoadResultOf(*reloaded));
+  EXPECT_EQ(expected, ReadStrings(*reloaded, "Texts", static_cast<long>(texts.size())));
+}
+
 // The longest text a value holds is saved and read back; a longer one is
 // refused when written and never stops later saves.
 TEST_F(Persistence, TheLongestKeyWithTheLongestTextIsSaved) {
