@@ -66,25 +66,43 @@ const GetCase kGetCases[] = {
      [](ScriptedRepository& r) { StoreTwo(r); r.StoreStrings("PrintersDirsState", {"FREE", "protect"}); },
      0, {"/a", "/b"}, {"Free", "Protect"}},
     {"lock words match without regard to case",
-     [](ScriptedRepository& r) { StoreTwo(r); r.StoreStrings("PrintersDirsState", {"lOCK", "unlock"}); },
+     [](ScriptedRepository& r) {
+       StoreTwo(r);
+       r.StoreStrings("PrintersDirsState", {"lOCK", "unlock"});
+     },
      0, {"/a", "/b"}, {"Protect", "Free"}},
     {"every letter's case may differ",
-     [](ScriptedRepository& r) { StoreTwo(r); r.StoreStrings("PrintersDirsState", {"pROTECT", "fReE"}); },
+     [](ScriptedRepository& r) {
+       StoreTwo(r);
+       r.StoreStrings("PrintersDirsState", {"pROTECT", "fReE"});
+     },
      0, {"/a", "/b"}, {"Protect", "Free"}},
     {"a state with a trailing space is unknown",
-     [](ScriptedRepository& r) { StoreTwo(r); r.StoreStrings("PrintersDirsState", {"Protect ", "Free"}); },
+     [](ScriptedRepository& r) {
+       StoreTwo(r);
+       r.StoreStrings("PrintersDirsState", {"Protect ", "Free"});
+     },
      kFail, {}, {}},
     {"a state cut short is unknown",
-     [](ScriptedRepository& r) { StoreTwo(r); r.StoreStrings("PrintersDirsState", {"Protect", "Fre"}); },
+     [](ScriptedRepository& r) {
+       StoreTwo(r);
+       r.StoreStrings("PrintersDirsState", {"Protect", "Fre"});
+     },
      kFail, {}, {}},
     {"a longer word is unknown",
-     [](ScriptedRepository& r) { StoreTwo(r); r.StoreStrings("PrintersDirsState", {"Locked", "Free"}); },
+     [](ScriptedRepository& r) {
+       StoreTwo(r);
+       r.StoreStrings("PrintersDirsState", {"Locked", "Free"});
+     },
      kFail, {}, {}},
     {"an empty state is unknown",
      [](ScriptedRepository& r) { StoreTwo(r); r.StoreStrings("PrintersDirsState", {"Free", ""}); },
      kFail, {}, {}},
     {"a state differing beyond ASCII letters is unknown",
-     [](ScriptedRepository& r) { StoreTwo(r); r.StoreStrings("PrintersDirsState", {"Fr\xC3\xA9", "Free"}); },
+     [](ScriptedRepository& r) {
+       StoreTwo(r);
+       r.StoreStrings("PrintersDirsState", {"Fr\xC3\xA9", "Free"});
+     },
      kFail, {}, {}},
     {"count 2 with one directory",
      [](ScriptedRepository& r) { StoreTwo(r); r.StoreStrings("PrintersDirs", {"/a"}); }, kFail, {}, {}},

@@ -239,6 +239,32 @@ int RunForKey(LazyStatement& statement, const std::string& key) {
   return RunOnce(statement.Statement());
 }
 
+std::size_t ValueSize(const ZEPSettingValue& value) {
+  return value.kind == ZEPSettingValue::Kind::Integers ? value.integers.size()
+                                                       : value.strings.size();
+}
+
+// Inserts the rows of `value`'s positions from `from` on.
+int InsertValues(LazyStatement& insertValue, const std::string& key,
+                 const ZEPSettingValue& value, std::size_t from) {
+  const bool integers = value.kind == ZEPSettingValue::Kind::Integers;
+  const std::size_t size = ValueSize(value);
+  if (from >= size) return SQLITE_OK;
+  int rc = SQLITE_OK;
+  sqlite3_stmt* insert = insertValue.Get(&rc);
+  if (insert == nullptr) return rc;
+  for (std::size_t position = from; position < size; ++position) {
+    if ((rc = BindText(insert, 1, key)) != SQLITE_OK ||
+        (rc = sqlite3_bind_int64(insert, 2, static_cast<sqlite3_int64>(position))) != SQLITE_OK ||
+        (rc = integers ? sqlite3_bind_int(insert, 3, value.integers[position])
+                       : BindText(insert, 3, value.strings[position])) != SQLITE_OK ||
+        (rc = RunOnce(insertValue.Statement())) != SQLITE_OK) {
+      return rc;
+    }
+  }
+  return SQLITE_OK;
+}
+
 // Inserts the key's row and, when `withValues`, one row per value.
 int InsertEntry(LazyStatement& insertSetting, LazyStatement& insertValue, const std::string& key,
                 const ZEPSettingEntry& entry, bool withRow, bool withValues) {
@@ -254,28 +280,57 @@ int InsertEntry(LazyStatement& insertSetting, LazyStatement& insertValue, const 
     }
   }
   if (!withValues || !entry.value) return SQLITE_OK;
-  const ZEPSettingValue& value = *entry.value;
+  return InsertValues(insertValue, key, *entry.value, 0);
+}
+
+// Rewrites the value rows of a key whose file value `was` has the same kind
+// as `value`: the positions both have are updated in place (as the file's
+// rows are there, one each), those past the new end deleted, new ones
+// inserted. A value mostly keeps its size, so its rows stay where they are.
+int RewriteValues(ZEPSQLiteConnection& connection, LazyStatement& updateValue,
+                  LazyStatement& deleteValuesFrom, LazyStatement& insertValue,
+                  const std::string& key, const ZEPSettingValue& was,
+                  const ZEPSettingValue& value) {
+  const std::size_t before = ValueSize(was);
+  const std::size_t after = ValueSize(value);
   const bool integers = value.kind == ZEPSettingValue::Kind::Integers;
-  const std::size_t size = integers ? value.integers.size() : value.strings.size();
-  if (size == 0) return SQLITE_OK;
-  sqlite3_stmt* insert = insertValue.Get(&rc);
-  if (insert == nullptr) return rc;
-  for (std::size_t position = 0; position < size; ++position) {
-    if ((rc = BindText(insert, 1, key)) != SQLITE_OK ||
-        (rc = sqlite3_bind_int64(insert, 2, static_cast<sqlite3_int64>(position))) != SQLITE_OK ||
-        (rc = integers ? sqlite3_bind_int(insert, 3, value.integers[position])
-                       : BindText(insert, 3, value.strings[position])) != SQLITE_OK ||
-        (rc = RunOnce(insertValue.Statement())) != SQLITE_OK) {
+  int rc = SQLITE_OK;
+  const std::size_t common = before < after ? before : after;
+  if (common > 0) {
+    sqlite3_stmt* update = updateValue.Get(&rc);
+    if (update == nullptr) return rc;
+    for (std::size_t position = 0; position < common; ++position) {
+      if ((rc = BindText(update, 1, key)) != SQLITE_OK ||
+          (rc = sqlite3_bind_int64(update, 2, static_cast<sqlite3_int64>(position))) !=
+              SQLITE_OK ||
+          (rc = integers ? sqlite3_bind_int(update, 3, value.integers[position])
+                         : BindText(update, 3, value.strings[position])) != SQLITE_OK ||
+          (rc = RunOnce(updateValue.Statement())) != SQLITE_OK) {
+        return rc;
+      }
+      // The row was read in this transaction: one row changes, or the file
+      // is not what was read.
+      if (sqlite3_changes(connection.Handle()) != 1) return SQLITE_CORRUPT;
+    }
+  }
+  if (before > after) {
+    sqlite3_stmt* trim = deleteValuesFrom.Get(&rc);
+    if (trim == nullptr) return rc;
+    if ((rc = BindText(trim, 1, key)) != SQLITE_OK ||
+        (rc = sqlite3_bind_int64(trim, 2, static_cast<sqlite3_int64>(after))) != SQLITE_OK ||
+        (rc = RunOnce(deleteValuesFrom.Statement())) != SQLITE_OK) {
       return rc;
     }
   }
-  return SQLITE_OK;
+  return InsertValues(insertValue, key, value, before);
 }
 
 const char kDeleteValues[] = "DELETE FROM setting_value WHERE key = ?1";
 const char kDeleteSetting[] = "DELETE FROM setting WHERE key = ?1";
 const char kInsertSetting[] = "INSERT INTO setting(key, kind, locked) VALUES (?1, ?2, ?3)";
 const char kInsertValue[] = "INSERT INTO setting_value(key, position, value) VALUES (?1, ?2, ?3)";
+const char kUpdateValue[] = "UPDATE setting_value SET value = ?3 WHERE key = ?1 AND position = ?2";
+const char kDeleteValuesFrom[] = "DELETE FROM setting_value WHERE key = ?1 AND position >= ?2";
 
 }  // namespace
 
@@ -373,14 +428,11 @@ HRESULT ZEPReadSettingFile(ZEPSQLiteConnection& connection, ZEPSettingLayerConte
 }
 
 HRESULT ZEPReadSettingEntries(ZEPSQLiteConnection& connection, const std::vector<std::string>& keys,
-                              ZEPSettingLayerContent* content, ZEPSettingFileFacts* facts) {
+                              int version, ZEPSettingLayerContent* content,
+                              ZEPSettingFileFacts* facts) {
   content->clear();
   *facts = ZEPSettingFileFacts();
-  int version = 0;
-  int rc = ReadPragmaInteger(connection, "PRAGMA user_version", &version);
-  if (rc != SQLITE_OK) {
-    return ZEPSettingReadFailure(rc);
-  }
+  int rc = SQLITE_OK;
   if (version < kOldestSchemaVersion || version > kSchemaVersion) {
     return version > kSchemaVersion ? ZEP_E_REPOSITORY_SCHEMA : ZEP_E_REPOSITORY_CORRUPT;
   }
@@ -425,20 +477,6 @@ HRESULT ZEPReadSettingEntries(ZEPSQLiteConnection& connection, const std::vector
     const HRESULT hr = ReadValueRows(values, content);
     values.Rewind();
     if (ZEP_FAILED(hr)) return hr;
-  }
-  // Only the newest record's version is needed to make the next record.
-  if (version >= 2) {
-    ZEPSQLiteStatement newest;
-    if ((rc = connection.Prepare("SELECT max(version) FROM save_record", &newest)) != SQLITE_OK) {
-      return ZEPSettingReadFailure(rc);
-    }
-    rc = newest.Step();
-    if (rc != SQLITE_ROW) {
-      return ZEPSettingReadFailure(rc == SQLITE_DONE ? SQLITE_CORRUPT : rc);
-    }
-    facts->last.version = sqlite3_column_type(newest.Handle(), 0) == SQLITE_INTEGER
-                              ? sqlite3_column_int64(newest.Handle(), 0)
-                              : 0;
   }
   return S_OK;
 }
@@ -619,7 +657,8 @@ int ZEPWriteSettingChangesInPlace(ZEPSQLiteConnection& connection,
                                   const std::vector<ZEPSettingChange>& changes,
                                   const ZEPSettingLayerContent& before) {
   LazyStatement deleteValues(connection, kDeleteValues), deleteSetting(connection, kDeleteSetting),
-      insertSetting(connection, kInsertSetting), insertValue(connection, kInsertValue);
+      insertSetting(connection, kInsertSetting), insertValue(connection, kInsertValue),
+      updateValue(connection, kUpdateValue), deleteValuesFrom(connection, kDeleteValuesFrom);
   int rc = SQLITE_OK;
   for (const ZEPSettingChange& change : changes) {
     auto found = before.find(change.key);
@@ -632,6 +671,14 @@ int ZEPWriteSettingChangesInPlace(ZEPSQLiteConnection& connection,
     const bool valuesKept = was != nullptr && !change.setsValue;
     const bool rowKept = was != nullptr && !entry.IsEmpty() &&
                          StoredKindOf(*was) == StoredKindOf(entry) && was->locked == entry.locked;
+    if (rowKept && !valuesKept && was->value && entry.value) {
+      // The same kind of value under the same row: its rows are rewritten.
+      if ((rc = RewriteValues(connection, updateValue, deleteValuesFrom, insertValue, change.key,
+                              *was->value, *entry.value)) != SQLITE_OK) {
+        return rc;
+      }
+      continue;
+    }
     // A bind that fails (a text over the length limit, say) leaves its
     // parameter null: it ends the write with its own code.
     if ((!valuesKept && (rc = RunForKey(deleteValues, change.key)) != SQLITE_OK) ||

@@ -25,11 +25,13 @@ HRESULT ZEPReadSettingFile(ZEPSQLiteConnection& connection, ZEPSettingLayerConte
                            ZEPSettingFileFacts* facts);
 
 // Reads the entries of `keys` alone into *content (a key the file does not
-// hold is left out), from a file already known to be ours, and its schema
-// version and the version of its newest record (facts->last.version, the
-// rest of the record left empty) into *facts.
+// hold is left out), from a file already known to be ours whose header
+// gives `version` as its user version (read inside this transaction), and
+// its schema version into *facts (facts->last is left empty: the caller
+// knows the newest record from the file's stamp).
 HRESULT ZEPReadSettingEntries(ZEPSQLiteConnection& connection, const std::vector<std::string>& keys,
-                              ZEPSettingLayerContent* content, ZEPSettingFileFacts* facts);
+                              int version, ZEPSettingLayerContent* content,
+                              ZEPSettingFileFacts* facts);
 
 // Creates the tables and marks the file (application id, schema version).
 int ZEPCreateSettingSchema(ZEPSQLiteConnection& connection);

@@ -122,6 +122,23 @@ std::vector<WriteRow> EntryPartRows() {
       {"a value comes under the lock",
        {ZEPSettingChange::OfValue("Only", ZEPSettingValue::OfStrings({"s", "t"}))}, false,
        {{"Only", StringEntry({"s", "t"}, true)}}, {"Only"}},
+      {"a list grows under its lock",
+       {ZEPSettingChange::OfValue("Only", ZEPSettingValue::OfStrings({"s", "u", "v"}))}, false,
+       {{"Only", StringEntry({"s", "u", "v"}, true)}}, {"Only"}},
+      {"a list shrinks under its lock",
+       {ZEPSettingChange::OfValue("Only", ZEPSettingValue::OfStrings({"w"}))}, false,
+       {{"Only", StringEntry({"w"}, true)}}, {"Only"}},
+      {"a list empties and stays a value",
+       {ZEPSettingChange::OfValue("Only", ZEPSettingValue::OfStrings({}))}, false,
+       {{"Only", StringEntry({}, true)}}, {"Only"}},
+      {"an empty list fills",
+       {ZEPSettingChange::OfValue("Only", ZEPSettingValue::OfStrings({"x", "y"}))}, false,
+       {{"Only", StringEntry({"x", "y"}, true)}}, {"Only"}},
+      {"integers in place of strings", {{"Only", IntegerEntry({1, 2, 3})}}, false,
+       {{"Only", IntegerEntry({1, 2, 3})}}, {"Only"}},
+      {"integers rewritten and cut",
+       {ZEPSettingChange::OfValue("Only", ZEPSettingValue::OfIntegers({9, 8}))}, false,
+       {{"Only", IntegerEntry({9, 8})}}, {"Only"}},
   };
 }
 
@@ -196,6 +213,28 @@ TEST_P(SettingStorage, RefusesWhatItCannotStoreAndKeepsTheFile) {
               _storage->Write(_directory, name, {{"Key", IntegerEntry({1})}}, false, nullptr));
     EXPECT_EQ(ZEP_E_BAD_REPOSITORY_NAME, _storage->Publish(_directory, name, {}, true, nullptr,
                                                            nullptr, nullptr));
+  }
+}
+
+// A text too long written over a shorter text of the same key fails the
+// whole write, as over any other: the file keeps what it held.
+TEST_P(SettingStorage, ATextTooLongOverAShorterOneKeepsTheFile) {
+  const std::string tooLong(static_cast<std::size_t>(ZEPSettingMaxValueBytes) + 1, 'x');
+  const ZEPSettingLayerContent before{{"List", StringEntry({"a", "b"})},
+                                      {"Other", IntegerEntry({1})}};
+  ASSERT_EQ(S_OK, _storage->Write(_directory, "Printers",
+                                  {{"List", StringEntry({"a", "b"})}, {"Other", IntegerEntry({1})}},
+                                  true, nullptr));
+  for (const std::vector<std::string>& texts :
+       {std::vector<std::string>{tooLong}, std::vector<std::string>{"a", tooLong},
+        std::vector<std::string>{"a", "b", tooLong}}) {
+    SCOPED_TRACE(texts.size());
+    const std::vector<ZEPSettingChange> changes = {
+        ZEPSettingChange::OfValue("Other", ZEPSettingValue::OfIntegers({2})),
+        ZEPSettingChange::OfValue("List", ZEPSettingValue::OfStrings(texts))};
+    EXPECT_EQ(ZEP_E_REPOSITORY_WRITE,
+              _storage->Write(_directory, "Printers", changes, false, nullptr));
+    EXPECT_EQ(before, Read());
   }
 }
 
@@ -282,6 +321,7 @@ TEST(SQLiteSettingStorage, WritesOverAFileKnownByItsStampHoldTheSame) {
   zeptesting::TemporaryDirectory temporary;
   const std::string directory = temporary.Sub("settings");
   ZEPSettingFileStamp stamp;
+  std::int64_t version = 0;
   for (const WriteRow& row : EntryPartRows()) {
     SCOPED_TRACE(row.name);
     const bool known = stamp.known;
@@ -301,10 +341,16 @@ TEST(SQLiteSettingStorage, WritesOverAFileKnownByItsStampHoldTheSame) {
       EXPECT_EQ((ZEPSettingLayerContent{{"stale", LockOnlyEntry()}}), after);
     }
     EXPECT_EQ(row.recordedKeys, recorded.keys);
+    // Each save records the next version, also when the newest one comes
+    // from the stamp.
+    EXPECT_EQ(++version, recorded.version);
     ZEPSettingLayerContent content;
+    ZEPSettingFileRecord last;
     ZEPSettingFileStamp readAt;
-    ASSERT_EQ(S_OK, storage->Read(directory, "Printers", &content, nullptr, &readAt));
+    ASSERT_EQ(S_OK, storage->Read(directory, "Printers", &content, &last, &readAt));
     EXPECT_EQ(row.after, content);
+    EXPECT_EQ(recorded, last);
+    EXPECT_EQ(version, readAt.newestRecord);
     if (stamp.known) {
       EXPECT_EQ(stamp, readAt);
     }
