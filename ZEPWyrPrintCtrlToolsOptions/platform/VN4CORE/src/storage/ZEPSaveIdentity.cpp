@@ -47,21 +47,25 @@ std::string LookUpUserName(uid_t uid) {
 std::string ZEPCurrentUserName() {
   // Every save records its user: the user database is read once per
   // effective user, not on every save. A process that changes its effective
-  // user (seteuid) is looked up again under the new one.
-  static std::mutex mutex;
-  static bool known = false;
-  static uid_t knownUid = 0;
-  static std::string knownName;
+  // user (seteuid) is looked up again under the new one. Never destroyed: a
+  // save may still run from another library's static destructor.
+  struct Known {
+    std::mutex mutex;
+    bool known = false;
+    uid_t uid = 0;
+    std::string name;
+  };
+  static Known* const cache = new Known;
   const uid_t uid = geteuid();
   {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (known && knownUid == uid) return knownName;
+    std::lock_guard<std::mutex> lock(cache->mutex);
+    if (cache->known && cache->uid == uid) return cache->name;
   }
   std::string name = LookUpUserName(uid);
-  std::lock_guard<std::mutex> lock(mutex);
-  known = true;
-  knownUid = uid;
-  knownName = name;
+  std::lock_guard<std::mutex> lock(cache->mutex);
+  cache->known = true;
+  cache->uid = uid;
+  cache->name = name;
   return name;
 }
 
