@@ -56,8 +56,10 @@ int ZEPWriteSettingChanges(ZEPSQLiteConnection& connection,
 // changed in place, merged with `before`, the file's entries of the changed
 // keys as read in this transaction (a key it does not hold: none there).
 // Writes the rows that change alone: a lock change leaves the value's rows
-// as they are, a value change the key's row while its kind and lock stay.
-// Returns a SQLite result code.
+// as they are, a value change the key's row while its kind and lock stay
+// (and then rewrites the value's rows in place, deleting or adding those
+// past the shorter of the old and new values). Returns a SQLite result
+// code.
 int ZEPWriteSettingChangesInPlace(ZEPSQLiteConnection& connection,
                                   const std::vector<ZEPSettingChange>& changes,
                                   const ZEPSettingLayerContent& before);
