@@ -1,6 +1,7 @@
 // What the two list settings (printer directories, printer groups) share:
 // writing a count and two parallel string arrays so that a write that fails
 // leaves the stored setting as it was.
+#include <memory>
 #include <new>
 
 #include "ZEPPrtListSettingSnapshot.h"
@@ -9,6 +10,11 @@
 #include "ZEPStringArray.h"
 
 namespace {
+
+// A list of up to this many entries is read in one go; a longer count, which
+// may be damaged, in rounds growing kReadGrowth times.
+constexpr long kWholeReadEntries = 1024;
+constexpr long kReadGrowth = 8;
 
 // Bit of a written key in the mask handed to RestoreListSetting.
 constexpr unsigned KeyBit(int position) { return 1u << position; }
@@ -24,15 +30,28 @@ bool SameStrings(const ZEPStringArray& a, long aSize, const ZEPStringArray& b, l
 
 ZEPPrtPrintersSettingCtrl::ListRead ZEPPrtPrintersSettingCtrl::ReadListSetting(
     char** setting, ZEPListValZEPUnicodeString& first, ZEPListValZEPUnicodeString& second,
-    AppendFunction appendSecond) {
+    ReturnFunction returnSecond) {
   first.RemoveAll(1);
   second.RemoveAll(1);
-  // Never hand out part of a list.
+  // Never hand out part of a list: also when a read throws, both lists are
+  // emptied before the exception goes on.
+  bool done = false;
   auto fail = [&] {
     first.RemoveAll(1);
     second.RemoveAll(1);
+    done = true;
     return ListRead::Failed;
   };
+  struct EmptyUnlessDone {
+    bool& done;
+    ZEPListValZEPUnicodeString& first;
+    ZEPListValZEPUnicodeString& second;
+    ~EmptyUnlessDone() {
+      if (done) return;
+      first.RemoveAll(1);
+      second.RemoveAll(1);
+    }
+  } guard{done, first, second};
   if (!IsVersionReadable()) return fail();
 
   int count = 0;
@@ -50,31 +69,45 @@ ZEPPrtPrintersSettingCtrl::ListRead ZEPPrtPrintersSettingCtrl::ReadListSetting(
       ZEPStringArray placeholder;
       secondRead = ReadStringArray(setting[3], 1, placeholder);
     }
+    done = true;
     return firstRead && secondRead ? ListRead::Empty : fail();
   }
 
-  bool firstRead = false;
-  {
-    ZEPStringArray stored;
-    if (ReadStringArray(setting[2], count, stored)) {
-      first.RemoveAll(1);
-      for (long i = 0; i < count; ++i)
-        if (stored.Entry(i)) first.Append(*stored.Entry(i));
-      firstRead = true;
+  // Read straight into the out lists: a failure empties both below. No key
+  // holds more values than the repository's bound, so a larger count could
+  // never be read whole: it fails without first making `count` entries (a
+  // damaged count would otherwise exhaust the memory).
+  if (count > ZEPSettingMaxValuesPerKey) return fail();
+  // Nor does a damaged count below the bound cost `count` entries: a count
+  // above kWholeReadEntries is read in rounds that grow kReadGrowth times,
+  // each failing when the key does not fill it, so what is made stays within
+  // kReadGrowth times what the key holds. One array of entry addresses
+  // serves every round of both reads; when it cannot be had for the first
+  // read, the second still tries on its own.
+  std::unique_ptr<ZEPUnicodeString*[]> entries;
+  long entriesRoom = 0;
+  auto readWhole = [&](const char* key, ZEPListValZEPUnicodeString& list) {
+    long room = count < kWholeReadEntries ? count : kWholeReadEntries;
+    for (;;) {
+      if (room > entriesRoom) {
+        entries.reset(new (std::nothrow) ZEPUnicodeString*[room]);
+        entriesRoom = entries ? room : 0;
+        if (!entries) return false;
+      }
+      if (!ReadStringList(key, room, entries.get(), list)) return false;
+      if (room == count) return true;
+      room = room > count / kReadGrowth ? count : room * kReadGrowth;
     }
+  };
+  const bool firstRead = readWhole(setting[2], first);
+  bool secondRead = readWhole(setting[3], second);
+  if (secondRead && returnSecond) {
+    // An entry no reader knows fails the read; the others are still gone
+    // over.
+    for (int i = 1; i <= count; ++i)
+      if (!returnSecond(second[i])) secondRead = false;
   }
-  bool secondRead = false;
-  {
-    ZEPStringArray stored;
-    if (ReadStringArray(setting[3], count, stored)) {
-      second.RemoveAll(1);
-      secondRead = true;
-      // Null entries (strings that could not be made) are skipped; an entry
-      // no reader knows fails the read, and the others are still gone over.
-      for (long i = 0; i < count; ++i)
-        if (stored.Entry(i) && !appendSecond(*stored.Entry(i), second)) secondRead = false;
-    }
-  }
+  done = true;
   return firstRead && secondRead ? ListRead::Filled : fail();
 }
 

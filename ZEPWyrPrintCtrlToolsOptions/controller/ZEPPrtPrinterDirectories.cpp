@@ -1,6 +1,7 @@
 // The printer directories setting: an ordered list of directories, each with
 // a protection state, kept as a count and two parallel string arrays.
 #include <new>
+#include <string_view>
 
 #include "ZEPPrtPrintersSettingCtrl.h"
 #include "ZEPPrtPrintersSettingKeys.h"
@@ -17,14 +18,43 @@ const char kStatePlaceholder[] = "Unlock";
 constexpr const char* kProtect = ZEPPrtStateWordProtect;
 constexpr const char* kFree = ZEPPrtStateWordFree;
 
-bool Matches(const ZEPUnicodeString& text, const char* word) {
-  return text.Compare(ZEPUnicodeString(word)) > 0;
+bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+unsigned char AsciiLower(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
 }
 
+// Whether `text` is the ASCII word `word`, but for the case of ASCII letters:
+// what ZEPUnicodeString::Compare answers as a match, without making a string
+// of the word for every entry compared.
+bool Matches(const ZEPUnicodeString& text, std::string_view word) {
+  if (static_cast<std::size_t>(text.GetLengthInByte()) != word.size()) return false;
+  const char* bytes = text.ConvertToChar();
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const unsigned char a = static_cast<unsigned char>(bytes[i]);
+    const unsigned char b = static_cast<unsigned char>(word[i]);
+    if (a == b) continue;
+    if (!IsAsciiLetter(a) || !IsAsciiLetter(b) || AsciiLower(a) != AsciiLower(b)) return false;
+  }
+  return true;
+}
+
+// A returned state word, made once in static storage and never destroyed
+// (a getter may still run from another library's static destructor). The
+// words are short: making one allocates nothing.
+template <const char* kWord>
+const ZEPUnicodeString& StateWord() {
+  alignas(ZEPUnicodeString) static unsigned char storage[sizeof(ZEPUnicodeString)];
+  static const ZEPUnicodeString* const word = ::new (storage) ZEPUnicodeString(kWord);
+  return *word;
+}
+const ZEPUnicodeString& ProtectWord() { return StateWord<ZEPPrtStateWordProtect>(); }
+const ZEPUnicodeString& FreeWord() { return StateWord<ZEPPrtStateWordFree>(); }
+
 // Stored state to returned state; null for a state no reader knows.
-const char* ReadState(const ZEPUnicodeString& stored) {
-  if (Matches(stored, kProtect) || Matches(stored, "Lock")) return kProtect;
-  if (Matches(stored, kFree) || Matches(stored, "UnLock")) return kFree;
+const ZEPUnicodeString* ReadState(const ZEPUnicodeString& stored) {
+  if (Matches(stored, kProtect) || Matches(stored, "Lock")) return &ProtectWord();
+  if (Matches(stored, kFree) || Matches(stored, "UnLock")) return &FreeWord();
   return nullptr;
 }
 
@@ -35,11 +65,13 @@ const char* WrittenState(const ZEPUnicodeString& given) {
   return nullptr;
 }
 
-// Appends the returned state of a stored one.
-bool AppendReadState(const ZEPUnicodeString& stored, ZEPListValZEPUnicodeString& states) {
-  const char* state = ReadState(stored);
-  if (!state) return false;
-  states.Append(ZEPUnicodeString(state));
+// Turns a stored state into the returned one, in place.
+bool ReturnReadState(ZEPUnicodeString& state) {
+  // What this component stores, first: the returned words themselves.
+  if (state == ProtectWord() || state == FreeWord()) return true;
+  const ZEPUnicodeString* returned = ReadState(state);
+  if (!returned) return false;
+  state = *returned;
   return true;
 }
 
@@ -52,7 +84,7 @@ ZEPUnicodeString* NewStoredState(const ZEPListValZEPUnicodeString& states, int i
 
 long ZEPPrtPrintersSettingCtrl::GetPrinterDirectories(ZEPListValZEPUnicodeString& directories,
                                                       ZEPListValZEPUnicodeString& states) {
-  switch (ReadListSetting(ZEPPrtPrinterDirectoriesKeys, directories, states, &AppendReadState)) {
+  switch (ReadListSetting(ZEPPrtPrinterDirectoriesKeys, directories, states, &ReturnReadState)) {
     case ListRead::Failed:
       return E_FAIL;
     case ListRead::Filled:

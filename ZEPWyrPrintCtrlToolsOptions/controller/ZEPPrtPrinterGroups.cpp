@@ -10,11 +10,6 @@
 
 namespace {
 
-bool AppendCopy(const ZEPUnicodeString& stored, ZEPListValZEPUnicodeString& list) {
-  list.Append(stored);
-  return true;
-}
-
 ZEPUnicodeString* CopyOfEntry(const ZEPListValZEPUnicodeString& list, int index) {
   return new (std::nothrow) ZEPUnicodeString(list[index]);
 }
@@ -23,8 +18,9 @@ ZEPUnicodeString* CopyOfEntry(const ZEPListValZEPUnicodeString& list, int index)
 
 long ZEPPrtPrintersSettingCtrl::GetPrinterGroups(ZEPListValZEPUnicodeString& names,
                                                  ZEPListValZEPUnicodeString& printers) {
-  // An empty setting reads as two empty lists.
-  return ReadListSetting(ZEPPrtPrinterGroupsKeys, names, printers, &AppendCopy) ==
+  // An empty setting reads as two empty lists; the texts are returned as
+  // stored.
+  return ReadListSetting(ZEPPrtPrinterGroupsKeys, names, printers, nullptr) ==
                  ListRead::Failed
              ? E_FAIL
              : 0;

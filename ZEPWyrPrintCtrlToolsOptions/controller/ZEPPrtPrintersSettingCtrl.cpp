@@ -130,6 +130,16 @@ bool ZEPPrtPrintersSettingCtrl::ReadStringArray(const char* key, long count,
   }
 }
 
+bool ZEPPrtPrintersSettingCtrl::ReadStringList(const char* key, long count,
+                                               ZEPUnicodeString** entries,
+                                               ZEPListValZEPUnicodeString& list) {
+  // The repository fills the list's own entries: no string is made twice.
+  list.RemoveAll(1);
+  list.Resize(static_cast<int>(count));
+  for (long i = 0; i < count; ++i) entries[i] = &list[static_cast<int>(i) + 1];
+  return ReadAttr(key, entries, count) == count;
+}
+
 long ZEPPrtPrintersSettingCtrl::LockKeys(char** keys, unsigned char lock) {
   // Any non-zero answer is a failure: codes are never added up, so results
   // that would cancel out cannot pass for success.
@@ -146,14 +156,17 @@ long ZEPPrtPrintersSettingCtrl::ReadStringSetting(char** setting, ZEPUnicodeStri
   // The out string is not emptied: a failed read keeps what it held.
   if (!IsVersionReadable()) return E_FAIL;
   long result = E_FAIL;
-  // Owned, so that it is freed also when the repository call throws.
-  std::unique_ptr<ZEPUnicodeString> stored(new (std::nothrow) ZEPUnicodeString(""));
+  // Read into a temporary, so that `value` changes only on a read that
+  // succeeded; owned, so that it is freed also when the repository call
+  // throws. Copied into `value`'s own buffer.
+  std::unique_ptr<ZEPUnicodeString> stored(new (std::nothrow) ZEPUnicodeString());
   if (stored && ReadAttr(setting[1], stored.get()) == 1) {
     value = *stored;
     result = 0;
   }
-  // The default fills an empty string also when the read failed.
-  if (value.GetLengthInChar() <= 0) (this->*giveDefault)(value);
+  // The default fills an empty string also when the read failed. (A string
+  // holds characters exactly when it holds bytes.)
+  if (value.GetLengthInByte() <= 0) (this->*giveDefault)(value);
   return result;
 }
 

@@ -110,6 +110,12 @@ class ZEP_PRT_OPTIONS_API ZEPPrtPrintersSettingCtrl : public ZEPSysSettingContro
   // Reads `count` strings of `key` into fresh temporaries; true when exactly
   // `count` were read.
   ZEP_PRT_OPTIONS_LOCAL bool ReadStringArray(const char* key, long count, ZEPStringArray& values);
+  // Reads `count` strings of `key` straight into the entries of `list`,
+  // which then holds `count` entries, handing the repository their
+  // addresses in `entries` (room for `count`); true when exactly `count`
+  // were read.
+  ZEP_PRT_OPTIONS_LOCAL bool ReadStringList(const char* key, long count, ZEPUnicodeString** entries,
+                                            ZEPListValZEPUnicodeString& list);
   // Locks (lock not 0) or unlocks every key of a null-ended key list:
   // 0 when every key answered 0, else 0x80004005. Every key is tried.
   ZEP_PRT_OPTIONS_LOCAL long LockKeys(char** keys, unsigned char lock);
@@ -133,15 +139,16 @@ class ZEP_PRT_OPTIONS_API ZEPPrtPrintersSettingCtrl : public ZEPSysSettingContro
   // What ReadListSetting found: a failure (both lists emptied), a count of 0
   // or less with its placeholders (both lists empty), or the stored lists.
   enum class ListRead { Failed, Empty, Filled };
-  // Appends the returned form of a stored entry of a list's second array;
-  // false for an entry no reader knows (it appends nothing then).
-  typedef bool (*AppendFunction)(const ZEPUnicodeString& stored, ZEPListValZEPUnicodeString& list);
+  // Turns a stored entry of a list's second array into its returned form,
+  // in place; false for an entry no reader knows.
+  typedef bool (*ReturnFunction)(ZEPUnicodeString& entry);
   // Reads a list setting: "Version", the count, then both arrays (the
   // second even when the first failed), or for a count of 0 or less their
-  // placeholders, which are discarded.
+  // placeholders, which are discarded. The second array's entries are
+  // returned as `returnSecond` makes them, or as stored when it is null.
   ZEP_PRT_OPTIONS_LOCAL ListRead ReadListSetting(char** setting, ZEPListValZEPUnicodeString& first,
                                                  ZEPListValZEPUnicodeString& second,
-                                                 AppendFunction appendSecond);
+                                                 ReturnFunction returnSecond);
   // Reads every string `key` holds (`expected` of them, or more) into
   // `read`; false when memory ran out.
   ZEP_PRT_OPTIONS_LOCAL bool ReadWholeStringKey(const char* key, long expected,

@@ -65,6 +65,45 @@ const GetCase kGetCases[] = {
     {"states match without regard to case",
      [](ScriptedRepository& r) { StoreTwo(r); r.StoreStrings("PrintersDirsState", {"FREE", "protect"}); },
      0, {"/a", "/b"}, {"Free", "Protect"}},
+    {"lock words match without regard to case",
+     [](ScriptedRepository& r) {
+       StoreTwo(r);
+       r.StoreStrings("PrintersDirsState", {"lOCK", "unlock"});
+     },
+     0, {"/a", "/b"}, {"Protect", "Free"}},
+    {"every letter's case may differ",
+     [](ScriptedRepository& r) {
+       StoreTwo(r);
+       r.StoreStrings("PrintersDirsState", {"pROTECT", "fReE"});
+     },
+     0, {"/a", "/b"}, {"Protect", "Free"}},
+    {"a state with a trailing space is unknown",
+     [](ScriptedRepository& r) {
+       StoreTwo(r);
+       r.StoreStrings("PrintersDirsState", {"Protect ", "Free"});
+     },
+     kFail, {}, {}},
+    {"a state cut short is unknown",
+     [](ScriptedRepository& r) {
+       StoreTwo(r);
+       r.StoreStrings("PrintersDirsState", {"Protect", "Fre"});
+     },
+     kFail, {}, {}},
+    {"a longer word is unknown",
+     [](ScriptedRepository& r) {
+       StoreTwo(r);
+       r.StoreStrings("PrintersDirsState", {"Locked", "Free"});
+     },
+     kFail, {}, {}},
+    {"an empty state is unknown",
+     [](ScriptedRepository& r) { StoreTwo(r); r.StoreStrings("PrintersDirsState", {"Free", ""}); },
+     kFail, {}, {}},
+    {"a state differing beyond ASCII letters is unknown",
+     [](ScriptedRepository& r) {
+       StoreTwo(r);
+       r.StoreStrings("PrintersDirsState", {"Fr\xC3\xA9", "Free"});
+     },
+     kFail, {}, {}},
     {"count 2 with one directory",
      [](ScriptedRepository& r) { StoreTwo(r); r.StoreStrings("PrintersDirs", {"/a"}); }, kFail, {}, {}},
     {"count 2 with one state",
@@ -158,26 +197,31 @@ TEST_F(PrtControllerTest, DirectoriesCountFarAboveTheStoredOnesReadsOnlyWhatIsTh
   EXPECT_EQ(0, states.Size());
   EXPECT_EQ((Strings{"PrintersDirs", "PrintersDirsState"}), KeysOf(RepositoryOperation::ReadStrings));
   for (const auto& call : repository->Calls(RepositoryOperation::ReadStrings)) {
-    EXPECT_LE(call.count, 64) << call.key;
+    // A first round of at most 1,024 entries, not the million counted.
+    EXPECT_LE(call.count, 1024) << call.key;
   }
 }
 
-// A long list is read whole, however many reads that takes.
+// A long list is read whole, however many reads that takes: in one read,
+// just past it, and over several rounds.
 TEST_F(PrtControllerTest, DirectoriesLongListIsReadWhole) {
-  const int count = 1000;
-  Strings stored;
-  Strings free;
-  for (int i = 0; i < count; ++i) {
-    stored.push_back("/d" + std::to_string(i));
-    free.push_back("Free");
+  for (const int count : {1000, 1025, 9000}) {
+    Strings stored;
+    Strings free;
+    for (int i = 0; i < count; ++i) {
+      std::string directory = "/d";
+      directory += std::to_string(i);
+      stored.push_back(directory);
+      free.push_back("Free");
+    }
+    repository->StoreIntegers("PrintersDirsCount", {count});
+    repository->StoreStrings("PrintersDirs", stored);
+    repository->StoreStrings("PrintersDirsState", free);
+    ZEPListValZEPUnicodeString directories, states;
+    ASSERT_EQ(0, settings->GetPrinterDirectories(directories, states)) << count;
+    EXPECT_EQ(stored, Items(directories)) << count;
+    EXPECT_EQ(free, Items(states)) << count;
   }
-  repository->StoreIntegers("PrintersDirsCount", {count});
-  repository->StoreStrings("PrintersDirs", stored);
-  repository->StoreStrings("PrintersDirsState", free);
-  ZEPListValZEPUnicodeString directories, states;
-  ASSERT_EQ(0, settings->GetPrinterDirectories(directories, states));
-  EXPECT_EQ(stored, Items(directories));
-  EXPECT_EQ(free, Items(states));
 }
 
 TEST_F(PrtControllerTest, DirectoriesStatesAreReadEvenWhenTheDirectoriesFail) {
@@ -289,7 +333,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"sizes_1_and_0", MakeList({"/x"}), MakeList({})},
         RefusedCase{"state_Lock", MakeList({"/x", "/y"}), MakeList({"Free", "Lock"})},
         RefusedCase{"state_UnLock", MakeList({"/x"}), MakeList({"UnLock"})},
-        RefusedCase{"state_empty", MakeList({"/x"}), MakeList({""})}),
+        RefusedCase{"state_empty", MakeList({"/x"}), MakeList({""})},
+        RefusedCase{"state_Protected", MakeList({"/x"}), MakeList({"Protected"})},
+        RefusedCase{"state_Fre", MakeList({"/x"}), MakeList({"Fre"})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class PrinterDirectoriesWriteFailure : public PrtControllerTest,

@@ -110,7 +110,8 @@ TEST_F(PrtControllerTest, GroupsCountFarAboveTheStoredOnesReadsOnlyWhatIsThere) 
   EXPECT_EQ(0, names.Size());
   EXPECT_EQ(0, printers.Size());
   for (const auto& call : repository->Calls(RepositoryOperation::ReadStrings)) {
-    EXPECT_LE(call.count, 64) << call.key;
+    // A first round of at most 1,024 entries, not the million counted.
+    EXPECT_LE(call.count, 1024) << call.key;
   }
 }
 

@@ -24,6 +24,9 @@ class ZEP_VN4CORE_API ZEPListValZEPUnicodeString {
   const ZEPUnicodeString& operator[](int index) const;
   // Appends a copy of the string.
   void Append(const ZEPUnicodeString& value);
+  // Makes the list hold `count` entries (none for a count below 1): the
+  // first ones as they are, new ones empty.
+  void Resize(int count);
   // Empties the list. The memory-handling value is accepted for the
   // framework's signature; every value frees the entries.
   void RemoveAll(int memoryHandling = 1);

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -45,8 +46,21 @@ struct ZEPSettingEntry {
   bool operator==(const ZEPSettingEntry& other) const = default;
 };
 
+// The order of keys: std::string's (bytes compared as unsigned char), for
+// any string-like key without making a string. Keys mostly differ in their
+// first byte, which is compared inline before the rest.
+struct ZEPSettingKeyLess {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const noexcept {
+    if (!a.empty() && !b.empty() && a.front() != b.front()) {
+      return static_cast<unsigned char>(a.front()) < static_cast<unsigned char>(b.front());
+    }
+    return a < b;
+  }
+};
+
 // Ordered by key; looked up by any string-like key without making a string.
-typedef std::map<std::string, ZEPSettingEntry, std::less<>> ZEPSettingLayerContent;
+typedef std::map<std::string, ZEPSettingEntry, ZEPSettingKeyLess> ZEPSettingLayerContent;
 
 // One key's change to a layer, in two parts that are given or left out
 // apart: a change of the value leaves the key's lock as the layer holds it,

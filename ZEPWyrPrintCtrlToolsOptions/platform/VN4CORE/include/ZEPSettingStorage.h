@@ -74,7 +74,8 @@ struct ZEPSettingFileRecord {
 };
 
 // One state of a user's file: which file it is and how many write
-// transactions it has seen (SQLite's file change counter). A save given the
+// transactions it has seen (SQLite's file change counter), and the version
+// of the newest record it holds in that state (0: none). A save given the
 // stamp of the content its caller holds skips reading the file again when
 // the file is still in that state.
 struct ZEPSettingFileStamp {
@@ -82,6 +83,7 @@ struct ZEPSettingFileStamp {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::uint32_t changes = 0;
+  std::int64_t newestRecord = 0;
 
   bool operator==(const ZEPSettingFileStamp& other) const = default;
 };

@@ -79,7 +79,12 @@ ZEPBaseUnknown* ChainNodeFor(ZEPMetaClass* adaptorMeta) {
   return node;
 }
 
-thread_local ZEPBaseUnknown* currentTarget = nullptr;
+// Read and written on every forwarded call: initial-exec, so that each
+// access is one load from the thread pointer instead of a call to
+// __tls_get_addr (the library is linked by its users, and a library loaded
+// later fits one pointer in the static TLS that the loader keeps spare).
+thread_local ZEPBaseUnknown* currentTarget __attribute__((tls_model("initial-exec"))) =
+    nullptr;
 
 // Whether `object`'s class, or one of its bases, has the identifier `classId`.
 bool IsObjectOfClass(const ZEPBaseUnknown* object, const GUID& classId) {

@@ -67,12 +67,13 @@ bool ZEPUnicodeString::operator!=(const ZEPUnicodeString& other) const {
 
 int ZEPUnicodeString::GetLengthInChar() const {
   // The text is valid UTF-8: every byte but a continuation byte starts a
-  // character.
-  int characters = 0;
-  for (const char c : _utf8) {
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
-  }
-  return characters;
+  // character. Counted as a plain loop over the bytes, which the compiler
+  // turns into vector code.
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(_utf8.data());
+  const std::size_t size = _utf8.size();
+  std::size_t continuations = 0;
+  for (std::size_t i = 0; i < size; ++i) continuations += (bytes[i] & 0xC0) == 0x80;
+  return static_cast<int>(size - continuations);
 }
 
 int ZEPUnicodeString::GetLengthInByte() const { return static_cast<int>(_utf8.size()); }

@@ -1,5 +1,8 @@
 #include "ZEPUtf.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace zeputf {
 
 namespace {
@@ -101,6 +104,26 @@ std::string SanitizeUtf8(const char* text) {
 bool IsValidUtf8(const char* text, std::size_t size) {
   std::size_t i = 0;
   while (i < size) {
+    // Runs of ASCII, eight bytes at a time: none with its high bit set and
+    // none 0 (the zero test is exact once no high bit is set). The last
+    // bytes are read into a word filled with 0x01, which passes both tests.
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    constexpr std::uint64_t kLow = 0x0101010101010101ull;
+    auto isAscii = [&](std::uint64_t word) {
+      return (word & kHigh) == 0 && ((word - kLow) & ~word & kHigh) == 0;
+    };
+    std::uint64_t word;
+    while (i + 8 <= size) {
+      std::memcpy(&word, text + i, sizeof word);
+      if (!isAscii(word)) break;
+      i += 8;
+    }
+    if (i + 8 > size && i < size) {
+      word = kLow;
+      std::memcpy(&word, text + i, size - i);
+      if (isAscii(word)) return true;
+    }
+    if (i >= size) break;
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == 0) return false;
     if (c < 0x80) {

@@ -279,6 +279,18 @@ ZEPLayeredSettingRepositoryImpl::Resolution ZEPLayeredSettingRepositoryImpl::Res
     std::string_view key) const {
   Resolution resolution;
   const std::size_t layers = LayerCount();
+  if (layers == 1) {
+    // The own layer alone (no administration level above it): one lookup.
+    const ZEPSettingEntry* own = EntryAt(_ownRank, key);
+    if (own != nullptr) {
+      if (own->locked) resolution.lockRank = _ownRank;
+      if (own->value) {
+        resolution.value = &*own->value;
+        resolution.valueRank = _ownRank;
+      }
+    }
+    return resolution;
+  }
   // One lookup per layer: a repository has few levels.
   constexpr std::size_t kInline = 8;
   const ZEPSettingEntry* inlineEntries[kInline] = {};

@@ -84,10 +84,22 @@ void ZEPTakeUpFile(ZEPSettingLayerContent& working, ZEPNotedEntries& undo,
 
 void ZEPTakeUpOwnSave(const ZEPSettingLayerContent& working, ZEPNotedEntries& undo,
                       const ZEPNotedEntries& fileBase) {
-  for (auto& [key, entry] : undo) {
-    auto base = fileBase.find(key);
-    if (base == fileBase.end()) continue;  // the file held the working set's entry already
-    entry = Noted(TakeUp(entry ? *entry : kNone, base->second ? *base->second : kNone,
-                         EntryOf(working, key)));
+  // Only keys noted in both can change: elsewhere the file held the working
+  // set's entry already. The smaller of the two is walked and the other
+  // looked up, so a save after many uncommitted writes costs what it saved.
+  auto takeUp = [&](const std::string& key, std::optional<ZEPSettingEntry>& entry,
+                    const std::optional<ZEPSettingEntry>& base) {
+    entry = Noted(TakeUp(entry ? *entry : kNone, base ? *base : kNone, EntryOf(working, key)));
+  };
+  if (fileBase.size() <= undo.size()) {
+    for (const auto& [key, base] : fileBase) {
+      auto noted = undo.find(key);
+      if (noted != undo.end()) takeUp(key, noted->second, base);
+    }
+  } else {
+    for (auto& [key, entry] : undo) {
+      auto base = fileBase.find(key);
+      if (base != fileBase.end()) takeUp(key, entry, base->second);
+    }
   }
 }

@@ -15,7 +15,7 @@
 #include "ZEPSettingLayerContent.h"
 
 // For each key noted, its entry at some point (none: the key was absent).
-typedef std::map<std::string, std::optional<ZEPSettingEntry>, std::less<>> ZEPNotedEntries;
+typedef std::map<std::string, std::optional<ZEPSettingEntry>, ZEPSettingKeyLess> ZEPNotedEntries;
 
 // The changes that turn the file (`working` but for the keys of
 // `fileBase`, which hold there what `fileBase` says) into `working`, one per

@@ -82,13 +82,36 @@ HRESULT ReadSettings(ZEPSQLiteConnection& connection, ZEPSettingLayerContent* co
   return rc == SQLITE_DONE ? S_OK : ZEPSettingReadFailure(rc);
 }
 
-// Whether the text column holds exactly `text` (without copying it out).
-bool ColumnIs(sqlite3_stmt* statement, int column, const std::string& text) {
-  if (sqlite3_column_type(statement, column) != SQLITE_TEXT) return false;
-  const unsigned char* bytes = sqlite3_column_text(statement, column);
-  const int length = sqlite3_column_bytes(statement, column);
+// The row's columns are taken as values once each (sqlite3_column_value):
+// a value row is read with a few calls instead of one guarded call per
+// property of each column. The connection belongs to one operation on one
+// thread, so the values need no mutex.
+
+// A text value as a string; false when it is not text or holds a NUL, as
+// ColumnText.
+bool ValueText(sqlite3_value* column, std::string* text) {
+  if (sqlite3_value_type(column) != SQLITE_TEXT) {
+    return false;
+  }
+  const unsigned char* bytes = sqlite3_value_text(column);
+  const int length = sqlite3_value_bytes(column);
+  if (bytes == nullptr && length != 0) {
+    return false;
+  }
+  if (length != 0 && std::memchr(bytes, '\0', static_cast<std::size_t>(length)) != nullptr) {
+    return false;
+  }
+  text->assign(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+  return true;
+}
+
+// Whether the text value is exactly `text` (without copying it out).
+bool ValueIs(sqlite3_value* column, const std::string& text) {
+  if (sqlite3_value_type(column) != SQLITE_TEXT) return false;
+  const unsigned char* bytes = sqlite3_value_text(column);
+  const int length = sqlite3_value_bytes(column);
   return static_cast<std::size_t>(length) == text.size() &&
-         (length == 0 || std::memcmp(bytes, text.data(), text.size()) == 0);
+         (length == 0 || (bytes != nullptr && std::memcmp(bytes, text.data(), text.size()) == 0));
 }
 
 // Reads the value rows that `statement` selects (key, position, value, by
@@ -99,14 +122,17 @@ HRESULT ReadValueRows(ZEPSQLiteStatement& statement, ZEPSettingLayerContent* con
   ZEPSettingValue* value = nullptr;
   while ((rc = statement.Step()) == SQLITE_ROW) {
     sqlite3_stmt* row = statement.Handle();
-    if (sqlite3_column_type(row, 1) != SQLITE_INTEGER) {
+    sqlite3_value* const keyColumn = sqlite3_column_value(row, 0);
+    sqlite3_value* const positionColumn = sqlite3_column_value(row, 1);
+    sqlite3_value* const valueColumn = sqlite3_column_value(row, 2);
+    if (sqlite3_value_type(positionColumn) != SQLITE_INTEGER) {
       return ZEP_E_REPOSITORY_CORRUPT;
     }
     // A key's rows come together: the key is copied out once per key, not
     // once per value.
-    if (value == nullptr || !ColumnIs(row, 0, key)) {
+    if (value == nullptr || !ValueIs(keyColumn, key)) {
       std::string rowKey;
-      if (!ColumnText(row, 0, &rowKey)) {
+      if (!ValueText(keyColumn, &rowKey)) {
         return ZEP_E_REPOSITORY_CORRUPT;
       }
       auto it = content->find(rowKey);
@@ -119,22 +145,22 @@ HRESULT ReadValueRows(ZEPSQLiteStatement& statement, ZEPSettingLayerContent* con
     // Positions run 0, 1, ... without a gap, so the values are whole.
     const std::size_t expected =
         value->kind == ZEPSettingValue::Kind::Integers ? value->integers.size() : value->strings.size();
-    if (sqlite3_column_int64(row, 1) != static_cast<sqlite3_int64>(expected) ||
+    if (sqlite3_value_int64(positionColumn) != static_cast<sqlite3_int64>(expected) ||
         expected >= static_cast<std::size_t>(ZEPSettingMaxValuesPerKey)) {
       return ZEP_E_REPOSITORY_CORRUPT;  // a gap, or more values than a key holds
     }
     if (value->kind == ZEPSettingValue::Kind::Integers) {
-      if (sqlite3_column_type(row, 2) != SQLITE_INTEGER) {
+      if (sqlite3_value_type(valueColumn) != SQLITE_INTEGER) {
         return ZEP_E_REPOSITORY_CORRUPT;
       }
-      const sqlite3_int64 number = sqlite3_column_int64(row, 2);
+      const sqlite3_int64 number = sqlite3_value_int64(valueColumn);
       if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max()) {
         return ZEP_E_REPOSITORY_CORRUPT;
       }
       value->integers.push_back(static_cast<int>(number));
     } else {
       std::string text;
-      if (!ColumnText(row, 2, &text) ||
+      if (!ValueText(valueColumn, &text) ||
           text.size() > static_cast<std::size_t>(ZEPSettingMaxValueBytes)) {
         return ZEP_E_REPOSITORY_CORRUPT;  // not text, or longer than a value holds
       }
@@ -176,6 +202,136 @@ int RunOnce(ZEPSQLiteStatement& statement) {
   statement.Rewind();
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
+
+// A statement prepared on its first use: a save prepares only the
+// statements that the changes it writes need.
+class LazyStatement {
+ public:
+  LazyStatement(ZEPSQLiteConnection& connection, const char* sql)
+      : _connection(connection), _sql(sql) {}
+
+  // The prepared statement, or null with *rc set to the failure.
+  sqlite3_stmt* Get(int* rc) {
+    if (_statement.Handle() == nullptr) {
+      *rc = _connection.Prepare(_sql, &_statement);
+      if (*rc != SQLITE_OK) return nullptr;
+    }
+    return _statement.Handle();
+  }
+  ZEPSQLiteStatement& Statement() { return _statement; }
+
+ private:
+  ZEPSQLiteConnection& _connection;
+  const char* const _sql;
+  ZEPSQLiteStatement _statement;
+};
+
+int StoredKindOf(const ZEPSettingEntry& entry) {
+  if (!entry.value) return kKindNone;
+  return entry.value->kind == ZEPSettingValue::Kind::Integers ? kKindIntegers : kKindStrings;
+}
+
+// Runs `statement` once with the key bound as its only parameter.
+int RunForKey(LazyStatement& statement, const std::string& key) {
+  int rc = SQLITE_OK;
+  sqlite3_stmt* handle = statement.Get(&rc);
+  if (handle == nullptr) return rc;
+  if ((rc = BindText(handle, 1, key)) != SQLITE_OK) return rc;
+  return RunOnce(statement.Statement());
+}
+
+std::size_t ValueSize(const ZEPSettingValue& value) {
+  return value.kind == ZEPSettingValue::Kind::Integers ? value.integers.size()
+                                                       : value.strings.size();
+}
+
+// Inserts the rows of `value`'s positions from `from` on.
+int InsertValues(LazyStatement& insertValue, const std::string& key,
+                 const ZEPSettingValue& value, std::size_t from) {
+  const bool integers = value.kind == ZEPSettingValue::Kind::Integers;
+  const std::size_t size = ValueSize(value);
+  if (from >= size) return SQLITE_OK;
+  int rc = SQLITE_OK;
+  sqlite3_stmt* insert = insertValue.Get(&rc);
+  if (insert == nullptr) return rc;
+  for (std::size_t position = from; position < size; ++position) {
+    if ((rc = BindText(insert, 1, key)) != SQLITE_OK ||
+        (rc = sqlite3_bind_int64(insert, 2, static_cast<sqlite3_int64>(position))) != SQLITE_OK ||
+        (rc = integers ? sqlite3_bind_int(insert, 3, value.integers[position])
+                       : BindText(insert, 3, value.strings[position])) != SQLITE_OK ||
+        (rc = RunOnce(insertValue.Statement())) != SQLITE_OK) {
+      return rc;
+    }
+  }
+  return SQLITE_OK;
+}
+
+// Inserts the key's row and, when `withValues`, one row per value.
+int InsertEntry(LazyStatement& insertSetting, LazyStatement& insertValue, const std::string& key,
+                const ZEPSettingEntry& entry, bool withRow, bool withValues) {
+  int rc = SQLITE_OK;
+  if (withRow) {
+    sqlite3_stmt* row = insertSetting.Get(&rc);
+    if (row == nullptr) return rc;
+    if ((rc = BindText(row, 1, key)) != SQLITE_OK ||
+        (rc = sqlite3_bind_int(row, 2, StoredKindOf(entry))) != SQLITE_OK ||
+        (rc = sqlite3_bind_int(row, 3, entry.locked ? 1 : 0)) != SQLITE_OK ||
+        (rc = RunOnce(insertSetting.Statement())) != SQLITE_OK) {
+      return rc;
+    }
+  }
+  if (!withValues || !entry.value) return SQLITE_OK;
+  return InsertValues(insertValue, key, *entry.value, 0);
+}
+
+// Rewrites the value rows of a key whose file value `was` has the same kind
+// as `value`: the positions both have are updated in place (as the file's
+// rows are there, one each), those past the new end deleted, new ones
+// inserted. A value mostly keeps its size, so its rows stay where they are.
+int RewriteValues(ZEPSQLiteConnection& connection, LazyStatement& updateValue,
+                  LazyStatement& deleteValuesFrom, LazyStatement& insertValue,
+                  const std::string& key, const ZEPSettingValue& was,
+                  const ZEPSettingValue& value) {
+  const std::size_t before = ValueSize(was);
+  const std::size_t after = ValueSize(value);
+  const bool integers = value.kind == ZEPSettingValue::Kind::Integers;
+  int rc = SQLITE_OK;
+  const std::size_t common = before < after ? before : after;
+  if (common > 0) {
+    sqlite3_stmt* update = updateValue.Get(&rc);
+    if (update == nullptr) return rc;
+    for (std::size_t position = 0; position < common; ++position) {
+      if ((rc = BindText(update, 1, key)) != SQLITE_OK ||
+          (rc = sqlite3_bind_int64(update, 2, static_cast<sqlite3_int64>(position))) !=
+              SQLITE_OK ||
+          (rc = integers ? sqlite3_bind_int(update, 3, value.integers[position])
+                         : BindText(update, 3, value.strings[position])) != SQLITE_OK ||
+          (rc = RunOnce(updateValue.Statement())) != SQLITE_OK) {
+        return rc;
+      }
+      // The row was read in this transaction: one row changes, or the file
+      // is not what was read.
+      if (sqlite3_changes(connection.Handle()) != 1) return SQLITE_CORRUPT;
+    }
+  }
+  if (before > after) {
+    sqlite3_stmt* trim = deleteValuesFrom.Get(&rc);
+    if (trim == nullptr) return rc;
+    if ((rc = BindText(trim, 1, key)) != SQLITE_OK ||
+        (rc = sqlite3_bind_int64(trim, 2, static_cast<sqlite3_int64>(after))) != SQLITE_OK ||
+        (rc = RunOnce(deleteValuesFrom.Statement())) != SQLITE_OK) {
+      return rc;
+    }
+  }
+  return InsertValues(insertValue, key, value, before);
+}
+
+const char kDeleteValues[] = "DELETE FROM setting_value WHERE key = ?1";
+const char kDeleteSetting[] = "DELETE FROM setting WHERE key = ?1";
+const char kInsertSetting[] = "INSERT INTO setting(key, kind, locked) VALUES (?1, ?2, ?3)";
+const char kInsertValue[] = "INSERT INTO setting_value(key, position, value) VALUES (?1, ?2, ?3)";
+const char kUpdateValue[] = "UPDATE setting_value SET value = ?3 WHERE key = ?1 AND position = ?2";
+const char kDeleteValuesFrom[] = "DELETE FROM setting_value WHERE key = ?1 AND position >= ?2";
 
 }  // namespace
 
@@ -273,14 +429,11 @@ HRESULT ZEPReadSettingFile(ZEPSQLiteConnection& connection, ZEPSettingLayerConte
 }
 
 HRESULT ZEPReadSettingEntries(ZEPSQLiteConnection& connection, const std::vector<std::string>& keys,
-                              ZEPSettingLayerContent* content, ZEPSettingFileFacts* facts) {
+                              int version, ZEPSettingLayerContent* content,
+                              ZEPSettingFileFacts* facts) {
   content->clear();
   *facts = ZEPSettingFileFacts();
-  int version = 0;
-  int rc = ReadPragmaInteger(connection, "PRAGMA user_version", &version);
-  if (rc != SQLITE_OK) {
-    return ZEPSettingReadFailure(rc);
-  }
+  int rc = SQLITE_OK;
   if (version < kOldestSchemaVersion || version > kSchemaVersion) {
     return version > kSchemaVersion ? ZEP_E_REPOSITORY_SCHEMA : ZEP_E_REPOSITORY_CORRUPT;
   }
@@ -325,20 +478,6 @@ HRESULT ZEPReadSettingEntries(ZEPSQLiteConnection& connection, const std::vector
     const HRESULT hr = ReadValueRows(values, content);
     values.Rewind();
     if (ZEP_FAILED(hr)) return hr;
-  }
-  // Only the newest record's version is needed to make the next record.
-  if (version >= 2) {
-    ZEPSQLiteStatement newest;
-    if ((rc = connection.Prepare("SELECT max(version) FROM save_record", &newest)) != SQLITE_OK) {
-      return ZEPSettingReadFailure(rc);
-    }
-    rc = newest.Step();
-    if (rc != SQLITE_ROW) {
-      return ZEPSettingReadFailure(rc == SQLITE_DONE ? SQLITE_CORRUPT : rc);
-    }
-    facts->last.version = sqlite3_column_type(newest.Handle(), 0) == SQLITE_INTEGER
-                              ? sqlite3_column_int64(newest.Handle(), 0)
-                              : 0;
   }
   return S_OK;
 }
@@ -511,23 +650,14 @@ int ZEPWriteSettingChanges(ZEPSQLiteConnection& connection,
       return rc;
     }
   }
-  ZEPSQLiteStatement deleteValues, deleteSetting, insertSetting, insertValue;
-  if ((rc = connection.Prepare("DELETE FROM setting_value WHERE key = ?1", &deleteValues)) !=
-          SQLITE_OK ||
-      (rc = connection.Prepare("DELETE FROM setting WHERE key = ?1", &deleteSetting)) != SQLITE_OK ||
-      (rc = connection.Prepare("INSERT INTO setting(key, kind, locked) VALUES (?1, ?2, ?3)",
-                               &insertSetting)) != SQLITE_OK ||
-      (rc = connection.Prepare("INSERT INTO setting_value(key, position, value) VALUES (?1, ?2, ?3)",
-                               &insertValue)) != SQLITE_OK) {
-    return rc;
-  }
+  LazyStatement deleteValues(connection, kDeleteValues), deleteSetting(connection, kDeleteSetting),
+      insertSetting(connection, kInsertSetting), insertValue(connection, kInsertValue);
   for (const ZEPSettingChange& change : changes) {
     // A bind that fails (a text over the length limit, say) leaves its
     // parameter null: it ends the write with its own code.
     if (!replaceAll) {
-      if ((rc = BindText(deleteValues.Handle(), 1, change.key)) != SQLITE_OK ||
-          (rc = BindText(deleteSetting.Handle(), 1, change.key)) != SQLITE_OK ||
-          (rc = RunOnce(deleteValues)) != SQLITE_OK || (rc = RunOnce(deleteSetting)) != SQLITE_OK) {
+      if ((rc = RunForKey(deleteValues, change.key)) != SQLITE_OK ||
+          (rc = RunForKey(deleteSetting, change.key)) != SQLITE_OK) {
         return rc;
       }
     }
@@ -535,32 +665,52 @@ int ZEPWriteSettingChanges(ZEPSQLiteConnection& connection,
     if (entry.IsEmpty()) {
       continue;
     }
-    int kind = kKindNone;
-    if (entry.value) {
-      kind = entry.value->kind == ZEPSettingValue::Kind::Integers ? kKindIntegers : kKindStrings;
-    }
-    if ((rc = BindText(insertSetting.Handle(), 1, change.key)) != SQLITE_OK ||
-        (rc = sqlite3_bind_int(insertSetting.Handle(), 2, kind)) != SQLITE_OK ||
-        (rc = sqlite3_bind_int(insertSetting.Handle(), 3, entry.locked ? 1 : 0)) != SQLITE_OK ||
-        (rc = RunOnce(insertSetting)) != SQLITE_OK) {
+    if ((rc = InsertEntry(insertSetting, insertValue, change.key, entry, true, true)) !=
+        SQLITE_OK) {
       return rc;
     }
-    if (!entry.value) {
-      continue;
-    }
-    const ZEPSettingValue& value = *entry.value;
-    const std::size_t size =
-        value.kind == ZEPSettingValue::Kind::Integers ? value.integers.size() : value.strings.size();
-    for (std::size_t position = 0; position < size; ++position) {
-      if ((rc = BindText(insertValue.Handle(), 1, change.key)) != SQLITE_OK ||
-          (rc = sqlite3_bind_int64(insertValue.Handle(), 2,
-                                   static_cast<sqlite3_int64>(position))) != SQLITE_OK ||
-          (rc = value.kind == ZEPSettingValue::Kind::Integers
-                    ? sqlite3_bind_int(insertValue.Handle(), 3, value.integers[position])
-                    : BindText(insertValue.Handle(), 3, value.strings[position])) != SQLITE_OK ||
-          (rc = RunOnce(insertValue)) != SQLITE_OK) {
+  }
+  return SQLITE_OK;
+}
+
+int ZEPWriteSettingChangesInPlace(ZEPSQLiteConnection& connection,
+                                  const std::vector<ZEPSettingChange>& changes,
+                                  const ZEPSettingLayerContent& before) {
+  LazyStatement deleteValues(connection, kDeleteValues), deleteSetting(connection, kDeleteSetting),
+      insertSetting(connection, kInsertSetting), insertValue(connection, kInsertValue),
+      updateValue(connection, kUpdateValue), deleteValuesFrom(connection, kDeleteValuesFrom);
+  int rc = SQLITE_OK;
+  for (const ZEPSettingChange& change : changes) {
+    auto found = before.find(change.key);
+    const ZEPSettingEntry* was = found != before.end() ? &found->second : nullptr;
+    const ZEPSettingEntry entry = change.AppliedTo(was);
+    // The file's rows of a part the change leaves out hold already what is
+    // to be written: a lock change keeps the value's rows, and a value
+    // change keeps the key's row while its kind and lock stay. Rows left
+    // alone are pages left unwritten.
+    const bool valuesKept = was != nullptr && !change.setsValue;
+    const bool rowKept = was != nullptr && !entry.IsEmpty() &&
+                         StoredKindOf(*was) == StoredKindOf(entry) && was->locked == entry.locked;
+    if (rowKept && !valuesKept && was->value && entry.value) {
+      // The same kind of value under the same row: its rows are rewritten.
+      if ((rc = RewriteValues(connection, updateValue, deleteValuesFrom, insertValue, change.key,
+                              *was->value, *entry.value)) != SQLITE_OK) {
         return rc;
       }
+      continue;
+    }
+    // A bind that fails (a text over the length limit, say) leaves its
+    // parameter null: it ends the write with its own code.
+    if ((!valuesKept && (rc = RunForKey(deleteValues, change.key)) != SQLITE_OK) ||
+        (!rowKept && (rc = RunForKey(deleteSetting, change.key)) != SQLITE_OK)) {
+      return rc;
+    }
+    if (entry.IsEmpty()) {
+      continue;
+    }
+    if ((rc = InsertEntry(insertSetting, insertValue, change.key, entry, !rowKept, !valuesKept)) !=
+        SQLITE_OK) {
+      return rc;
     }
   }
   return SQLITE_OK;

@@ -25,11 +25,13 @@ HRESULT ZEPReadSettingFile(ZEPSQLiteConnection& connection, ZEPSettingLayerConte
                            ZEPSettingFileFacts* facts);
 
 // Reads the entries of `keys` alone into *content (a key the file does not
-// hold is left out), from a file already known to be ours, and its schema
-// version and the version of its newest record (facts->last.version, the
-// rest of the record left empty) into *facts.
+// hold is left out), from a file already known to be ours whose header
+// gives `version` as its user version (read inside this transaction), and
+// its schema version into *facts (facts->last is left empty: the caller
+// knows the newest record from the file's stamp).
 HRESULT ZEPReadSettingEntries(ZEPSQLiteConnection& connection, const std::vector<std::string>& keys,
-                              ZEPSettingLayerContent* content, ZEPSettingFileFacts* facts);
+                              int version, ZEPSettingLayerContent* content,
+                              ZEPSettingFileFacts* facts);
 
 // Creates the tables and marks the file (application id, schema version).
 int ZEPCreateSettingSchema(ZEPSQLiteConnection& connection);
@@ -50,6 +52,17 @@ int ZEPWriteSettingRecord(ZEPSQLiteConnection& connection, const ZEPSettingFileR
 // result code.
 int ZEPWriteSettingChanges(ZEPSQLiteConnection& connection,
                            const std::vector<ZEPSettingChange>& changes, bool replaceAll);
+// Writes `changes` (each giving a key's value, its lock, or both) to a file
+// changed in place, merged with `before`, the file's entries of the changed
+// keys as read in this transaction (a key it does not hold: none there).
+// Writes the rows that change alone: a lock change leaves the value's rows
+// as they are, a value change the key's row while its kind and lock stay
+// (and then rewrites the value's rows in place, deleting or adding those
+// past the shorter of the old and new values). Returns a SQLite result
+// code.
+int ZEPWriteSettingChangesInPlace(ZEPSQLiteConnection& connection,
+                                  const std::vector<ZEPSettingChange>& changes,
+                                  const ZEPSettingLayerContent& before);
 
 // The result code for a SQLite failure while reading (I/O and permission
 // failures give ZEP_E_REPOSITORY_READ), or while writing.

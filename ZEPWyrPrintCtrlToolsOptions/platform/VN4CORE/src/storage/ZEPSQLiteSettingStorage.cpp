@@ -116,30 +116,47 @@ ZEPSettingFileRecord RecordOf(const ZEPSettingFileRecord& last,
 }
 
 // The state of the file the connection holds open inside a transaction: its
-// identity and SQLite's change counter (bytes 24 to 27 of its header).
-ZEPSettingFileStamp StampOf(ZEPSQLiteConnection& connection, const std::string& path) {
+// identity and SQLite's change counter (bytes 24 to 27 of its header); and,
+// when `userVersion` is not null, the header's user version (bytes 60 to
+// 63, what PRAGMA user_version answers), read with it.
+ZEPSettingFileStamp StampOf(ZEPSQLiteConnection& connection, const std::string& path,
+                            int* userVersion = nullptr) {
   ZEPSettingFileStamp stamp;
-  unsigned char header[28];
+  unsigned char header[64];
   sqlite3_int64 size = 0;
   struct stat status;
-  if (connection.ReadFileStart(header, sizeof header, &size) != SQLITE_OK || size < 28 ||
-      stat(path.c_str(), &status) != 0) {
+  if (connection.ReadFileStart(header, sizeof header, &size) != SQLITE_OK ||
+      size < static_cast<sqlite3_int64>(sizeof header) || stat(path.c_str(), &status) != 0) {
     return stamp;
   }
+  auto bigEndian = [&](int at) {
+    return (std::uint32_t{header[at]} << 24) | (std::uint32_t{header[at + 1]} << 16) |
+           (std::uint32_t{header[at + 2]} << 8) | std::uint32_t{header[at + 3]};
+  };
   stamp.known = true;
   stamp.device = static_cast<std::uint64_t>(status.st_dev);
   stamp.inode = static_cast<std::uint64_t>(status.st_ino);
-  stamp.changes = (std::uint32_t{header[24]} << 24) | (std::uint32_t{header[25]} << 16) |
-                  (std::uint32_t{header[26]} << 8) | std::uint32_t{header[27]};
+  stamp.changes = bigEndian(24);
+  if (userVersion != nullptr) *userVersion = static_cast<int>(bigEndian(60));
   return stamp;
 }
 
-// The state after one more write transaction: SQLite counts each one once
-// in the header. (Were it counted otherwise, the next save would only find
-// the file changed and read it again.)
-ZEPSettingFileStamp AfterOneMoreWrite(ZEPSettingFileStamp stamp) {
+// The state after one more write transaction, which recorded `record`:
+// SQLite counts each transaction once in the header. (Were it counted
+// otherwise, the next save would only find the file changed and read it
+// again.)
+ZEPSettingFileStamp AfterOneMoreWrite(ZEPSettingFileStamp stamp,
+                                      const ZEPSettingFileRecord& record) {
   ++stamp.changes;
+  stamp.newestRecord = record.version;
   return stamp;
+}
+
+// Whether two stamps name the same file in the same state (the newest
+// record's version follows from that state).
+bool SameState(const ZEPSettingFileStamp& a, const ZEPSettingFileStamp& b) {
+  return a.known && b.known && a.device == b.device && a.inode == b.inode &&
+         a.changes == b.changes;
 }
 
 // Each change merged with the file's entry into the key's whole entry.
@@ -326,10 +343,11 @@ HRESULT ZEPSQLiteSettingStorage::Read(const std::string& directory, const std::s
   ZEPSettingFileFacts facts;
   hr = ZEPReadSettingFile(connection, content, &facts);
   // Taken while the reader's lock still holds the file as read.
-  const ZEPSettingFileStamp readAt = StampOf(connection, path);
+  ZEPSettingFileStamp readAt = StampOf(connection, path);
   connection.Execute("COMMIT");
   if (ZEP_SUCCEEDED(hr)) {
     if (last != nullptr) *last = facts.last;
+    readAt.newestRecord = facts.last.version;
     if (stamp != nullptr) *stamp = readAt;
   }
   return hr;
@@ -465,9 +483,9 @@ HRESULT ZEPSQLiteSettingStorage::Write(const std::string& directory, const std::
   }
   // The file as the caller's copy of it was read or saved, when no other
   // writer changed it since: only the changed keys need reading.
-  const ZEPSettingFileStamp current = StampOf(connection, path);
-  const bool unchanged =
-      stamp != nullptr && stamp->known && current.known && current == *stamp && !replaceAll;
+  int userVersion = 0;
+  const ZEPSettingFileStamp current = StampOf(connection, path, &userVersion);
+  const bool unchanged = stamp != nullptr && SameState(current, *stamp) && !replaceAll;
   ZEPSettingLayerContent content;
   ZEPSettingFileFacts facts;
   ZEPSettingFileRecord record;
@@ -475,18 +493,23 @@ HRESULT ZEPSQLiteSettingStorage::Write(const std::string& directory, const std::
     std::vector<std::string> keys;
     keys.reserve(changes.size());
     for (const ZEPSettingChange& change : changes) keys.push_back(change.key);
-    hr = ZEPReadSettingEntries(connection, keys, &content, &facts);
+    hr = ZEPReadSettingEntries(connection, keys, userVersion, &content, &facts);
+    // No write since the stamp was taken: its newest record is the file's.
+    facts.last.version = stamp->newestRecord;
   } else {
     hr = ZEPReadSettingFile(connection, &content, &facts);
   }
   if (ZEP_SUCCEEDED(hr)) {
-    // Merged with the file as it is inside this transaction.
-    const std::vector<ZEPSettingChange> merged =
-        ApplyToFile(content, changes, replaceAll, facts.last, &record);
+    // Merged with the file as it is inside this transaction; `content`
+    // holds the file's entries before the change until the rows are
+    // written, so that rows the change leaves as they are stay unwritten.
+    const std::vector<ZEPSettingChange> merged = MergedWith(content, changes);
+    record = RecordOf(facts.last, content, merged, replaceAll);
     rc = facts.isNew ? ZEPCreateSettingSchema(connection)
                      : (facts.schemaVersion < 2 ? ZEPUpgradeSettingSchema(connection) : SQLITE_OK);
     if (rc == SQLITE_OK) {
-      rc = ZEPWriteSettingChanges(connection, merged, replaceAll);
+      rc = replaceAll ? ZEPWriteSettingChanges(connection, merged, true)
+                      : ZEPWriteSettingChangesInPlace(connection, changes, content);
     }
     if (rc == SQLITE_OK) {
       rc = ZEPWriteSettingRecord(connection, record);
@@ -496,6 +519,9 @@ HRESULT ZEPSQLiteSettingStorage::Write(const std::string& directory, const std::
     }
     if (rc != SQLITE_OK) {
       hr = ZEPSettingWriteFailure(rc);
+    } else if (!unchanged && contentAfter != nullptr) {
+      if (replaceAll) content.clear();
+      ZEPApplySettingChanges(content, merged);
     }
   }
   if (ZEP_FAILED(hr)) {
@@ -508,14 +534,14 @@ HRESULT ZEPSQLiteSettingStorage::Write(const std::string& directory, const std::
   if (contentAfter != nullptr && !unchanged) {
     *contentAfter = std::move(content);
   }
+  if (stamp != nullptr) {
+    *stamp = current.known ? AfterOneMoreWrite(current, record) : ZEPSettingFileStamp();
+  }
   if (recorded != nullptr) {
     *recorded = std::move(record);
   }
   if (reread != nullptr) {
     *reread = !unchanged;
-  }
-  if (stamp != nullptr) {
-    *stamp = current.known ? AfterOneMoreWrite(current) : ZEPSettingFileStamp();
   }
   return S_OK;
 }

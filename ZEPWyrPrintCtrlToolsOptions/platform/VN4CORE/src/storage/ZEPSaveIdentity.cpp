@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -27,8 +28,9 @@ std::string ZEPFileTimeUtc(const std::string& path) {
   return FormatUtc(status.st_mtime);
 }
 
-std::string ZEPCurrentUserName() {
-  const uid_t uid = geteuid();
+namespace {
+
+std::string LookUpUserName(uid_t uid) {
   long size = sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
   passwd entry{};
@@ -38,6 +40,33 @@ std::string ZEPCurrentUserName() {
     return found->pw_name;
   }
   return std::to_string(uid);
+}
+
+}  // namespace
+
+std::string ZEPCurrentUserName() {
+  // Every save records its user: the user database is read once per
+  // effective user, not on every save. A process that changes its effective
+  // user (seteuid) is looked up again under the new one. Never destroyed: a
+  // save may still run from another library's static destructor.
+  struct Known {
+    std::mutex mutex;
+    bool known = false;
+    uid_t uid = 0;
+    std::string name;
+  };
+  static Known* const cache = new Known;
+  const uid_t uid = geteuid();
+  {
+    std::lock_guard<std::mutex> lock(cache->mutex);
+    if (cache->known && cache->uid == uid) return cache->name;
+  }
+  std::string name = LookUpUserName(uid);
+  std::lock_guard<std::mutex> lock(cache->mutex);
+  cache->known = true;
+  cache->uid = uid;
+  cache->name = name;
+  return name;
 }
 
 std::string ZEPCurrentHostName() {

@@ -64,4 +64,24 @@ TEST_F(ZEPListValZEPUnicodeStringTest, AppendCopiesAndRemoveAllEmpties) {
   EXPECT_EQ(list.Size(), 0);
 }
 
+TEST_F(ZEPListValZEPUnicodeStringTest, ResizeKeepsTheFirstEntriesAndAddsEmptyOnes) {
+  list.Resize(5);
+  ASSERT_EQ(list.Size(), 5);
+  EXPECT_STREQ(list[3].ConvertToChar(), "third");
+  EXPECT_STREQ(list[4].ConvertToChar(), "");
+  EXPECT_STREQ(list[5].ConvertToChar(), "");
+  // New entries are the list's own: written through their index, they stay.
+  list[5] = "fifth";
+  EXPECT_STREQ(list[5].ConvertToChar(), "fifth");
+  list.Resize(2);
+  ASSERT_EQ(list.Size(), 2);
+  EXPECT_STREQ(list[2].ConvertToChar(), "second");
+  EXPECT_STREQ(list[3].ConvertToChar(), "");  // out of range now
+  for (int count : {0, -1, INT_MIN}) {
+    SCOPED_TRACE(count);
+    list.Resize(count);
+    EXPECT_EQ(list.Size(), 0);
+  }
+}
+
 }  // namespace

@@ -74,6 +74,17 @@ TEST(ZEPUnicodeString, LengthsCountCharactersAndBytes) {
     EXPECT_EQ(text.GetLengthInByte(), c.bytes);
     EXPECT_STREQ(text.ConvertToChar(), c.text);
   }
+  // Long texts, counted in blocks and a remainder: each repetition is 3
+  // characters in 6 bytes.
+  for (int repetitions : {5, 16, 37, 200}) {
+    SCOPED_TRACE(repetitions);
+    std::string long_text;
+    for (int i = 0; i < repetitions; ++i) long_text += "a\xC3\xA9\xE6\x97\xA5";
+    long_text += "z";
+    const ZEPUnicodeString text(long_text.c_str());
+    EXPECT_EQ(text.GetLengthInChar(), 3 * repetitions + 1);
+    EXPECT_EQ(text.GetLengthInByte(), 6 * repetitions + 1);
+  }
 }
 
 TEST(ZEPUnicodeString, InvalidUtf8IsReplacedPerMaximalSubpart) {

@@ -152,6 +152,48 @@ const BadFileCase kBadFiles[] = {
                         .c_str());
      },
      ZEP_E_REPOSITORY_CORRUPT},
+    {"a value under a key stored as a blob",
+     [](const std::string& path) {
+       RunSql(path, (std::string(kLooseSchema) +
+                     "INSERT INTO setting VALUES('K', 2, 0);"
+                     "INSERT INTO setting_value VALUES(CAST('K' AS BLOB), 0, 'x');")
+                        .c_str());
+     },
+     ZEP_E_REPOSITORY_CORRUPT},
+    // Text sorts before blobs: the blob's row follows the text key's rows
+    // with the same bytes and the next position.
+    {"a key's next value under the same bytes as a blob",
+     [](const std::string& path) {
+       RunSql(path, (std::string(kLooseSchema) +
+                     "INSERT INTO setting VALUES('K', 2, 0);"
+                     "INSERT INTO setting_value VALUES('K', 0, 'a'), (CAST('K' AS BLOB), 1, 'b');")
+                        .c_str());
+     },
+     ZEP_E_REPOSITORY_CORRUPT},
+    {"a position stored as text",
+     [](const std::string& path) {
+       RunSql(path, (std::string(kLooseSchema) +
+                     "INSERT INTO setting VALUES('K', 2, 0);"
+                     "INSERT INTO setting_value VALUES('K', '0', 'x');")
+                        .c_str());
+     },
+     ZEP_E_REPOSITORY_CORRUPT},
+    {"a text holding a NUL",
+     [](const std::string& path) {
+       RunSql(path, (std::string(kLooseSchema) +
+                     "INSERT INTO setting VALUES('K', 2, 0);"
+                     "INSERT INTO setting_value VALUES('K', 0, CAST(X'610062' AS TEXT));")
+                        .c_str());
+     },
+     ZEP_E_REPOSITORY_CORRUPT},
+    {"an integer under a string key",
+     [](const std::string& path) {
+       RunSql(path, (std::string(kLooseSchema) +
+                     "INSERT INTO setting VALUES('K', 2, 0);"
+                     "INSERT INTO setting_value VALUES('K', 0, 7);")
+                        .c_str());
+     },
+     ZEP_E_REPOSITORY_CORRUPT},
     {"a truncated repository",
      [](const std::string& path) {
        RunSql(path, (std::string(kLooseSchema) + "INSERT INTO setting VALUES('K', 2, 0);").c_str());

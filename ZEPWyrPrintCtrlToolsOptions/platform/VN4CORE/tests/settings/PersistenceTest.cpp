@@ -82,6 +82,52 @@ TEST_F(Persistence, CommitSavesOnlyWhenAskedAndRollbackPointFollows) {
   EXPECT_EQ(std::vector<int>{1}, ReadIntegers(*Load(), "Key", 1));
 }
 
+// A save takes the rollback point along where it held what the file held:
+// a rollback then keeps what was saved. Checked with many more keys changed
+// since the commit than since the file was saved, and the other way round.
+TEST_F(Persistence, ARollbackAfterASaveKeepsWhatWasSaved) {
+  auto repository = Load();
+  ASSERT_EQ(1, WriteIntegers(*repository, "Key", {1}));
+  ASSERT_EQ(S_OK, repository->Commit(nullptr, 1));
+
+  // Changed since the commit: 50 keys and Key; since the save before: Key.
+  for (int i = 0; i < 50; ++i) {
+    std::string key = "Many";
+    key += std::to_string(i);
+    ASSERT_EQ(1, WriteIntegers(*repository, key.c_str(), {i}));
+  }
+  ASSERT_EQ(S_OK, repository->SaveRepository(nullptr, nullptr));
+  ASSERT_EQ(1, WriteIntegers(*repository, "Key", {2}));
+  ASSERT_EQ(S_OK, repository->SaveRepository(nullptr, nullptr));
+  ASSERT_EQ(S_OK, repository->Rollback(nullptr));
+  EXPECT_EQ(std::vector<int>{2}, ReadIntegers(*repository, "Key", 1));
+  EXPECT_EQ(std::vector<int>{49}, ReadIntegers(*repository, "Many49", 1));
+
+  // Changed since the save: 50 keys (committed, unsaved) and Key; since the
+  // commit: Key alone. The rollback point held what the file held for Key.
+  for (int i = 0; i < 50; ++i) {
+    std::string key = "Many";
+    key += std::to_string(i);
+    ASSERT_EQ(1, WriteIntegers(*repository, key.c_str(), {100 + i}));
+  }
+  ASSERT_EQ(S_OK, repository->Commit(nullptr, 0));
+  ASSERT_EQ(1, WriteIntegers(*repository, "Key", {3}));
+  ASSERT_EQ(S_OK, repository->SaveRepository(nullptr, nullptr));
+  ASSERT_EQ(S_OK, repository->Rollback(nullptr));
+  EXPECT_EQ(std::vector<int>{3}, ReadIntegers(*repository, "Key", 1));
+  EXPECT_EQ(std::vector<int>{149}, ReadIntegers(*repository, "Many49", 1));
+
+  // A rollback point that differs from the file keeps its own: Key is 4 at
+  // the commit but 3 in the file, so the save of 5 is rolled back to 4.
+  ASSERT_EQ(1, WriteIntegers(*repository, "Key", {4}));
+  ASSERT_EQ(S_OK, repository->Commit(nullptr, 0));
+  ASSERT_EQ(1, WriteIntegers(*repository, "Key", {5}));
+  ASSERT_EQ(S_OK, repository->SaveRepository(nullptr, nullptr));
+  ASSERT_EQ(S_OK, repository->Rollback(nullptr));
+  EXPECT_EQ(std::vector<int>{4}, ReadIntegers(*repository, "Key", 1));
+  EXPECT_EQ(std::vector<int>{5}, ReadIntegers(*Load(), "Key", 1));
+}
+
 TEST_F(Persistence, MakesTheDirectoryAndFileOwnerOnly) {
   auto repository = Load();
   ASSERT_EQ(1, WriteIntegers(*repository, "Key", {1}));
@@ -290,6 +336,57 @@ TEST_F(Persistence, ASettingsKeysAreSavedTogetherWhoeverSaves) {
     EXPECT_EQ((std::vector<std::string>{"Free", "Free"}), ReadStrings(*after, states, 2));
     EXPECT_EQ(std::nullopt, ReadStrings(*after, states, 3));
   }
+}
+
+// Texts a file holds that are not valid UTF-8 (another program wrote them)
+// are read as the string class makes them, U+FFFD for each ill-formed part,
+// wherever the part stands among runs of ASCII; valid texts as they are.
+TEST_F(Persistence, TextsThatAreNotUtf8AreReadAsTheStringClassMakesThem) {
+  const std::vector<std::string> texts = {
+      "plain ascii, longer than a few words",
+      "\xFF",
+      "abcdefg\xFF",
+      "abcdefgh\xFFijk",
+      "abcdefghijklmno\xC3",
+      "abcdefghijklmnop\xE6\x97",
+      "abcdefgh\xC3\xA9ijklmnop\xF0\x9F\x96\xA8 printer",
+      "abcdefghijklmnopq\xED\xA0\x80",  // an encoded surrogate
+      "abcdefgh\xEF\xBF\xBDijklmnop",     // U+FFFD itself is valid
+      "abcdefghijklmnopqrstuvw\x80",
+  };
+  {
+    auto repository = Load();
+    std::vector<std::string> placeholders(texts.size(), "x");
+    ASSERT_EQ(1, WriteStrings(*repository, "Texts", placeholders));
+    ASSERT_EQ(S_OK, repository->SaveRepository(nullptr, nullptr));
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(FileOf().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr));
+  sqlite3_stmt* update = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(db,
+                                          "UPDATE setting_value SET value = ?1 "
+                                          "WHERE key = 'Texts' AND position = ?2",
+                                          -1, &update, nullptr));
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    sqlite3_bind_text(update, 1, texts[i].data(), static_cast<int>(texts[i].size()),
+                      SQLITE_STATIC);
+    sqlite3_bind_int64(update, 2, static_cast<sqlite3_int64>(i));
+    ASSERT_EQ(SQLITE_DONE, sqlite3_step(update));
+    sqlite3_reset(update);
+  }
+  sqlite3_finalize(update);
+  sqlite3_close(db);
+
+  std::vector<std::string> expected;
+  for (const std::string& text : texts) {
+    expected.push_back(ZEPUnicodeString(text.c_str()).ConvertToChar());
+  }
+  EXPECT_EQ(texts[0], expected[0]);
+  EXPECT_EQ(texts[8], expected[8]);
+  EXPECT_NE(texts[3], expected[3]);
+  auto reloaded = Load();
+  ASSERT_EQ(S_OK, ZEPSettingRepositoryLoadResultOf(*reloaded));
+  EXPECT_EQ(expected, ReadStrings(*reloaded, "Texts", static_cast<long>(texts.size())));
 }
 
 // The longest text a value holds is saved and read back; a longer one is

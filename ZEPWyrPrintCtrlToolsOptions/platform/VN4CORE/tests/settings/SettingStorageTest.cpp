@@ -4,6 +4,10 @@
 // and their last good copies, and what neither stores.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -54,17 +58,20 @@ TEST_P(SettingStorage, AMissingFileReadsEmpty) {
   EXPECT_TRUE(records.empty());
 }
 
-// Each row writes its changes over the same file and gives what the file
-// holds afterwards and the keys its record names.
-TEST_P(SettingStorage, WritesEachPartOfAnEntryApartAndRecordsEachSave) {
-  struct Row {
-    const char* name;
-    std::vector<ZEPSettingChange> changes;
-    bool replaceAll;
-    ZEPSettingLayerContent after;
-    std::vector<std::string> recordedKeys;
-  };
-  const Row rows[] = {
+// One step of a file's writes: its changes, and what the file holds
+// afterwards and the keys its record names.
+struct WriteRow {
+  const char* name;
+  std::vector<ZEPSettingChange> changes;
+  bool replaceAll;
+  ZEPSettingLayerContent after;
+  std::vector<std::string> recordedKeys;
+};
+
+// Writes of each part of an entry apart, in order over one file: values,
+// locks, entries emptied and removed, kinds changed, a whole replaced.
+std::vector<WriteRow> EntryPartRows() {
+  return {
       {"a new file",
        {{"Count", IntegerEntry({2})}, {"List", StringEntry({"a", "b"}, true)}},
        false,
@@ -103,9 +110,44 @@ TEST_P(SettingStorage, WritesEachPartOfAnEntryApartAndRecordsEachSave) {
        {{"Only", StringEntry({""})}},
        {"List", "No integers", "No strings", "Only"}},
       {"nothing changed", {{"Only", StringEntry({""})}}, false, {{"Only", StringEntry({""})}}, {}},
+      {"a kind and a lock change", {{"Only", IntegerEntry({4, 5}, true)}}, false,
+       {{"Only", IntegerEntry({4, 5}, true)}}, {"Only"}},
+      {"a value changes, its kind and lock stay",
+       {ZEPSettingChange::OfValue("Only", ZEPSettingValue::OfIntegers({6}))}, false,
+       {{"Only", IntegerEntry({6}, true)}}, {"Only"}},
+      {"a lock goes, the value stays", {ZEPSettingChange::OfLock("Only", false)}, false,
+       {{"Only", IntegerEntry({6})}}, {"Only"}},
+      {"a value goes, a lock comes", {{"Only", LockOnlyEntry()}}, false,
+       {{"Only", LockOnlyEntry()}}, {"Only"}},
+      {"a value comes under the lock",
+       {ZEPSettingChange::OfValue("Only", ZEPSettingValue::OfStrings({"s", "t"}))}, false,
+       {{"Only", StringEntry({"s", "t"}, true)}}, {"Only"}},
+      {"a list grows under its lock",
+       {ZEPSettingChange::OfValue("Only", ZEPSettingValue::OfStrings({"s", "u", "v"}))}, false,
+       {{"Only", StringEntry({"s", "u", "v"}, true)}}, {"Only"}},
+      {"a list shrinks under its lock",
+       {ZEPSettingChange::OfValue("Only", ZEPSettingValue::OfStrings({"w"}))}, false,
+       {{"Only", StringEntry({"w"}, true)}}, {"Only"}},
+      {"a list empties and stays a value",
+       {ZEPSettingChange::OfValue("Only", ZEPSettingValue::OfStrings({}))}, false,
+       {{"Only", StringEntry({}, true)}}, {"Only"}},
+      {"an empty list fills",
+       {ZEPSettingChange::OfValue("Only", ZEPSettingValue::OfStrings({"x", "y"}))}, false,
+       {{"Only", StringEntry({"x", "y"}, true)}}, {"Only"}},
+      {"integers in place of strings", {{"Only", IntegerEntry({1, 2, 3})}}, false,
+       {{"Only", IntegerEntry({1, 2, 3})}}, {"Only"}},
+      {"integers rewritten and cut",
+       {ZEPSettingChange::OfValue("Only", ZEPSettingValue::OfIntegers({9, 8}))}, false,
+       {{"Only", IntegerEntry({9, 8})}}, {"Only"}},
   };
+}
+
+// Each row writes its changes over the same file and gives what the file
+// holds afterwards and the keys its record names.
+TEST_P(SettingStorage, WritesEachPartOfAnEntryApartAndRecordsEachSave) {
+  const std::vector<WriteRow> rows = EntryPartRows();
   std::int64_t version = 0;
-  for (const Row& row : rows) {
+  for (const WriteRow& row : rows) {
     SCOPED_TRACE(row.name);
     ZEPSettingLayerContent after{{"stale", LockOnlyEntry()}};
     ZEPSettingFileRecord recorded;
@@ -171,6 +213,28 @@ TEST_P(SettingStorage, RefusesWhatItCannotStoreAndKeepsTheFile) {
               _storage->Write(_directory, name, {{"Key", IntegerEntry({1})}}, false, nullptr));
     EXPECT_EQ(ZEP_E_BAD_REPOSITORY_NAME, _storage->Publish(_directory, name, {}, true, nullptr,
                                                            nullptr, nullptr));
+  }
+}
+
+// A text too long written over a shorter text of the same key fails the
+// whole write, as over any other: the file keeps what it held.
+TEST_P(SettingStorage, ATextTooLongOverAShorterOneKeepsTheFile) {
+  const std::string tooLong(static_cast<std::size_t>(ZEPSettingMaxValueBytes) + 1, 'x');
+  const ZEPSettingLayerContent before{{"List", StringEntry({"a", "b"})},
+                                      {"Other", IntegerEntry({1})}};
+  ASSERT_EQ(S_OK, _storage->Write(_directory, "Printers",
+                                  {{"List", StringEntry({"a", "b"})}, {"Other", IntegerEntry({1})}},
+                                  true, nullptr));
+  for (const std::vector<std::string>& texts :
+       {std::vector<std::string>{tooLong}, std::vector<std::string>{"a", tooLong},
+        std::vector<std::string>{"a", "b", tooLong}}) {
+    SCOPED_TRACE(texts.size());
+    const std::vector<ZEPSettingChange> changes = {
+        ZEPSettingChange::OfValue("Other", ZEPSettingValue::OfIntegers({2})),
+        ZEPSettingChange::OfValue("List", ZEPSettingValue::OfStrings(texts))};
+    EXPECT_EQ(ZEP_E_REPOSITORY_WRITE,
+              _storage->Write(_directory, "Printers", changes, false, nullptr));
+    EXPECT_EQ(before, Read());
   }
 }
 
@@ -248,6 +312,86 @@ INSTANTIATE_TEST_SUITE_P(Storages, SettingStorage, ::testing::Values(Kind::SQLit
                          [](const ::testing::TestParamInfo<Kind>& info) {
                            return info.param == Kind::SQLite ? "SQLite" : "Memory";
                          });
+
+// The same writes by a caller that holds the file as last saved (its stamp):
+// only the changed keys are read, only the rows that change are written, and
+// the file must hold the same as when it is read whole.
+TEST(SQLiteSettingStorage, WritesOverAFileKnownByItsStampHoldTheSame) {
+  const std::shared_ptr<ZEPSettingStorage> storage = ZEPMakeSQLiteSettingStorage();
+  zeptesting::TemporaryDirectory temporary;
+  const std::string directory = temporary.Sub("settings");
+  ZEPSettingFileStamp stamp;
+  std::int64_t version = 0;
+  for (const WriteRow& row : EntryPartRows()) {
+    SCOPED_TRACE(row.name);
+    const bool known = stamp.known;
+    ZEPSettingLayerContent after{{"stale", LockOnlyEntry()}};
+    ZEPSettingFileRecord recorded;
+    bool reread = false;
+    ASSERT_EQ(S_OK, storage->Write(directory, "Printers", row.changes, row.replaceAll, &after,
+                                   &recorded, &stamp, &reread));
+    // A file made by this write has no state to know yet (it was empty when
+    // the transaction began); from the next write on, it has.
+    EXPECT_EQ(std::string(row.name) != "a new file", stamp.known);
+    // Read again unless the stamp said nobody else wrote since.
+    EXPECT_EQ(!known || row.replaceAll, reread);
+    if (reread) {
+      EXPECT_EQ(row.after, after);
+    } else {
+      EXPECT_EQ((ZEPSettingLayerContent{{"stale", LockOnlyEntry()}}), after);
+    }
+    EXPECT_EQ(row.recordedKeys, recorded.keys);
+    // Each save records the next version, also when the newest one comes
+    // from the stamp.
+    EXPECT_EQ(++version, recorded.version);
+    ZEPSettingLayerContent content;
+    ZEPSettingFileRecord last;
+    ZEPSettingFileStamp readAt;
+    ASSERT_EQ(S_OK, storage->Read(directory, "Printers", &content, &last, &readAt));
+    EXPECT_EQ(row.after, content);
+    EXPECT_EQ(recorded, last);
+    EXPECT_EQ(version, readAt.newestRecord);
+    if (stamp.known) {
+      EXPECT_EQ(stamp, readAt);
+    }
+  }
+}
+
+// The login name of `uid`, or its number, as a save's record names it.
+std::string UserNameOf(uid_t uid) {
+  const passwd* entry = getpwuid(uid);
+  return entry != nullptr && entry->pw_name != nullptr && entry->pw_name[0] != '\0'
+             ? std::string(entry->pw_name)
+             : std::to_string(uid);
+}
+
+// Each save records the effective user it was made as, also when the
+// process changes its effective user between two saves.
+TEST(SQLiteSettingStorage, RecordsTheEffectiveUserOfEachSave) {
+  if (geteuid() != 0) GTEST_SKIP() << "changing the effective user needs root";
+  const uid_t root = geteuid();
+  const uid_t other = 65534;
+  const std::shared_ptr<ZEPSettingStorage> storage = ZEPMakeSQLiteSettingStorage();
+  zeptesting::TemporaryDirectory temporary;
+  ASSERT_EQ(0, chmod(temporary.Path().c_str(), 0711));
+  const std::string own = temporary.Sub("root");
+  const std::string others = temporary.Sub("other");
+  ASSERT_EQ(0, mkdir(others.c_str(), 0700));
+  ASSERT_EQ(0, chown(others.c_str(), other, other));
+
+  auto save = [&](const std::string& directory, int value) {
+    ZEPSettingFileRecord recorded;
+    EXPECT_EQ(S_OK, storage->Write(directory, "Printers", {{"Key", IntegerEntry({value})}}, false,
+                                   nullptr, &recorded));
+    return recorded.user;
+  };
+  EXPECT_EQ(UserNameOf(root), save(own, 1));
+  ASSERT_EQ(0, seteuid(other));
+  const std::string asOther = save(others, 2);
+  ASSERT_EQ(0, seteuid(root));
+  EXPECT_EQ(UserNameOf(other), asOther);
+  EXPECT_EQ(UserNameOf(root), save(own, 3));
+}
 
 // The memory storage's own inspection: what a file holds, and a file put
 // whole (as an administrator would publish a level) without a record.
