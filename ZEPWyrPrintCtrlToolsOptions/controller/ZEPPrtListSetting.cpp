@@ -14,7 +14,7 @@ namespace {
 // A list of up to this many entries is read in one go; a longer count, which
 // may be damaged, in rounds growing kReadGrowth times.
 constexpr long kWholeReadEntries = 1024;
-constexpr long kReadGrowth = 8;
+constexpr long kReadGrowth = 16;
 
 // Bit of a written key in the mask handed to RestoreListSetting.
 constexpr unsigned KeyBit(int position) { return 1u << position; }
@@ -81,13 +81,14 @@ ZEPPrtPrintersSettingCtrl::ListRead ZEPPrtPrintersSettingCtrl::ReadListSetting(
   // Nor does a damaged count below the bound cost `count` entries: a count
   // above kWholeReadEntries is read in rounds that grow kReadGrowth times,
   // each failing when the key does not fill it, so what is made stays within
-  // kReadGrowth times what the key holds. One array of entry addresses
-  // serves every round of both reads; when it cannot be had for the first
-  // read, the second still tries on its own.
+  // kReadGrowth times what the key holds. Once the first array held `count`
+  // values the count is what was written, and the second array is read in
+  // one go. One array of entry addresses serves every read; when it cannot
+  // be had for the first, the second still tries on its own.
   std::unique_ptr<ZEPUnicodeString*[]> entries;
   long entriesRoom = 0;
-  auto readWhole = [&](const char* key, ZEPListValZEPUnicodeString& list) {
-    long room = count < kWholeReadEntries ? count : kWholeReadEntries;
+  auto readWhole = [&](const char* key, ZEPListValZEPUnicodeString& list, bool countConfirmed) {
+    long room = countConfirmed || count < kWholeReadEntries ? count : kWholeReadEntries;
     for (;;) {
       if (room > entriesRoom) {
         entries.reset(new (std::nothrow) ZEPUnicodeString*[room]);
@@ -99,8 +100,8 @@ ZEPPrtPrintersSettingCtrl::ListRead ZEPPrtPrintersSettingCtrl::ReadListSetting(
       room = room > count / kReadGrowth ? count : room * kReadGrowth;
     }
   };
-  const bool firstRead = readWhole(setting[2], first);
-  bool secondRead = readWhole(setting[3], second);
+  const bool firstRead = readWhole(setting[2], first, false);
+  bool secondRead = readWhole(setting[3], second, firstRead);
   if (secondRead && returnSecond) {
     // An entry no reader knows fails the read; the others are still gone
     // over.
