@@ -1,5 +1,7 @@
 #include "PrinterSettingsSupport.h"
 
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -74,6 +76,20 @@ bool WriteAllSettings(long directories) {
          settings.SetNewPrinterDirectory(ZEPUnicodeString(kNewPrinterDirectory)) == 0 &&
          settings.SetDriverConfigurationPath(ZEPUnicodeString("/etc/printers/Drivers.cfg")) == 0 &&
          settings.SetPrinterGroups(groups, printers) == 0;
+}
+
+bool StoreAllSettings(long directories) {
+  if (WriteAllSettings(directories) && SettingController().Commit(1) == S_OK) return true;
+  std::fprintf(stderr, "cannot store the printer settings\n");
+  return false;
+}
+
+int RunBenchmarks(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
 
 }  // namespace zepbench

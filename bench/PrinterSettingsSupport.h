@@ -38,6 +38,15 @@ void MakeDirectoryLists(long count, ZEPListValZEPUnicodeString& directories,
 // configuration path and two printer groups. False when a write failed.
 bool WriteAllSettings(long directories);
 
+// Writes every setting (`directories` printer directories) and saves it,
+// in the settings directory the environment names; false, with a message,
+// when that fails.
+bool StoreAllSettings(long directories);
+
+// Google Benchmark's main: runs the benchmarks registered (or named on the
+// command line); 1 when an argument is not one of its own.
+int RunBenchmarks(int argc, char** argv);
+
 }  // namespace zepbench
 
 #endif

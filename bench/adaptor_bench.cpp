@@ -60,10 +60,7 @@ BENCHMARK(BM_DirectOnController_GetPrinterDirectories);
 int main(int argc, char** argv) {
   const zeptesting::TemporaryDirectory scratch("zep-bench-adaptor");
   const zeptesting::ScopedSettingsEnvironment settings(scratch.Path());
-  if (!zepbench::WriteAllSettings(10) || zepbench::SettingController().Commit(1) != S_OK) {
-    std::fprintf(stderr, "cannot store the printer settings\n");
-    return 1;
-  }
+  if (!zepbench::StoreAllSettings(10)) return 1;
   // Both sides must reach the same object.
   ZEPUnicodeString viaAdaptor, direct;
   if (zepbench::Settings().GetNewPrinterDirectory(viaAdaptor) != 0 ||
@@ -71,9 +68,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the adaptor and the controller disagree\n");
     return 1;
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return zepbench::RunBenchmarks(argc, argv);
 }

@@ -82,10 +82,7 @@ int main(int argc, char** argv) {
   const long directories = zepbench::EnvironmentNumber("ZEP_BENCH_DIRECTORIES", 10);
   const zeptesting::TemporaryDirectory scratch("zep-bench-component-save");
   const zeptesting::ScopedSettingsEnvironment settings(scratch.Path());
-  if (!zepbench::WriteAllSettings(directories) || zepbench::SettingController().Commit(1) != S_OK) {
-    std::fprintf(stderr, "cannot store the printer settings\n");
-    return 1;
-  }
+  if (!zepbench::StoreAllSettings(directories)) return 1;
   const std::string file = ZEPSQLiteSettingFilePath(scratch.Path(), "Printers");
   Files files{scratch.Path() + "/floor-open-per-save.db", scratch.Path() + "/floor-kept-open.db"};
   if (!zepbench::CopyFile(file, files.openPerSaveFile) ||
@@ -105,9 +102,5 @@ int main(int argc, char** argv) {
        }) {
     benchmark->Unit(benchmark::kMicrosecond)->UseRealTime();
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return zepbench::RunBenchmarks(argc, argv);
 }

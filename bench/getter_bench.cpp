@@ -48,13 +48,6 @@ BENCHMARK(BM_VirtualStringCopy);
 int main(int argc, char** argv) {
   const zeptesting::TemporaryDirectory scratch("zep-bench-getter");
   const zeptesting::ScopedSettingsEnvironment settings(scratch.Path());
-  if (!zepbench::WriteAllSettings(10) || zepbench::SettingController().Commit(1) != S_OK) {
-    std::fprintf(stderr, "cannot store the printer settings\n");
-    return 1;
-  }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  if (!zepbench::StoreAllSettings(10)) return 1;
+  return zepbench::RunBenchmarks(argc, argv);
 }
