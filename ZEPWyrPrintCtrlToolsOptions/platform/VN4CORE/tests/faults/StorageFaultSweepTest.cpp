@@ -393,28 +393,36 @@ class WriterSweep : public ::testing::TestWithParam<std::tuple<WriterScenario, F
   mode_t _umask = 022;
 };
 
-TEST_P(WriterSweep, EveryFaultPointFailsCleanlyAndTheRetrySucceeds) {
-  const auto& [scenario, kind] = GetParam();
-  const SweepFigures figures = SweepWriter(scenario, kind);
-  figures.Report(std::string(scenario.name) + " (" + kind.name + ")");
+// Reports a sweep's figures and fails the test on any problem it found
+// (the first 25 of them shown).
+void ExpectSweptCleanly(const SweepFigures& figures, const char* scenario, const char* kind) {
+  figures.Report(std::string(scenario) + " (" + kind + ")");
   EXPECT_GT(figures.points, 0u);
   std::string problems;
   for (std::size_t i = 0; i < figures.problems.size() && i < 25; ++i) {
     problems += "\n  " + figures.problems[i];
   }
-  EXPECT_TRUE(figures.problems.empty())
-      << figures.problems.size() << " problems:" << problems;
+  EXPECT_TRUE(figures.problems.empty()) << figures.problems.size() << " problems:" << problems;
+}
+
+// A sweep test's name: its scenario's and its kind of fault's.
+template <typename Param>
+std::string SweepTestName(const ::testing::TestParamInfo<Param>& info) {
+  std::string name = std::get<0>(info.param).name;
+  name += std::get<1>(info.param).name;
+  return name;
+}
+
+TEST_P(WriterSweep, EveryFaultPointFailsCleanlyAndTheRetrySucceeds) {
+  const auto& [scenario, kind] = GetParam();
+  ExpectSweptCleanly(SweepWriter(scenario, kind), scenario.name, kind.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Storage, WriterSweep,
     ::testing::Combine(::testing::ValuesIn(kWriterScenarios),
                        ::testing::Values(kEveryCallEio, kWritesEnospc)),
-    [](const ::testing::TestParamInfo<WriterSweep::ParamType>& info) {
-      std::string name = std::get<0>(info.param).name;
-      name += std::get<1>(info.param).name;
-      return name;
-    });
+    SweepTestName<WriterSweep::ParamType>);
 
 // ---------------------------------------------------------------------------
 // Readers of a level.
@@ -670,25 +678,13 @@ class ReaderSweep : public ::testing::TestWithParam<std::tuple<ReaderScenario, F
 
 TEST_P(ReaderSweep, EveryFaultPointReadsWholeOrFailsWithACode) {
   const auto& [scenario, kind] = GetParam();
-  const SweepFigures figures = scenario.sweep(kind);
-  figures.Report(std::string(scenario.name) + " (" + kind.name + ")");
-  EXPECT_GT(figures.points, 0u);
-  std::string problems;
-  for (std::size_t i = 0; i < figures.problems.size() && i < 25; ++i) {
-    problems += "\n  " + figures.problems[i];
-  }
-  EXPECT_TRUE(figures.problems.empty())
-      << figures.problems.size() << " problems:" << problems;
+  ExpectSweptCleanly(scenario.sweep(kind), scenario.name, kind.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Storage, ReaderSweep,
     ::testing::Combine(::testing::ValuesIn(kReaderScenarios),
                        ::testing::Values(kEveryCallEio, kWritesEnospc)),
-    [](const ::testing::TestParamInfo<ReaderSweep::ParamType>& info) {
-      std::string name = std::get<0>(info.param).name;
-      name += std::get<1>(info.param).name;
-      return name;
-    });
+    SweepTestName<ReaderSweep::ParamType>);
 
 }  // namespace
