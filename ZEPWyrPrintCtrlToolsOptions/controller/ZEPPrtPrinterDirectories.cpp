@@ -5,6 +5,7 @@
 #include "ZEPPrtPrintersSettingCtrl.h"
 #include "ZEPPrtPrintersSettingKeys.h"
 #include "ZEPPrtPrintersSettingTable.h"
+#include "ZEPPrtSettingsLock.h"
 #include "ZEPResultCodes.h"
 #include "ZEPStringArray.h"
 
@@ -52,6 +53,7 @@ ZEPUnicodeString* NewStoredState(const ZEPListValZEPUnicodeString& states, int i
 
 long ZEPPrtPrintersSettingCtrl::GetPrinterDirectories(ZEPListValZEPUnicodeString& directories,
                                                       ZEPListValZEPUnicodeString& states) {
+  const ZEPPrtSettingsLock lock;
   switch (ReadListSetting(ZEPPrtPrinterDirectoriesKeys, directories, states, &AppendReadState)) {
     case ListRead::Failed:
       return E_FAIL;
@@ -91,6 +93,7 @@ long ZEPPrtPrintersSettingCtrl::GetPrinterDirectories(ZEPListValZEPUnicodeString
 
 long ZEPPrtPrintersSettingCtrl::SetPrinterDirectories(const ZEPListValZEPUnicodeString& directories,
                                                       const ZEPListValZEPUnicodeString& states) {
+  const ZEPPrtSettingsLock lock;
   MarkVersion();
   if (directories.Size() != states.Size()) return E_FAIL;
   const int count = directories.Size();
@@ -103,6 +106,7 @@ long ZEPPrtPrintersSettingCtrl::SetPrinterDirectories(const ZEPListValZEPUnicode
 }
 
 long ZEPPrtPrintersSettingCtrl::SetPrinterDirectoriesLock(unsigned char lock) {
+  const ZEPPrtSettingsLock settingsLock;
   return LockKeys(ZEPPrtPrinterDirectoriesKeys + 1, lock);
 }
 

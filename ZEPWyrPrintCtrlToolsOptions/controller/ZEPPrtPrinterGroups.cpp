@@ -5,6 +5,7 @@
 
 #include "ZEPPrtPrintersSettingCtrl.h"
 #include "ZEPPrtPrintersSettingKeys.h"
+#include "ZEPPrtSettingsLock.h"
 #include "ZEPResultCodes.h"
 #include "ZEPStringArray.h"
 
@@ -23,6 +24,7 @@ ZEPUnicodeString* CopyOfEntry(const ZEPListValZEPUnicodeString& list, int index)
 
 long ZEPPrtPrintersSettingCtrl::GetPrinterGroups(ZEPListValZEPUnicodeString& names,
                                                  ZEPListValZEPUnicodeString& printers) {
+  const ZEPPrtSettingsLock lock;
   // An empty setting reads as two empty lists.
   return ReadListSetting(ZEPPrtPrinterGroupsKeys, names, printers, &AppendCopy) ==
                  ListRead::Failed
@@ -32,6 +34,7 @@ long ZEPPrtPrintersSettingCtrl::GetPrinterGroups(ZEPListValZEPUnicodeString& nam
 
 long ZEPPrtPrintersSettingCtrl::SetPrinterGroups(const ZEPListValZEPUnicodeString& names,
                                                  ZEPListValZEPUnicodeString& printers) {
+  const ZEPPrtSettingsLock lock;
   MarkVersion();
   if (names.Size() != printers.Size()) return E_FAIL;
   // An empty setting keeps "" under both array keys.
@@ -47,5 +50,6 @@ long ZEPPrtPrintersSettingCtrl::GetPrinterGroupsInfo(ZEPSettingInfo* info) {
 }
 
 long ZEPPrtPrintersSettingCtrl::SetPrinterGroupsLock(unsigned char lock) {
+  const ZEPPrtSettingsLock settingsLock;
   return LockKeys(ZEPPrtPrinterGroupsKeys + 1, lock);
 }
