@@ -208,6 +208,14 @@ int RunKillSoak(const Options& options) {
         "files found holding the save that was running", "files found holding nothing yet"})
     figures.Add(name, 0);
   Violations violations;
+  violations.Declare({ProblemName(kFileRefused), ProblemName(kLoadRefused),
+                      "the writer's load was refused", ProblemName(kLevelNotRead),
+                      ProblemName(kBrokenInFile), ProblemName(kMixedSaves),
+                      "the file holds neither the old nor the new save",
+                      "the file's record went back", ProblemName(kBrokenRead),
+                      ProblemName(kReadDiffersFromFile),
+                      "a save was refused (by a lock left behind, say)",
+                      "a stale lock names another holder"});
   double averageSave = 0.005;   // seconds from 'S' to 'C', as the parent sees them
   double averageStart = 0.005;  // seconds from the fork to 'L'
   long long fileGeneration = -1;  // what the file held at the last check (-1: nothing)
@@ -329,7 +337,9 @@ int RunKillSoak(const Options& options) {
       violations.Add("the writer's load was refused", CodeText(seen.load));
     if (seen.loaded && seen.firstRequest != S_OK && fileGeneration >= 0)
       violations.Add("the first request failed over a stored file", CodeText(seen.firstRequest));
-    if (seen.failures > 0) violations.Add("a save failed", CodeText(seen.lastFailure));
+    if (seen.failures > 0)
+      violations.Add("a save was refused (by a lock left behind, say)",
+                     CodeText(seen.lastFailure));
     if (seen.refusedWrites > 0)
       violations.Add("a write was refused",
                      Join({"round ", std::to_string(round), ": ", CodeText(seen.lastRefusal)}));

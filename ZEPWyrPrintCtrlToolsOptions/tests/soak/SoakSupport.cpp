@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cinttypes>
@@ -83,12 +84,22 @@ void Violations::Add(const std::string& kind, const std::string& detail) {
   if (entry.second.size() < 5) entry.second.push_back(detail);
 }
 
+void Violations::Declare(const std::vector<std::string>& kinds) {
+  for (const std::string& kind : kinds) _declared.push_back(kind);
+}
+
 void Violations::Print(std::FILE* out) const {
-  std::fprintf(out, "  %-60s %ld\n", "violations", _count);
-  for (const auto& [kind, entry] : _kinds) {
-    std::fprintf(out, "    %-58s %ld\n", kind.c_str(), entry.first);
-    for (const std::string& detail : entry.second) std::fprintf(out, "      e.g. %s\n", detail.c_str());
-  }
+  std::fprintf(out, "  %-60s %ld\n", "violations (must be 0)", _count);
+  auto print = [&](const std::string& kind) {
+    auto found = _kinds.find(kind);
+    std::fprintf(out, "    %-58s %ld\n", kind.c_str(), found != _kinds.end() ? found->second.first : 0);
+    if (found == _kinds.end()) return;
+    for (const std::string& detail : found->second.second)
+      std::fprintf(out, "      e.g. %s\n", detail.c_str());
+  };
+  for (const std::string& kind : _declared) print(kind);
+  for (const auto& [kind, entry] : _kinds)
+    if (std::find(_declared.begin(), _declared.end(), kind) == _declared.end()) print(kind);
 }
 
 void Send(int fd, char kind, long long a, long long b) {

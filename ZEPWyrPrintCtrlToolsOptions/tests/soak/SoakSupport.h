@@ -54,12 +54,16 @@ class Figures {
 // Violations by kind, with the first examples of each.
 class Violations {
  public:
+  // Kinds printed whether or not they happened (with their count, 0 when
+  // none), so that a run shows what it looked for.
+  void Declare(const std::vector<std::string>& kinds);
   void Add(const std::string& kind, const std::string& detail);
   long Count() const { return _count; }
   void Print(std::FILE* out) const;
 
  private:
   long _count = 0;
+  std::vector<std::string> _declared;
   std::map<std::string, std::pair<long, std::vector<std::string>>> _kinds;
 };
 

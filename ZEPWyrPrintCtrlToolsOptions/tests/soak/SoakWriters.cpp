@@ -357,6 +357,15 @@ WriterResults ReadResults(const std::string& path) {
   return results;
 }
 
+// The violation a writer's problem stands for; the writer names it by a word.
+std::string WriterProblem(const std::string& word) {
+  if (word == "values-not-saved") return "lost update: a save wrote none of the values it had";
+  if (word == "read-not-whole") return "a read after a save was not whole";
+  if (word == "save-failed") return "a save failed otherwise than busy or locked";
+  if (word == "never-saved") return "a save never went through";
+  return Join({"a write or lock was refused: ", word});
+}
+
 // Compares what a setting holds in the file with what should be there.
 void Expect(Violations& violations, const char* kind, const std::string& what,
             const prtgen::FoundSetting& found, const Tag& tag, std::optional<bool> locked) {
@@ -415,6 +424,13 @@ int RunWritersSoak(const Options& options) {
 
   Figures figures;
   Violations violations;
+  violations.Declare({"lost update of a writer's own setting",
+                      "lost update of a shared setting (by save order)",
+                      WriterProblem("values-not-saved"), "two saves made the same record",
+                      "the file's records do not count the saves", "the file was refused",
+                      "a setting in the file is not whole", "a setting's keys are locked apart",
+                      WriterProblem("read-not-whole"), WriterProblem("save-failed"),
+                      WriterProblem("never-saved"), "the getters and the file disagree"});
   for (long writer = 0; writer < writers; ++writer) {
     const int status = FinishChild(children[static_cast<std::size_t>(writer)]);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
@@ -444,7 +460,7 @@ int RunWritersSoak(const Options& options) {
     const std::string who = Join({"writer ", std::to_string(writer)});
     if (!results.complete) violations.Add("a writer left no results", who);
     for (const auto& [kind, detail] : results.problems)
-      violations.Add(Join({"writer problem: ", kind}), Join({who, ", ", CodeText(detail)}));
+      violations.Add(WriterProblem(kind), Join({who, ", ", CodeText(detail)}));
     for (int c = 0; c < 8; ++c) figures.Add(kCountNames[c], results.counts[c]);
     for (const auto& [saved, shared] : results.saves) {
       if (!versions.insert(saved).second)
