@@ -30,8 +30,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const auto problems =
-      kill ? options.Problems({"mode", "seconds", "rounds", "fresh-every", "entries", "seed"})
-           : options.Problems({"mode", "writers", "seconds", "operations", "seed"});
+      kill ? options.Problems({"mode", "seconds", "rounds", "fresh-every", "entries", "seed"},
+                              {"seconds", "rounds", "fresh-every", "entries", "seed"})
+           : options.Problems({"mode", "writers", "seconds", "operations", "seed"},
+                              {"writers", "seconds", "operations", "seed"});
   if (!problems.empty()) {
     for (const std::string& problem : problems)
       std::fprintf(stderr, "prtoptions_soak: %s\n", problem.c_str());

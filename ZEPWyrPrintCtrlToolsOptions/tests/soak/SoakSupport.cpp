@@ -42,17 +42,23 @@ long Options::Number(const std::string& name, long fallback) const {
   auto found = _values.find(name);
   if (found == _values.end()) return fallback;
   char* end = nullptr;
+  errno = 0;
   const long value = std::strtol(found->second.c_str(), &end, 10);
-  return end != found->second.c_str() && *end == '\0' ? value : -1;
+  return end != found->second.c_str() && *end == '\0' && errno == 0 ? value : -1;
 }
 
-std::vector<std::string> Options::Problems(const std::vector<std::string>& known) const {
+std::vector<std::string> Options::Problems(const std::vector<std::string>& known,
+                                           const std::vector<std::string>& numbers) const {
   std::vector<std::string> problems;
   for (const std::string& each : _malformed) problems.push_back(Join({"malformed: ", each}));
   for (const auto& [name, value] : _values) {
     bool isKnown = false;
     for (const std::string& each : known) isKnown = isKnown || each == name;
     if (!isKnown) problems.push_back(Join({"unknown option --", name}));
+  }
+  for (const std::string& name : numbers) {
+    if (Has(name) && Number(name, 0) <= 0)
+      problems.push_back(Join({"--", name, " takes a whole number above 0, not '", Text(name, ""), "'"}));
   }
   return problems;
 }

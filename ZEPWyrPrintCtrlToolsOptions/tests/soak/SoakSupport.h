@@ -32,8 +32,10 @@ class Options {
   bool Has(const std::string& name) const { return _values.count(name) != 0; }
   std::string Text(const std::string& name, const std::string& fallback) const;
   long Number(const std::string& name, long fallback) const;
-  // What was given that no one asked for, or was malformed.
-  std::vector<std::string> Problems(const std::vector<std::string>& known) const;
+  // What was given that no one asked for, or was malformed; `numbers` are
+  // the options that take a whole number above 0.
+  std::vector<std::string> Problems(const std::vector<std::string>& known,
+                                    const std::vector<std::string>& numbers) const;
 
  private:
   std::map<std::string, std::string> _values;

@@ -184,10 +184,10 @@ TEST_P(PrtConcurrentSettings, ReadersSeeWholeValuesAndSavesStoreWholeValues) {
       }
       std::mt19937 random(static_cast<unsigned>(t) * 7919u + 1u);
       long generation = 0;
-      char* names[4] = {const_cast<char*>("PrinterDirectories"),
-                        const_cast<char*>("NewPrinterDirectory"),
-                        const_cast<char*>("DriverConfigurationPath"),
-                        const_cast<char*>("PrinterGroups")};
+      // The settings' names, as ResetToAdminValues takes them.
+      char directories[] = "PrinterDirectories", newDirectory[] = "NewPrinterDirectory",
+           driverPath[] = "DriverConfigurationPath", groups[] = "PrinterGroups";
+      char* names[4] = {directories, newDirectory, driverPath, groups};
       for (int round = 0; round < kRounds; ++round) {
         const int setting = static_cast<int>(random() % 4);
         const unsigned choice = random() % 100;
