@@ -6,6 +6,7 @@
 #include "ZEPPrtPrintersSettingCtrl.h"
 #include "ZEPPrtPrintersSettingKeys.h"
 #include "ZEPPrtPrintersSettingTable.h"
+#include "ZEPPrtSettingsLock.h"
 #include "ZEPResultCodes.h"
 #include "ZEPStringArray.h"
 
@@ -84,6 +85,7 @@ ZEPUnicodeString* NewStoredState(const ZEPListValZEPUnicodeString& states, int i
 
 long ZEPPrtPrintersSettingCtrl::GetPrinterDirectories(ZEPListValZEPUnicodeString& directories,
                                                       ZEPListValZEPUnicodeString& states) {
+  const ZEPPrtSettingsLock lock;
   switch (ReadListSetting(ZEPPrtPrinterDirectoriesKeys, directories, states, &ReturnReadState)) {
     case ListRead::Failed:
       return E_FAIL;
@@ -123,6 +125,7 @@ long ZEPPrtPrintersSettingCtrl::GetPrinterDirectories(ZEPListValZEPUnicodeString
 
 long ZEPPrtPrintersSettingCtrl::SetPrinterDirectories(const ZEPListValZEPUnicodeString& directories,
                                                       const ZEPListValZEPUnicodeString& states) {
+  const ZEPPrtSettingsLock lock;
   MarkVersion();
   if (directories.Size() != states.Size()) return E_FAIL;
   const int count = directories.Size();
@@ -135,6 +138,7 @@ long ZEPPrtPrintersSettingCtrl::SetPrinterDirectories(const ZEPListValZEPUnicode
 }
 
 long ZEPPrtPrintersSettingCtrl::SetPrinterDirectoriesLock(unsigned char lock) {
+  const ZEPPrtSettingsLock settingsLock;
   return LockKeys(ZEPPrtPrinterDirectoriesKeys + 1, lock);
 }
 

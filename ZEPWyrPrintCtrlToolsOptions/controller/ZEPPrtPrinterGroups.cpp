@@ -5,6 +5,7 @@
 
 #include "ZEPPrtPrintersSettingCtrl.h"
 #include "ZEPPrtPrintersSettingKeys.h"
+#include "ZEPPrtSettingsLock.h"
 #include "ZEPResultCodes.h"
 #include "ZEPStringArray.h"
 
@@ -18,6 +19,7 @@ ZEPUnicodeString* CopyOfEntry(const ZEPListValZEPUnicodeString& list, int index)
 
 long ZEPPrtPrintersSettingCtrl::GetPrinterGroups(ZEPListValZEPUnicodeString& names,
                                                  ZEPListValZEPUnicodeString& printers) {
+  const ZEPPrtSettingsLock lock;
   // An empty setting reads as two empty lists; the texts are returned as
   // stored.
   return ReadListSetting(ZEPPrtPrinterGroupsKeys, names, printers, nullptr) ==
@@ -28,6 +30,7 @@ long ZEPPrtPrintersSettingCtrl::GetPrinterGroups(ZEPListValZEPUnicodeString& nam
 
 long ZEPPrtPrintersSettingCtrl::SetPrinterGroups(const ZEPListValZEPUnicodeString& names,
                                                  ZEPListValZEPUnicodeString& printers) {
+  const ZEPPrtSettingsLock lock;
   MarkVersion();
   if (names.Size() != printers.Size()) return E_FAIL;
   // An empty setting keeps "" under both array keys.
@@ -43,5 +46,6 @@ long ZEPPrtPrintersSettingCtrl::GetPrinterGroupsInfo(ZEPSettingInfo* info) {
 }
 
 long ZEPPrtPrintersSettingCtrl::SetPrinterGroupsLock(unsigned char lock) {
+  const ZEPPrtSettingsLock settingsLock;
   return LockKeys(ZEPPrtPrinterGroupsKeys + 1, lock);
 }

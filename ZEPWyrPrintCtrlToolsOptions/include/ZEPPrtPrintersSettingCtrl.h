@@ -13,8 +13,12 @@
 // Defaults are references to environment variables ("${ZEPUserSettingPath}")
 // and are never expanded here.
 //
-// Threads: the first creation is safe when several threads ask at once; the
-// setting operations keep no state of their own between calls.
+// Threads: the first creation is safe when several threads ask at once. Each
+// list setting's getter, setter and lock, and Commit, Rollback,
+// ResetToAdminValues and SaveRepository, hold one lock of the controller's
+// for all their repository calls, so every thread reads, and every save
+// stores, a list whole: never the count of one write with the entries of
+// another.
 #ifndef ZEPPrtPrintersSettingCtrl_h
 #define ZEPPrtPrintersSettingCtrl_h
 
@@ -46,6 +50,13 @@ class ZEP_PRT_OPTIONS_API ZEPPrtPrintersSettingCtrl : public ZEPSysSettingContro
   // again); otherwise what QueryInterface answers. On success *out holds one
   // reference.
   static long GetTheController(const GUID& iid, ZEPBaseUnknown** out);
+
+  // The base class's operations, each holding the controller's settings
+  // lock, so that none runs between the calls of a list read or write.
+  ZEP_PRT_OPTIONS_LOCAL HRESULT Commit(int save) override;
+  ZEP_PRT_OPTIONS_LOCAL HRESULT Rollback() override;
+  ZEP_PRT_OPTIONS_LOCAL HRESULT ResetToAdminValues(char** names, int count) override;
+  ZEP_PRT_OPTIONS_LOCAL HRESULT SaveRepository(const char* repositoryName) override;
 
   // Null: the controller is made only by GetTheController.
   static ZEPBaseUnknown* CreateItself();
