@@ -203,7 +203,10 @@ int Writer(int go, const SoakDirectories& directories, const WriterSetup& setup)
   auto commit = [&](bool throughComponent) {
     const long long before = OwnSaveVersion();
     HRESULT saved = E_FAIL;
-    for (long attempt = 0; attempt < 100000; ++attempt) {
+    // A refusal by another writer's lock is retried for up to a minute; any
+    // other failure ends the attempts (retrying it would only repeat it).
+    const double giveUp = Now() + 60;
+    for (;;) {
       saved = throughComponent ? session.Controller().Commit(1) : soak.Commit(1);
       if (saved == S_OK) break;
       if (saved == ZEP_E_REPOSITORY_BUSY) {
@@ -212,7 +215,9 @@ int Writer(int go, const SoakDirectories& directories, const WriterSetup& setup)
         ++levelLocked;
       } else {
         problem("save-failed", saved);
+        break;
       }
+      if (Now() >= giveUp) break;
       std::this_thread::sleep_for(std::chrono::microseconds(200 + random() % 4000));
     }
     if (saved != S_OK) {
