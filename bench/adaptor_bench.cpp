@@ -9,9 +9,9 @@
 #include <cstdio>
 
 #include "BenchSupport.h"
+#include "PrinterSettingsSupport.h"
 #include "ZEPTestingEnvironment.h"
 #include "ZEPTestingTemporaryDirectory.h"
-#include "PrinterSettingsSupport.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include <string>
 
 #include "BenchSupport.h"
-#include "ZEPTestingEnvironment.h"
-#include "ZEPTestingTemporaryDirectory.h"
 #include "PrinterSettingsSupport.h"
 #include "ZEPSettingStorage.h"
+#include "ZEPTestingEnvironment.h"
+#include "ZEPTestingTemporaryDirectory.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "PrinterSettingsSupport.h"
 #include "ZEPTestingEnvironment.h"
 #include "ZEPTestingTemporaryDirectory.h"
-#include "PrinterSettingsSupport.h"
 
 namespace {
 

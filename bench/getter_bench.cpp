@@ -12,9 +12,9 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "PrinterSettingsSupport.h"
 #include "ZEPTestingEnvironment.h"
 #include "ZEPTestingTemporaryDirectory.h"
-#include "PrinterSettingsSupport.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "BenchSupport.h"
-#include "ZEPTestingEnvironment.h"
-#include "ZEPTestingTemporaryDirectory.h"
 #include "PrinterSettingsSupport.h"
 #include "ZEPSettingStorage.h"
+#include "ZEPTestingEnvironment.h"
+#include "ZEPTestingTemporaryDirectory.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "ZEPTestingEnvironment.h"
-#include "ZEPTestingTemporaryDirectory.h"
 #include "ZEPLayeredSettingRepository.h"
 #include "ZEPSettingStorage.h"
+#include "ZEPTestingEnvironment.h"
+#include "ZEPTestingTemporaryDirectory.h"
 #include "ZEPUnicodeString.h"
 
 namespace {

@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The interface's identifier lives in the component, which is not linked.
-  const auto* settingsIid = static_cast<const IID*>(dlsym(component, "IID_ZEPIPrtPrintersSettingAtt"));
+  const auto* settingsIid =
+      static_cast<const IID*>(dlsym(component, "IID_ZEPIPrtPrintersSettingAtt"));
   if (settingsIid == nullptr) {
     std::fprintf(stderr, "printer_settings_client: %s exports no IID_ZEPIPrtPrintersSettingAtt\n",
                  ZEP_COMPONENT_LIBRARY);

@@ -52,8 +52,8 @@ class ScratchDirectory {
  private:
   ScratchDirectory() {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") +
-                          "/zepfuzz-XXXXXX";
+    std::string pattern =
+        std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/zepfuzz-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
       std::perror("mkdtemp");
       std::abort();
@@ -70,8 +70,8 @@ class ScratchDirectory {
 
 }  // namespace zepfuzz
 
-#define ZEPFUZZ_CHECK(condition, detail)                                  \
-  do {                                                                    \
+#define ZEPFUZZ_CHECK(condition, detail)                                         \
+  do {                                                                           \
     if (!(condition)) ::zepfuzz::Fail(#condition, __FILE__, __LINE__, (detail)); \
   } while (false)
 

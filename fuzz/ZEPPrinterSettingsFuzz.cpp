@@ -203,8 +203,8 @@ struct ListResult {
 };
 
 void CheckListResult(const ListResult& read, const char* what) {
-  ZEPFUZZ_CHECK(IsGetterResult(read.result), std::string(what) + ": " +
-                                                 CodeText(static_cast<HRESULT>(read.result)));
+  ZEPFUZZ_CHECK(IsGetterResult(read.result),
+                std::string(what) + ": " + CodeText(static_cast<HRESULT>(read.result)));
   if (read.result != 0) {
     ZEPFUZZ_CHECK(read.first.Size() == 0 && read.second.Size() == 0,
                   std::string(what) + " failed with entries");
@@ -246,8 +246,8 @@ long ReadPath(PathGetter getter, const char* what) {
   ZEPIPrtPrintersSettingAtt* settings = TheFixture().settings;
   ZEPUnicodeString empty;
   const long result = (settings->*getter)(empty);
-  ZEPFUZZ_CHECK(IsGetterResult(result), std::string(what) + ": " +
-                                            CodeText(static_cast<HRESULT>(result)));
+  ZEPFUZZ_CHECK(IsGetterResult(result),
+                std::string(what) + ": " + CodeText(static_cast<HRESULT>(result)));
   if (result == 0) {
     ZEPFUZZ_CHECK(empty.GetLengthInChar() > 0, std::string(what) + " gave no text");
   }
@@ -283,8 +283,8 @@ long Describe(InfoOperation operation, ZEPPrtSettingId id,
   ZEPIPrtPrintersSettingAtt* settings = fixture.settings;
   const long withoutRecord = (settings->*operation)(nullptr);
   ZEPFUZZ_CHECK(withoutRecord == expected,
-                std::string("information of ") + row.name + " without a record: " +
-                    CodeText(static_cast<HRESULT>(withoutRecord)));
+                std::string("information of ") + row.name +
+                    " without a record: " + CodeText(static_cast<HRESULT>(withoutRecord)));
   ZEPSettingInfo info;
   const long described = (settings->*operation)(&info);
   ZEPFUZZ_CHECK(described == expected, std::string("information of ") + row.name + ": " +
@@ -295,9 +295,8 @@ long Describe(InfoOperation operation, ZEPPrtSettingId id,
                 std::string("the record of ") + row.name + " is not bound to it");
   ZEPSettingInfo target;
   const long called = info.CallInfoFunction(&target);
-  ZEPFUZZ_CHECK(called == expected,
-                std::string("the bound information operation of ") + row.name + ": " +
-                    CodeText(static_cast<HRESULT>(called)));
+  ZEPFUZZ_CHECK(called == expected, std::string("the bound information operation of ") + row.name +
+                                        ": " + CodeText(static_cast<HRESULT>(called)));
   return described;
 }
 
@@ -352,7 +351,8 @@ void CheckAutomationLists(const ListResult& directories, const ListResult& group
 
   count = -1;
   hr = automation->get_PrinterGroupCount(&count);
-  ZEPFUZZ_CHECK(hr == static_cast<HRESULT>(groups.result), "get_PrinterGroupCount: " + CodeText(hr));
+  ZEPFUZZ_CHECK(hr == static_cast<HRESULT>(groups.result),
+                "get_PrinterGroupCount: " + CodeText(hr));
   ZEPFUZZ_CHECK(count == (hr == S_OK ? groups.first.Size() : 0),
                 "get_PrinterGroupCount counts otherwise");
   for (const std::int32_t i : PositionsToAsk(count)) {
@@ -373,9 +373,9 @@ void CheckAutomationLists(const ListResult& directories, const ListResult& group
       std::int32_t index = -1;
       hr = automation->FindPrinterGroup(name, &index);
       // The first group of that name.
-      ZEPFUZZ_CHECK(hr == S_OK && index >= 1 && index <= i &&
-                        groups.first[index] == groups.first[i],
-                    "FindPrinterGroup: " + CodeText(hr));
+      ZEPFUZZ_CHECK(
+          hr == S_OK && index >= 1 && index <= i && groups.first[index] == groups.first[i],
+          "FindPrinterGroup: " + CodeText(hr));
     }
     ZEPFreeString(name);
     ZEPFreeString(printers);
@@ -459,8 +459,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                    ZEPPrtSettingId::PrinterGroups, scriptedInfo);
 
   const long dumped = fixture.controller->Dump(nullptr, 0);
-  const bool everyGetter = directories.result == 0 && newDirectory == 0 && driverPath == 0 &&
-                           groups.result == 0;
+  const bool everyGetter =
+      directories.result == 0 && newDirectory == 0 && driverPath == 0 && groups.result == 0;
   ZEPFUZZ_CHECK(dumped == (everyGetter ? groupsInfo : E_FAIL),
                 "Dump: " + CodeText(static_cast<HRESULT>(dumped)));
 

@@ -164,9 +164,8 @@ void CheckWithinLimits(const ZEPSettingLayerContent& content) {
     ZEPFUZZ_CHECK(key.find('\0') == std::string::npos, "a NUL in a key");
     if (!entry.value) continue;
     const ZEPSettingValue& value = *entry.value;
-    const std::size_t size = value.kind == ZEPSettingValue::Kind::Integers
-                                 ? value.integers.size()
-                                 : value.strings.size();
+    const std::size_t size = value.kind == ZEPSettingValue::Kind::Integers ? value.integers.size()
+                                                                           : value.strings.size();
     ZEPFUZZ_CHECK(size <= static_cast<std::size_t>(ZEPSettingMaxValuesPerKey), key);
     for (const std::string& text : value.strings) {
       ZEPFUZZ_CHECK(text.find('\0') == std::string::npos, "a NUL in a value of " + key);
@@ -299,8 +298,8 @@ void CheckKeysRead(ZEPSettingRepository& repository, const ZEPSettingLayerConten
       for (ZEPUnicodeString& slot : strings) slots.push_back(&slot);
     }
     // One slot more than the key holds: a read fills what there is.
-    const long integersRead = repository.ReadIntegers(nullptr, name, integers.data(),
-                                                      static_cast<long>(integers.size()));
+    const long integersRead =
+        repository.ReadIntegers(nullptr, name, integers.data(), static_cast<long>(integers.size()));
     ZEPFUZZ_CHECK(integersRead == expectedIntegers, "ReadIntegers of \"" + key + "\"");
     for (long i = 0; i < expectedIntegers; ++i) {
       ZEPFUZZ_CHECK(integers[static_cast<std::size_t>(i)] ==
@@ -371,8 +370,8 @@ void CheckRepositoryOverLevel(const Input& input, HRESULT levelRead,
   ZEPFUZZ_CHECK(load == S_OK, "a level failed the load: " + CodeText(load));
   const std::vector<ZEPSettingLayerStatus> layers = ZEPSettingRepositoryLayersOf(*repository);
   ZEPFUZZ_CHECK(layers.size() == 2, "a level and the user's file");
-  const ZEPSettingLevelSource expected = levelRead == S_OK ? ZEPSettingLevelSource::File
-                                                           : ZEPSettingLevelSource::Unavailable;
+  const ZEPSettingLevelSource expected =
+      levelRead == S_OK ? ZEPSettingLevelSource::File : ZEPSettingLevelSource::Unavailable;
   ZEPFUZZ_CHECK(layers[0].source == expected, "the level's status");
   ZEPFUZZ_CHECK(layers[0].problem == (levelRead == S_OK ? S_OK : levelRead),
                 "the level's problem: " + CodeText(layers[0].problem));
@@ -447,9 +446,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteBytes(levelPath, input.file);
   } else {
     ZEPFUZZ_CHECK(levelContent.empty(), "a failed ReadLevel gave content");
-    ZEPFUZZ_CHECK(levelInfo.source == ZEPSettingLevelSource::Unavailable &&
-                      levelInfo.problem == levelRead,
-                  "a level that cannot be read, without a copy");
+    ZEPFUZZ_CHECK(
+        levelInfo.source == ZEPSettingLevelSource::Unavailable && levelInfo.problem == levelRead,
+        "a level that cannot be read, without a copy");
   }
   CheckHistory(level, true, levelRead, levelInfo.record);
   // Without a journal, the file and a snapshot of its bytes read alike
@@ -457,9 +456,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // loads the schema before it reads the schema version, the snapshot's
   // after).
   if (!input.journal) {
-    ZEPFUZZ_CHECK((levelRead == S_OK) == (ownRead == S_OK),
-                  "the file reads " + CodeText(ownRead) + ", a snapshot of it " +
-                      CodeText(levelRead));
+    ZEPFUZZ_CHECK(
+        (levelRead == S_OK) == (ownRead == S_OK),
+        "the file reads " + CodeText(ownRead) + ", a snapshot of it " + CodeText(levelRead));
     ZEPFUZZ_CHECK(levelContent == ownContent && levelInfo.record == ownLast,
                   "the file and a snapshot of it read otherwise");
   }

@@ -12,8 +12,8 @@ struct ZEPPrtStoredKey {
   // Whether a value was read: one integer for the count key, at least one
   // string for an array key.
   bool present = false;
-  int integer = 0;        // the count key's value
-  ZEPStringArray strings; // an array key's values: the first `size` entries
+  int integer = 0;         // the count key's value
+  ZEPStringArray strings;  // an array key's values: the first `size` entries
   long size = 0;
 };
 

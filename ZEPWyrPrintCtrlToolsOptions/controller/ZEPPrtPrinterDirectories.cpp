@@ -133,8 +133,8 @@ long ZEPPrtPrintersSettingCtrl::SetPrinterDirectories(const ZEPListValZEPUnicode
   // never leaves new directories paired with old states.
   for (int i = 1; i <= count; ++i)
     if (!WrittenState(states[i])) return E_FAIL;
-  return WriteListSetting(ZEPPrtPrinterDirectoriesKeys, count, directories, states,
-                          &NewStoredState, kDirectoryPlaceholder, kStatePlaceholder);
+  return WriteListSetting(ZEPPrtPrinterDirectoriesKeys, count, directories, states, &NewStoredState,
+                          kDirectoryPlaceholder, kStatePlaceholder);
 }
 
 long ZEPPrtPrintersSettingCtrl::SetPrinterDirectoriesLock(unsigned char lock) {
@@ -143,8 +143,9 @@ long ZEPPrtPrintersSettingCtrl::SetPrinterDirectoriesLock(unsigned char lock) {
 }
 
 long ZEPPrtPrintersSettingCtrl::GetPrinterDirectoriesInfo(ZEPSettingInfo* info) {
-  return DescribeSetting(
-      ZEPPrtPrinterDirectoriesKeys, info,
-      static_cast<ZEPSettingInfo::InfoFunction>(&ZEPPrtPrintersSettingCtrl::GetPrinterDirectoriesInfo),
-      static_cast<ZEPSettingInfo::LockFunction>(&ZEPPrtPrintersSettingCtrl::SetPrinterDirectoriesLock));
+  return DescribeSetting(ZEPPrtPrinterDirectoriesKeys, info,
+                         static_cast<ZEPSettingInfo::InfoFunction>(
+                             &ZEPPrtPrintersSettingCtrl::GetPrinterDirectoriesInfo),
+                         static_cast<ZEPSettingInfo::LockFunction>(
+                             &ZEPPrtPrintersSettingCtrl::SetPrinterDirectoriesLock));
 }

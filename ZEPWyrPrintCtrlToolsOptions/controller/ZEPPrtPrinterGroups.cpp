@@ -22,8 +22,7 @@ long ZEPPrtPrintersSettingCtrl::GetPrinterGroups(ZEPListValZEPUnicodeString& nam
   const ZEPPrtSettingsLock lock;
   // An empty setting reads as two empty lists; the texts are returned as
   // stored.
-  return ReadListSetting(ZEPPrtPrinterGroupsKeys, names, printers, nullptr) ==
-                 ListRead::Failed
+  return ReadListSetting(ZEPPrtPrinterGroupsKeys, names, printers, nullptr) == ListRead::Failed
              ? E_FAIL
              : 0;
 }
@@ -34,8 +33,8 @@ long ZEPPrtPrintersSettingCtrl::SetPrinterGroups(const ZEPListValZEPUnicodeStrin
   MarkVersion();
   if (names.Size() != printers.Size()) return E_FAIL;
   // An empty setting keeps "" under both array keys.
-  return WriteListSetting(ZEPPrtPrinterGroupsKeys, names.Size(), names, printers, &CopyOfEntry,
-                          "", "");
+  return WriteListSetting(ZEPPrtPrinterGroupsKeys, names.Size(), names, printers, &CopyOfEntry, "",
+                          "");
 }
 
 long ZEPPrtPrintersSettingCtrl::GetPrinterGroupsInfo(ZEPSettingInfo* info) {

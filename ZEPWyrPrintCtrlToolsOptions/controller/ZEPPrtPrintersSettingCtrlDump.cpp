@@ -56,9 +56,8 @@ long WalkList(ZEPOLPrintersSettingAtt* automation,
   const long count = GetVariantArraySize(items);
   // A count the string array cannot hold counts as a failed allocation.
   ZEPUnicodeString* strings = nullptr;
-  if (count >= 0 &&
-      static_cast<unsigned long>(count) <=
-          std::numeric_limits<std::size_t>::max() / sizeof(ZEPUnicodeString) / 2) {
+  if (count >= 0 && static_cast<unsigned long>(count) <=
+                        std::numeric_limits<std::size_t>::max() / sizeof(ZEPUnicodeString) / 2) {
     strings = new (std::nothrow) ZEPUnicodeString[static_cast<std::size_t>(count)];
   }
   if (strings == nullptr) {
@@ -112,8 +111,7 @@ long WalkSettings(ZEPOLPrintersSettingAtt* automation) {
   if (CallPathGetter(automation, &ZEPOLPrintersSettingAtt::get_DriverConfigurationPath) < 0) {
     return E_FAIL;
   }
-  if (CallInformation(automation, &ZEPOLPrintersSettingAtt::GetDriverConfigurationPathInfo) <
-      0) {
+  if (CallInformation(automation, &ZEPOLPrintersSettingAtt::GetDriverConfigurationPathInfo) < 0) {
     return E_FAIL;
   }
   if (WalkList(automation, &ZEPOLPrintersSettingAtt::get_PrinterGroups,

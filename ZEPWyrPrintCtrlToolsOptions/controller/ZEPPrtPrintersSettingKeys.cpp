@@ -35,8 +35,7 @@ constinit char* ZEPPrtNewPrinterDirectoryKeys[] = {Text(kNewDirectory.name),
 constinit char* ZEPPrtDriverConfigurationPathKeys[] = {Text(kDriverPath.name),
                                                        Text(kDriverPath.keys[0]), nullptr};
 constinit char* ZEPPrtPrinterGroupsKeys[] = {Text(kGroups.name), Text(kGroups.keys[0]),
-                                             Text(kGroups.keys[1]), Text(kGroups.keys[2]),
-                                             nullptr};
+                                             Text(kGroups.keys[1]), Text(kGroups.keys[2]), nullptr};
 
 const char* const ZEPPrtVersionKey = ZEPPrtVersionKeyName;
 

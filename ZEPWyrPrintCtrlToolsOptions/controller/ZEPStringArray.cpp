@@ -22,8 +22,8 @@ bool ZEPStringArray::AllocateFilled(long count, const char* text) {
   // An empty text (what reads fill in) needs no check as UTF-8.
   const bool empty = text == nullptr || text[0] == '\0';
   for (long i = 0; i < count; ++i) {
-    _entries[i] = empty ? new (std::nothrow) ZEPUnicodeString()
-                        : new (std::nothrow) ZEPUnicodeString(text);
+    _entries[i] =
+        empty ? new (std::nothrow) ZEPUnicodeString() : new (std::nothrow) ZEPUnicodeString(text);
   }
   return true;
 }

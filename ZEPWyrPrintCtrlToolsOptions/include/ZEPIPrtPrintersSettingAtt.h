@@ -28,11 +28,11 @@
 // Every operation returns a result code: 0 success, negative failure
 // (0x80004005). Positive codes come from the repository: the Get...Info
 // operations give one for a value that does not come from the user, and the
-// two path settings' lock operations pass the repository's code on as it is. Getters of list settings empty both
-// out-lists on failure; getters of path settings keep what the string held,
-// or give it the default when it was empty. Lock flags: not 0 locks, 0
-// unlocks. The Get...Info operations take a caller's record, possibly null.
-// Lists and strings passed by reference belong to the caller.
+// two path settings' lock operations pass the repository's code on as it is. Getters of list
+// settings empty both out-lists on failure; getters of path settings keep what the string held, or
+// give it the default when it was empty. Lock flags: not 0 locks, 0 unlocks. The Get...Info
+// operations take a caller's record, possibly null. Lists and strings passed by reference belong to
+// the caller.
 #ifndef ZEPIPrtPrintersSettingAtt_h
 #define ZEPIPrtPrintersSettingAtt_h
 
@@ -87,10 +87,10 @@ class ZEP_PRT_OPTIONS_API ZEPIPrtPrintersSettingAtt : public IUnknown {
   // empty setting reads as two empty lists; with nothing stored the read
   // fails with both lists empty.
   /* 15 */ virtual HRESULT GetPrinterGroups(ZEPListValZEPUnicodeString& names,
-                                           ZEPListValZEPUnicodeString& printers) = 0;
+                                            ZEPListValZEPUnicodeString& printers) = 0;
   // Leaves `printers` unchanged.
   /* 16 */ virtual HRESULT SetPrinterGroups(const ZEPListValZEPUnicodeString& names,
-                                           ZEPListValZEPUnicodeString& printers) = 0;
+                                            ZEPListValZEPUnicodeString& printers) = 0;
   /* 17 */ virtual HRESULT SetPrinterGroupsLock(unsigned char lock) = 0;
   /* 18 */ virtual HRESULT GetPrinterGroupsInfo(ZEPSettingInfo* info) = 0;
 };

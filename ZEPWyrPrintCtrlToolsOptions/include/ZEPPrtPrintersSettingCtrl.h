@@ -170,8 +170,7 @@ class ZEP_PRT_OPTIONS_API ZEPPrtPrintersSettingCtrl : public ZEPSysSettingContro
                                                  ZEPPrtListSettingSnapshot& snapshot);
   // Puts back the keys in `written` (bit 0 the count, bits 1 and 2 the
   // arrays) as `snapshot` holds them.
-  ZEP_PRT_OPTIONS_LOCAL void RestoreListSetting(char** setting,
-                                                ZEPPrtListSettingSnapshot& snapshot,
+  ZEP_PRT_OPTIONS_LOCAL void RestoreListSetting(char** setting, ZEPPrtListSettingSnapshot& snapshot,
                                                 unsigned written);
 
   // The one-string settings (new printer directory, driver configuration

@@ -15,16 +15,20 @@
 
 #include <cstddef>
 
-enum class ZEPPrtSettingId { PrinterDirectories, NewPrinterDirectory, DriverConfigurationPath,
-                             PrinterGroups };
+enum class ZEPPrtSettingId {
+  PrinterDirectories,
+  NewPrinterDirectory,
+  DriverConfigurationPath,
+  PrinterGroups
+};
 
 struct ZEPPrtSettingRow {
   ZEPPrtSettingId id;
-  const char* name;               // "PrinterDirectories"
-  const char* keys[3];            // repository keys, in order
-  std::size_t keyCount;           // 3 for a list setting, 1 for a path
-  const char* shortName;          // "directories"
-  const char* readableName;       // "printer directories"
+  const char* name;          // "PrinterDirectories"
+  const char* keys[3];       // repository keys, in order
+  std::size_t keyCount;      // 3 for a list setting, 1 for a path
+  const char* shortName;     // "directories"
+  const char* readableName;  // "printer directories"
 
   bool IsList() const { return keyCount > 1; }
 };

@@ -13,9 +13,8 @@
 // reference), or null when memory is exhausted.
 extern "C" ZEP_PRT_OPTIONS_API IUnknown* CreateTIEZEPICreateInstanceZEPPrtPrintersSettingCtrlExt(
     ZEPBaseUnknown* implementation, ZEPBaseUnknown* secondObject);
-extern "C" ZEP_PRT_OPTIONS_API IUnknown*
-CreateTIEZEPISysSettingControllerZEPPrtPrintersSettingCtrl(ZEPBaseUnknown* implementation,
-                                                           ZEPBaseUnknown* secondObject);
+extern "C" ZEP_PRT_OPTIONS_API IUnknown* CreateTIEZEPISysSettingControllerZEPPrtPrintersSettingCtrl(
+    ZEPBaseUnknown* implementation, ZEPBaseUnknown* secondObject);
 extern "C" ZEP_PRT_OPTIONS_API IUnknown*
 CreateTIEZEPIPrtPrintersSettingAttZEPPrtPrintersSettingCtrl(ZEPBaseUnknown* implementation,
                                                             ZEPBaseUnknown* secondObject);

@@ -35,8 +35,8 @@ constexpr int kRegistrationCount = sizeof(kRegistrations) / sizeof(kRegistration
 
 // The registration objects live until the process ends and are never
 // destroyed: nothing is unregistered when the library is unloaded.
-alignas(ZEPFillDictionary) unsigned char
-    gRegistrationStorage[kRegistrationCount][sizeof(ZEPFillDictionary)];
+alignas(ZEPFillDictionary) unsigned char gRegistrationStorage[kRegistrationCount]
+                                                             [sizeof(ZEPFillDictionary)];
 
 struct Registrations {
   Registrations() {

@@ -46,7 +46,8 @@
 // The adaptor's creation function, registered at load; the framework calls it
 // with the controller. Answers the controller's existing adaptor (one more
 // reference) or a new one (one reference), or null when memory is exhausted.
-extern "C" ZEP_PRT_AUTOMATION_API IUnknown* CreateTIEZEPOLPrintersSettingAttZEPPrtPrintersSettingCtrl(
-    ZEPBaseUnknown* implementation, ZEPBaseUnknown* secondObject);
+extern "C" ZEP_PRT_AUTOMATION_API IUnknown*
+CreateTIEZEPOLPrintersSettingAttZEPPrtPrintersSettingCtrl(ZEPBaseUnknown* implementation,
+                                                          ZEPBaseUnknown* secondObject);
 
 #endif

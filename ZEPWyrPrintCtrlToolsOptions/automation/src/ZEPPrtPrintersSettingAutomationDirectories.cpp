@@ -43,8 +43,7 @@ HRESULT ZEPPrtPrintersSettingAutomationOperations::WriteDirectories(
   return native->SetPrinterDirectories(directories, states);
 }
 
-HRESULT ZEPPrtPrintersSettingAutomationOperations::get_PrinterDirectoryCount(
-    std::int32_t* count) {
+HRESULT ZEPPrtPrintersSettingAutomationOperations::get_PrinterDirectoryCount(std::int32_t* count) {
   return ListCount(kDirectories, count);
 }
 
@@ -53,8 +52,8 @@ HRESULT ZEPPrtPrintersSettingAutomationOperations::GetPrinterDirectoryAt(std::in
   return ListEntry(kDirectories, false, index, directory);
 }
 
-HRESULT ZEPPrtPrintersSettingAutomationOperations::GetPrinterDirectoryStateAt(
-    std::int32_t index, std::int32_t* state) {
+HRESULT ZEPPrtPrintersSettingAutomationOperations::GetPrinterDirectoryStateAt(std::int32_t index,
+                                                                              std::int32_t* state) {
   if (state == nullptr) {
     return E_POINTER;
   }
@@ -76,8 +75,7 @@ HRESULT ZEPPrtPrintersSettingAutomationOperations::FindPrinterDirectory(BSTR dir
   return FindInList(kDirectories, directory, index);
 }
 
-HRESULT ZEPPrtPrintersSettingAutomationOperations::get_PrinterDirectories(
-    SAFEARRAY** directories) {
+HRESULT ZEPPrtPrintersSettingAutomationOperations::get_PrinterDirectories(SAFEARRAY** directories) {
   return ListAsArray(kDirectories, false, directories);
 }
 
@@ -100,8 +98,7 @@ HRESULT ZEPPrtPrintersSettingAutomationOperations::GetPrinterDirectoryState(BSTR
   return StateNumberOf(states[position], state);
 }
 
-HRESULT ZEPPrtPrintersSettingAutomationOperations::get_PrinterDirectoryStates(
-    SAFEARRAY** states) {
+HRESULT ZEPPrtPrintersSettingAutomationOperations::get_PrinterDirectoryStates(SAFEARRAY** states) {
   return ListAsArray(kDirectories, true, states);
 }
 
@@ -188,8 +185,9 @@ HRESULT ZEPPrtPrintersSettingAutomationOperations::SetPrinterDirectoriesLock(ZEP
   return SetLock(&ZEPIPrtPrintersSettingAtt::SetPrinterDirectoriesLock, lock);
 }
 
-HRESULT ZEPPrtPrintersSettingAutomationOperations::GetPrinterDirectoriesInfo(
-    BSTR* origin, BSTR* lockLevel, ZEPBoolean* locked) {
-  return DescribeSetting(&ZEPIPrtPrintersSettingAtt::GetPrinterDirectoriesInfo, origin,
-                         lockLevel, locked);
+HRESULT ZEPPrtPrintersSettingAutomationOperations::GetPrinterDirectoriesInfo(BSTR* origin,
+                                                                             BSTR* lockLevel,
+                                                                             ZEPBoolean* locked) {
+  return DescribeSetting(&ZEPIPrtPrintersSettingAtt::GetPrinterDirectoriesInfo, origin, lockLevel,
+                         locked);
 }

@@ -190,8 +190,7 @@ HRESULT ZEPPrtPrintersSettingAutomationOperations::SetLock(LockOperation operati
 }
 
 HRESULT ZEPPrtPrintersSettingAutomationOperations::DescribeSetting(InfoOperation operation,
-                                                                   BSTR* origin,
-                                                                   BSTR* lockLevel,
+                                                                   BSTR* origin, BSTR* lockLevel,
                                                                    ZEPBoolean* locked) {
   if (origin == nullptr || lockLevel == nullptr || locked == nullptr) {
     return E_POINTER;

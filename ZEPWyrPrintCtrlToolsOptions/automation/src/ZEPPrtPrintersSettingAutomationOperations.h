@@ -34,7 +34,7 @@ class ZEPPrtPrintersSettingAutomationOperations {
 
  private:
   typedef HRESULT (ZEPIPrtPrintersSettingAtt::*ListGetter)(ZEPListValZEPUnicodeString&,
-                                                          ZEPListValZEPUnicodeString&);
+                                                           ZEPListValZEPUnicodeString&);
   typedef HRESULT (ZEPIPrtPrintersSettingAtt::*PathGetter)(ZEPUnicodeString&);
   typedef HRESULT (ZEPIPrtPrintersSettingAtt::*PathSetter)(const ZEPUnicodeString&);
   typedef HRESULT (ZEPIPrtPrintersSettingAtt::*LockOperation)(unsigned char);

@@ -13,10 +13,11 @@ HRESULT ZEPPrtPrintersSettingAutomationOperations::SetNewPrinterDirectoryLock(ZE
   return SetLock(&ZEPIPrtPrintersSettingAtt::SetNewPrinterDirectoryLock, lock);
 }
 
-HRESULT ZEPPrtPrintersSettingAutomationOperations::GetNewPrinterDirectoryInfo(
-    BSTR* origin, BSTR* lockLevel, ZEPBoolean* locked) {
-  return DescribeSetting(&ZEPIPrtPrintersSettingAtt::GetNewPrinterDirectoryInfo, origin,
-                         lockLevel, locked);
+HRESULT ZEPPrtPrintersSettingAutomationOperations::GetNewPrinterDirectoryInfo(BSTR* origin,
+                                                                              BSTR* lockLevel,
+                                                                              ZEPBoolean* locked) {
+  return DescribeSetting(&ZEPIPrtPrintersSettingAtt::GetNewPrinterDirectoryInfo, origin, lockLevel,
+                         locked);
 }
 
 HRESULT ZEPPrtPrintersSettingAutomationOperations::get_DriverConfigurationPath(BSTR* path) {
@@ -27,8 +28,7 @@ HRESULT ZEPPrtPrintersSettingAutomationOperations::put_DriverConfigurationPath(B
   return SetPath(&ZEPIPrtPrintersSettingAtt::SetDriverConfigurationPath, path);
 }
 
-HRESULT ZEPPrtPrintersSettingAutomationOperations::SetDriverConfigurationPathLock(
-    ZEPBoolean lock) {
+HRESULT ZEPPrtPrintersSettingAutomationOperations::SetDriverConfigurationPathLock(ZEPBoolean lock) {
   return SetLock(&ZEPIPrtPrintersSettingAtt::SetDriverConfigurationPathLock, lock);
 }
 

@@ -21,8 +21,7 @@ ZEPUnicodeString ZEPPrtOriginText(const ZEPSettingInfo& info) {
     case ZEPSettingOriginUser:
       return ZEPUnicodeString("user");
     case ZEPSettingOriginAdmin:
-      return ZEPUnicodeString(
-          ("administration level " + std::to_string(info.OriginLevel)).c_str());
+      return ZEPUnicodeString(("administration level " + std::to_string(info.OriginLevel)).c_str());
     case ZEPSettingOriginDefault:
       break;
   }

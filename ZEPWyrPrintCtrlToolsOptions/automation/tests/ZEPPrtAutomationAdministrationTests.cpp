@@ -72,8 +72,8 @@ TEST(AutomationAdministration, DescribesAnAdministratorsLockedValue) {
       {&ZEPOLPrintersSettingAtt::GetPrinterGroupsInfo, "groups", ZEP_S_ADMIN_VALUE,
        "administration level 0", "administration level 0", 1},
       {&ZEPOLPrintersSettingAtt::GetNewPrinterDirectoryInfo, "new directory", S_OK, "user", "", 0},
-      {&ZEPOLPrintersSettingAtt::GetDriverConfigurationPathInfo, "driver path",
-       ZEP_S_DEFAULT_VALUE, "default", "", 0},
+      {&ZEPOLPrintersSettingAtt::GetDriverConfigurationPathInfo, "driver path", ZEP_S_DEFAULT_VALUE,
+       "default", "", 0},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.what);

@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "ZEPTestingAllocationFailure.h"
 #include "ZEPPrtAutomationTestSupport.h"
+#include "ZEPTestingAllocationFailure.h"
 
 namespace zepprtautomation {
 namespace {
@@ -69,12 +69,12 @@ TEST_F(AutomationAllocationTest, ArrayGettersHandOutNothingWhenMemoryRunsOut) {
                       &ZEPOLPrintersSettingAtt::get_PrinterGroupPrinters,
                       &ZEPOLPrintersSettingAtt::get_SettingNames}) {
     SAFEARRAY* array = nullptr;
-    const int failed = Sweep([&] { return (Automation()->*getter)(&array); },
-                             [&] { return array != nullptr; },
-                             [&] {
-                               FreeVariantSafeArray(array);
-                               array = nullptr;
-                             });
+    const int failed =
+        Sweep([&] { return (Automation()->*getter)(&array); }, [&] { return array != nullptr; },
+              [&] {
+                FreeVariantSafeArray(array);
+                array = nullptr;
+              });
     EXPECT_GT(failed, 0);
   }
 }
@@ -84,8 +84,7 @@ TEST_F(AutomationAllocationTest, StringGettersAndTriplesHandOutNothingWhenMemory
                       &ZEPOLPrintersSettingAtt::get_DriverConfigurationPath,
                       &ZEPOLPrintersSettingAtt::get_RepositoryName}) {
     BSTR text = nullptr;
-    EXPECT_GT(Sweep([&] { return (Automation()->*getter)(&text); },
-                    [&] { return text != nullptr; },
+    EXPECT_GT(Sweep([&] { return (Automation()->*getter)(&text); }, [&] { return text != nullptr; },
                     [&] {
                       ZEPFreeString(text);
                       text = nullptr;
@@ -119,7 +118,8 @@ TEST_F(AutomationAllocationTest, ChangesEitherSucceedOrFailWithoutLeaking) {
       [&] { return Automation()->put_DriverConfigurationPath(directory.Get()); },
   };
   for (const auto& change : changes) {
-    Sweep(change, [] { return false; }, [] {});
+    Sweep(
+        change, [] { return false; }, [] {});
   }
 }
 

@@ -38,9 +38,9 @@ class AutomationBadInputTest : public AutomationTest {
  protected:
   void SetUp() override {
     AutomationTest::SetUp();
-    ASSERT_EQ(Native()->SetPrinterDirectories(ListOf({kUmlauts, kChinese}),
-                                              ListOf({"Protect", "Free"})),
-              0);
+    ASSERT_EQ(
+        Native()->SetPrinterDirectories(ListOf({kUmlauts, kChinese}), ListOf({"Protect", "Free"})),
+        0);
     ZEPListValZEPUnicodeString printers = ListOf({"P1 P2", "甲"});
     ASSERT_EQ(Native()->SetPrinterGroups(ListOf({kEmoji, "Büro"}), printers), 0);
     ASSERT_EQ(Native()->SetNewPrinterDirectory(ZEPUnicodeString(kChinese)), 0);
@@ -80,7 +80,8 @@ TEST_F(AutomationBadInputTest, AnswersAClearCodeAndChangesNothing) {
        [&](auto* a) { return a->SetPrinterDirectories(two.Get(), twoWithInteger->Get()); }},
       {"directories: an unknown state", E_INVALIDARG,
        [&](auto* a) { return a->SetPrinterDirectories(two.Get(), badStates.Get()); }},
-      {"add: state 2", E_INVALIDARG, [&](auto* a) { return a->AddPrinterDirectory(absent.Get(), 2); }},
+      {"add: state 2", E_INVALIDARG,
+       [&](auto* a) { return a->AddPrinterDirectory(absent.Get(), 2); }},
       {"add: state -1", E_INVALIDARG,
        [&](auto* a) { return a->AddPrinterDirectory(absent.Get(), -1); }},
       {"remove: absent directory", E_INVALIDARG,
@@ -123,7 +124,8 @@ TEST_F(AutomationBadInputTest, QueriesRefuseBadArgumentsAndHandOutNothing) {
     HRESULT expected;
     std::function<HRESULT(ZEPOLPrintersSettingAtt*, BSTR*)> call;
   } stringCases[] = {
-      {"directory 0", E_INVALIDARG, [](auto* a, BSTR* out) { return a->GetPrinterDirectoryAt(0, out); }},
+      {"directory 0", E_INVALIDARG,
+       [](auto* a, BSTR* out) { return a->GetPrinterDirectoryAt(0, out); }},
       {"directory 3 of 2", E_INVALIDARG,
        [](auto* a, BSTR* out) { return a->GetPrinterDirectoryAt(3, out); }},
       {"group name -1", E_INVALIDARG,
@@ -183,13 +185,15 @@ TEST_F(AutomationBadInputTest, NullOutPointersAreRefused) {
       {"repository name", [](auto* a) { return a->get_RepositoryName(nullptr); }},
       {"setting names", [](auto* a) { return a->get_SettingNames(nullptr); }},
       {"setting keys", [&](auto* a) { return a->GetSettingKeys(name.Get(), nullptr); }},
-      {"setting info", [&](auto* a) { return a->GetSettingInfo(name.Get(), &text, nullptr, &flag); }},
+      {"setting info",
+       [&](auto* a) { return a->GetSettingInfo(name.Get(), &text, nullptr, &flag); }},
       {"directories", [](auto* a) { return a->get_PrinterDirectories(nullptr); }},
       {"directory states", [](auto* a) { return a->get_PrinterDirectoryStates(nullptr); }},
       {"directory count", [](auto* a) { return a->get_PrinterDirectoryCount(nullptr); }},
       {"directory state", [&](auto* a) { return a->GetPrinterDirectoryState(text, nullptr); }},
       {"find directory", [](auto* a) { return a->FindPrinterDirectory(nullptr, nullptr); }},
-      {"directories info", [&](auto* a) { return a->GetPrinterDirectoriesInfo(nullptr, &text, &flag); }},
+      {"directories info",
+       [&](auto* a) { return a->GetPrinterDirectoriesInfo(nullptr, &text, &flag); }},
       {"new directory", [](auto* a) { return a->get_NewPrinterDirectory(nullptr); }},
       {"driver path", [](auto* a) { return a->get_DriverConfigurationPath(nullptr); }},
       {"driver path info",

@@ -19,15 +19,24 @@ struct SettingUnderTest {
 };
 
 const SettingUnderTest kSettings[] = {
-    {"PrinterDirectories", "PrintersDirsCount", &ZEPOLPrintersSettingAtt::GetPrinterDirectoriesInfo,
+    {"PrinterDirectories",
+     "PrintersDirsCount",
+     &ZEPOLPrintersSettingAtt::GetPrinterDirectoriesInfo,
      &ZEPOLPrintersSettingAtt::SetPrinterDirectoriesLock,
      {"PrintersDirsCount", "PrintersDirs", "PrintersDirsState"}},
-    {"NewPrinterDirectory", "AddPrintersDir", &ZEPOLPrintersSettingAtt::GetNewPrinterDirectoryInfo,
-     &ZEPOLPrintersSettingAtt::SetNewPrinterDirectoryLock, {"AddPrintersDir"}},
-    {"DriverConfigurationPath", "DriverCfgPath",
+    {"NewPrinterDirectory",
+     "AddPrintersDir",
+     &ZEPOLPrintersSettingAtt::GetNewPrinterDirectoryInfo,
+     &ZEPOLPrintersSettingAtt::SetNewPrinterDirectoryLock,
+     {"AddPrintersDir"}},
+    {"DriverConfigurationPath",
+     "DriverCfgPath",
      &ZEPOLPrintersSettingAtt::GetDriverConfigurationPathInfo,
-     &ZEPOLPrintersSettingAtt::SetDriverConfigurationPathLock, {"DriverCfgPath"}},
-    {"PrinterGroups", "PrintersGroupsCount", &ZEPOLPrintersSettingAtt::GetPrinterGroupsInfo,
+     &ZEPOLPrintersSettingAtt::SetDriverConfigurationPathLock,
+     {"DriverCfgPath"}},
+    {"PrinterGroups",
+     "PrintersGroupsCount",
+     &ZEPOLPrintersSettingAtt::GetPrinterGroupsInfo,
      &ZEPOLPrintersSettingAtt::SetPrinterGroupsLock,
      {"PrintersGroupsCount", "PrintersGroupsNames", "PrintersNamesByGroup"}},
 };
@@ -64,8 +73,7 @@ TEST_F(AutomationInformationTest, DescribesWhereEachValueComesFromAndWhetherItIs
       String origin;
       String lockLevel;
       ZEPBoolean locked = 7;
-      EXPECT_EQ((Automation()->*setting.info)(origin.Out(), lockLevel.Out(), &locked),
-                row.result);
+      EXPECT_EQ((Automation()->*setting.info)(origin.Out(), lockLevel.Out(), &locked), row.result);
       EXPECT_EQ(origin.Text(), row.originText);
       EXPECT_EQ(lockLevel.Text(), row.lockLevelText);
       EXPECT_EQ(locked, row.locked);
@@ -75,8 +83,8 @@ TEST_F(AutomationInformationTest, DescribesWhereEachValueComesFromAndWhetherItIs
       String byNameOrigin;
       String byNameLockLevel;
       ZEPBoolean byNameLocked = 7;
-      EXPECT_EQ(Automation()->GetSettingInfo(name.Get(), byNameOrigin.Out(),
-                                             byNameLockLevel.Out(), &byNameLocked),
+      EXPECT_EQ(Automation()->GetSettingInfo(name.Get(), byNameOrigin.Out(), byNameLockLevel.Out(),
+                                             &byNameLocked),
                 row.result);
       EXPECT_EQ(byNameOrigin.Text(), row.originText);
       EXPECT_EQ(byNameLockLevel.Text(), row.lockLevelText);

@@ -87,7 +87,8 @@ TEST_F(AutomationRepositoryTest, ResetsOneSettingOrEveryKey) {
 }
 
 // The names of the files in the settings directory that start with `prefix`.
-std::vector<std::string> FilesStartingWith(const std::string& directory, const std::string& prefix) {
+std::vector<std::string> FilesStartingWith(const std::string& directory,
+                                           const std::string& prefix) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(directory)) {
     const std::string name = entry.path().filename().string();

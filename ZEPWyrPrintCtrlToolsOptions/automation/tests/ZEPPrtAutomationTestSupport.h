@@ -20,9 +20,9 @@
 namespace zepprtautomation {
 
 // Non-ASCII texts used throughout.
-extern const char kUmlauts[];   // "Drucker/Größe"
-extern const char kChinese[];   // "打印机"
-extern const char kEmoji[];     // "🖨️ Etage 3"
+extern const char kUmlauts[];  // "Drucker/Größe"
+extern const char kChinese[];  // "打印机"
+extern const char kEmoji[];    // "🖨️ Etage 3"
 
 // An automation string owned by the test.
 class String {

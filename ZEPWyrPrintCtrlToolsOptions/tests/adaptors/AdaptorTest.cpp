@@ -61,11 +61,13 @@ TEST_P(PrtDispatchPosition, LockAndInfoEntriesReachTheirSetting) {
 INSTANTIATE_TEST_SUITE_P(
     PrtInterface, PrtDispatchPosition,
     ::testing::Values(
-        PositionCase{5, 6, "PrinterDirectories",
-                     {"PrintersDirsCount", "PrintersDirs", "PrintersDirsState"}},
+        PositionCase{
+            5, 6, "PrinterDirectories", {"PrintersDirsCount", "PrintersDirs", "PrintersDirsState"}},
         PositionCase{9, 10, "NewPrinterDirectory", {"AddPrintersDir"}},
         PositionCase{13, 14, "DriverConfigurationPath", {"DriverCfgPath"}},
-        PositionCase{17, 18, "PrinterGroups",
+        PositionCase{17,
+                     18,
+                     "PrinterGroups",
                      {"PrintersGroupsCount", "PrintersGroupsNames", "PrintersNamesByGroup"}}),
     [](const auto& info) { return std::string(info.param.setting); });
 
@@ -94,13 +96,17 @@ TEST_P(PrtControllerDispatchPosition, LockAndInfoEntriesReachTheirSetting) {
 
 INSTANTIATE_TEST_SUITE_P(
     PrtController, PrtControllerDispatchPosition,
-    ::testing::Values(
-        PositionCase{37, 38, "PrinterDirectories",
-                     {"PrintersDirsCount", "PrintersDirs", "PrintersDirsState"}},
-        PositionCase{41, 42, "NewPrinterDirectory", {"AddPrintersDir"}},
-        PositionCase{45, 46, "DriverConfigurationPath", {"DriverCfgPath"}},
-        PositionCase{50, 49, "PrinterGroups",
-                     {"PrintersGroupsCount", "PrintersGroupsNames", "PrintersNamesByGroup"}}),
+    ::testing::Values(PositionCase{37,
+                                   38,
+                                   "PrinterDirectories",
+                                   {"PrintersDirsCount", "PrintersDirs", "PrintersDirsState"}},
+                      PositionCase{41, 42, "NewPrinterDirectory", {"AddPrintersDir"}},
+                      PositionCase{45, 46, "DriverConfigurationPath", {"DriverCfgPath"}},
+                      PositionCase{
+                          50,
+                          49,
+                          "PrinterGroups",
+                          {"PrintersGroupsCount", "PrintersGroupsNames", "PrintersNamesByGroup"}}),
     [](const auto& info) { return std::string(info.param.setting); });
 
 TEST_F(PrtControllerTest, GetterAndSetterEntriesReachTheirSetting) {
@@ -229,9 +235,8 @@ TEST_F(PrtControllerTest, CreateInstanceAdaptorIsNewEveryTimeAndHandsOutTheContr
 // The path a client takes: the controller asked for ZEPICreateInstance (the
 // dictionary finds the extension's entry) answers an adaptor that forwards to
 // an extension object made for it, never to the controller itself.
-class PrtCreateInstanceThroughTheController
-    : public PrtControllerTest,
-      public ::testing::WithParamInterface<const char*> {};
+class PrtCreateInstanceThroughTheController : public PrtControllerTest,
+                                              public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(PrtCreateInstanceThroughTheController, ForwardsToAnExtension) {
   ZEPBaseUnknown* answered = nullptr;

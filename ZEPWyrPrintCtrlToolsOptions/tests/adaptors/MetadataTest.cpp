@@ -111,8 +111,13 @@ class StubSettings : public ZEPIPrtPrintersSettingAtt {
   HRESULT QueryInterface(const IID&, void**) override { return E_NOINTERFACE; }
   ULONG AddRef() override { return 1; }
   ULONG Release() override { return 1; }
-  HRESULT GetPrinterDirectories(ZEPListValZEPUnicodeString&, ZEPListValZEPUnicodeString&) override { return 0; }
-  HRESULT SetPrinterDirectories(const ZEPListValZEPUnicodeString&, const ZEPListValZEPUnicodeString&) override { return 0; }
+  HRESULT GetPrinterDirectories(ZEPListValZEPUnicodeString&, ZEPListValZEPUnicodeString&) override {
+    return 0;
+  }
+  HRESULT SetPrinterDirectories(const ZEPListValZEPUnicodeString&,
+                                const ZEPListValZEPUnicodeString&) override {
+    return 0;
+  }
   HRESULT SetPrinterDirectoriesLock(unsigned char) override { return 0; }
   HRESULT GetPrinterDirectoriesInfo(ZEPSettingInfo*) override { return 0; }
   HRESULT GetNewPrinterDirectory(ZEPUnicodeString&) override { return 0; }
@@ -123,8 +128,13 @@ class StubSettings : public ZEPIPrtPrintersSettingAtt {
   HRESULT SetDriverConfigurationPath(const ZEPUnicodeString&) override { return 0; }
   HRESULT SetDriverConfigurationPathLock(unsigned char) override { return 0; }
   HRESULT GetDriverConfigurationPathInfo(ZEPSettingInfo*) override { return 0; }
-  HRESULT GetPrinterGroups(ZEPListValZEPUnicodeString&, ZEPListValZEPUnicodeString&) override { return 0; }
-  HRESULT SetPrinterGroups(const ZEPListValZEPUnicodeString&, ZEPListValZEPUnicodeString&) override { return 0; }
+  HRESULT GetPrinterGroups(ZEPListValZEPUnicodeString&, ZEPListValZEPUnicodeString&) override {
+    return 0;
+  }
+  HRESULT SetPrinterGroups(const ZEPListValZEPUnicodeString&,
+                           ZEPListValZEPUnicodeString&) override {
+    return 0;
+  }
   HRESULT SetPrinterGroupsLock(unsigned char) override { return 0; }
   HRESULT GetPrinterGroupsInfo(ZEPSettingInfo*) override { return 0; }
 };

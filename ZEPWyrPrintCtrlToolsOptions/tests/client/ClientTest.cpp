@@ -32,8 +32,8 @@ Strings Items(const ZEPListValZEPUnicodeString& list) {
 // ZEPPrtPrintersSettingCtrl::GetTheController, found by its exported name so
 // that the client needs no header beyond the interface's.
 long GetTheController(const IID& iid, IUnknown** out) {
-  void* address = dlsym(RTLD_DEFAULT,
-                        "_ZN25ZEPPrtPrintersSettingCtrl16GetTheControllerERK4GUIDPP14ZEPBaseUnknown");
+  void* address = dlsym(
+      RTLD_DEFAULT, "_ZN25ZEPPrtPrintersSettingCtrl16GetTheControllerERK4GUIDPP14ZEPBaseUnknown");
   if (!address) return E_FAIL;
   long (*function)(const IID&, IUnknown**);
   std::memcpy(&function, &address, sizeof(function));

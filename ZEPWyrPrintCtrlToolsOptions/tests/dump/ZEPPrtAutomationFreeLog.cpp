@@ -98,8 +98,8 @@ std::vector<std::string> AutomationFreeLog::Faults() const {
   std::vector<std::string> faults = _faults;
   for (const Entry& entry : _entries) {
     if (entry.live) {
-      faults.push_back(Describe(entry.isArray ? "array never freed" : "string never freed",
-                                entry.value));
+      faults.push_back(
+          Describe(entry.isArray ? "array never freed" : "string never freed", entry.value));
     }
   }
   return faults;

@@ -51,8 +51,7 @@ ZEPPrtPrintersSettingCtrl* MakeControllerWithStoredSettings(RepositoryKind kind)
   // On an empty repository the first request fails its initialisation; the
   // controller exists all the same and answers the second.
   ZEPBaseUnknown* answered = nullptr;
-  if (ZEPPrtPrintersSettingCtrl::GetTheController(IID_ZEPIPrtPrintersSettingAtt, &answered) !=
-      0) {
+  if (ZEPPrtPrintersSettingCtrl::GetTheController(IID_ZEPIPrtPrintersSettingAtt, &answered) != 0) {
     answered = nullptr;
     EXPECT_EQ(ZEPPrtPrintersSettingCtrl::GetTheController(IID_ZEPIPrtPrintersSettingAtt, &answered),
               0);
@@ -81,8 +80,8 @@ ZEPPrtPrintersSettingCtrl* MakeControllerWithStoredSettings(RepositoryKind kind)
 
 long QueryAutomationResult() {
   ZEPBaseUnknown* answered = nullptr;
-  const long result = ZEPPrtPrintersSettingCtrl::GetTheController(IID_ZEPOLPrintersSettingAtt,
-                                                                  &answered);
+  const long result =
+      ZEPPrtPrintersSettingCtrl::GetTheController(IID_ZEPOLPrintersSettingAtt, &answered);
   if (answered != nullptr) {
     static_cast<ZEPOLPrintersSettingAtt*>(static_cast<void*>(answered))->Release();
   }

@@ -17,8 +17,8 @@ namespace {
 
 // Every call of a walk over two directories and two groups, in order.
 const std::vector<int> kFullWalk = {
-    kDirectoriesGetter, kDirectoryQuery, kDirectoryQuery, kDirectoriesInfo, kNewDirectoryGetter,
-    kNewDirectoryInfo,  kDriverPathGetter, kDriverPathInfo, kGroupsGetter, kGroupQuery,
+    kDirectoriesGetter, kDirectoryQuery,   kDirectoryQuery, kDirectoriesInfo, kNewDirectoryGetter,
+    kNewDirectoryInfo,  kDriverPathGetter, kDriverPathInfo, kGroupsGetter,    kGroupQuery,
     kGroupQuery,        kGroupsInfo,       kRelease};
 
 std::vector<std::string> QueriedTexts(int position) {
@@ -72,7 +72,9 @@ TEST_F(DumpTest, PositiveCodesGoOnAndTheGroupsInformationCodeIsReturned) {
   const struct {
     HRESULT groupsInformation;
     long expected;
-  } cases[] = {{S_OK, 0}, {S_FALSE, 1}, {ZEP_S_ADMIN_VALUE, ZEP_S_ADMIN_VALUE},
+  } cases[] = {{S_OK, 0},
+               {S_FALSE, 1},
+               {ZEP_S_ADMIN_VALUE, ZEP_S_ADMIN_VALUE},
                {ZEP_S_DEFAULT_VALUE, ZEP_S_DEFAULT_VALUE}};
   for (const auto& row : cases) {
     SCOPED_TRACE(row.groupsInformation);
@@ -118,8 +120,8 @@ TEST_F(DumpTest, ANullArrayMeansNoPerItemQuery) {
   EXPECT_EQ(Dump(), 0);
   EXPECT_EQ(Automation().Positions(),
             (std::vector<int>{kDirectoriesGetter, kDirectoriesInfo, kNewDirectoryGetter,
-                              kNewDirectoryInfo, kDriverPathGetter, kDriverPathInfo,
-                              kGroupsGetter, kGroupsInfo, kRelease}));
+                              kNewDirectoryInfo, kDriverPathGetter, kDriverPathInfo, kGroupsGetter,
+                              kGroupsInfo, kRelease}));
   ExpectEverythingGivenBack();
   EXPECT_EQ(AutomationFreeLog::Instance().FreedArrays(), 0);
 }
@@ -209,18 +211,15 @@ TEST_P(DumpFailureTest, StopsAtTheFailingCallWithEverythingFreed) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryPosition, DumpFailureTest,
-    ::testing::Values(FailureCase{kDirectoriesGetter, 1, E_INVALIDARG},
-                      FailureCase{kDirectoryQuery, 1, E_FAIL},
-                      FailureCase{kDirectoryQuery, 2, E_ACCESSDENIED},
-                      FailureCase{kDirectoriesInfo, 1, ZEP_E_REPOSITORY_CORRUPT},
-                      FailureCase{kNewDirectoryGetter, 1, E_OUTOFMEMORY},
-                      FailureCase{kNewDirectoryInfo, 1, E_NOTIMPL},
-                      FailureCase{kDriverPathGetter, 1, E_POINTER},
-                      FailureCase{kDriverPathInfo, 1, E_INVALIDARG},
-                      FailureCase{kGroupsGetter, 1, E_FAIL},
-                      FailureCase{kGroupQuery, 1, E_INVALIDARG},
-                      FailureCase{kGroupQuery, 2, E_NOINTERFACE},
-                      FailureCase{kGroupsInfo, 1, ZEP_E_REPOSITORY_WRITE}),
+    ::testing::Values(
+        FailureCase{kDirectoriesGetter, 1, E_INVALIDARG}, FailureCase{kDirectoryQuery, 1, E_FAIL},
+        FailureCase{kDirectoryQuery, 2, E_ACCESSDENIED},
+        FailureCase{kDirectoriesInfo, 1, ZEP_E_REPOSITORY_CORRUPT},
+        FailureCase{kNewDirectoryGetter, 1, E_OUTOFMEMORY},
+        FailureCase{kNewDirectoryInfo, 1, E_NOTIMPL}, FailureCase{kDriverPathGetter, 1, E_POINTER},
+        FailureCase{kDriverPathInfo, 1, E_INVALIDARG}, FailureCase{kGroupsGetter, 1, E_FAIL},
+        FailureCase{kGroupQuery, 1, E_INVALIDARG}, FailureCase{kGroupQuery, 2, E_NOINTERFACE},
+        FailureCase{kGroupsInfo, 1, ZEP_E_REPOSITORY_WRITE}),
     [](const ::testing::TestParamInfo<FailureCase>& info) {
       return "Position" + std::to_string(info.param.position) + "Call" +
              std::to_string(info.param.occurrence);

@@ -39,8 +39,8 @@ void RecordingAutomation::Register() {
   static ZEPMetaClass* meta =
       new ZEPMetaClass(IID_ZEPOLPrintersSettingAtt, "ZEPOLPrintersSettingAtt", nullptr,
                        controllerMeta, ZEPTypeOfClassTieOnImplementation);
-  static ZEPFillDictionary registration(controllerMeta, meta, &CreateRecordingAutomation,
-                                        nullptr, 1);
+  static ZEPFillDictionary registration(controllerMeta, meta, &CreateRecordingAutomation, nullptr,
+                                        1);
   (void)registration;
 }
 
@@ -117,14 +117,12 @@ ULONG RecordingAutomation::Release() {
 }
 
 HRESULT RecordingAutomation::GetTypeInfoCount(unsigned int*) { return Unexpected(3); }
-HRESULT RecordingAutomation::GetTypeInfo(unsigned int, LCID, ITypeInfo**) {
-  return Unexpected(4);
-}
+HRESULT RecordingAutomation::GetTypeInfo(unsigned int, LCID, ITypeInfo**) { return Unexpected(4); }
 HRESULT RecordingAutomation::GetIDsOfNames(const IID&, char16_t**, unsigned int, LCID, DISPID*) {
   return Unexpected(5);
 }
-HRESULT RecordingAutomation::Invoke(DISPID, const IID&, LCID, unsigned short, DISPPARAMS*,
-                                    VARIANT*, EXCEPINFO*, unsigned int*) {
+HRESULT RecordingAutomation::Invoke(DISPID, const IID&, LCID, unsigned short, DISPPARAMS*, VARIANT*,
+                                    EXCEPINFO*, unsigned int*) {
   return Unexpected(6);
 }
 

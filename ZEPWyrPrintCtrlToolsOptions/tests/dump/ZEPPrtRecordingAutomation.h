@@ -47,8 +47,8 @@ ScriptedElement Unconvertible();
 
 struct RecordedCall {
   int position;
-  std::string text;             // the queried item's text (positions 28 and 44)
-  std::int32_t valueOnEntry;    // the out value as the query received it
+  std::string text;           // the queried item's text (positions 28 and 44)
+  std::int32_t valueOnEntry;  // the out value as the query received it
 };
 
 class RecordingAutomation final : public ZEPOLPrintersSettingAtt {

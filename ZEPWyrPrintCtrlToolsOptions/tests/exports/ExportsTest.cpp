@@ -94,7 +94,8 @@ std::set<std::string> DefinedDynamicSymbols() {
 TEST(PrtExports, DynamicSymbolTableIsTheExportList) {
   const std::set<std::string> symbols = DefinedDynamicSymbols();
   ASSERT_FALSE(symbols.empty()) << "nm could not read " << PRT_COMPONENT_FILE;
-  for (const std::string& name : kExports) EXPECT_EQ(1u, symbols.count(name)) << "missing: " << name;
+  for (const std::string& name : kExports)
+    EXPECT_EQ(1u, symbols.count(name)) << "missing: " << name;
   for (const std::string& name : symbols) {
     if (kExports.count(name) || IsSanitizerSymbol(name)) continue;
     ADD_FAILURE() << "exported but not in the list: " << name;

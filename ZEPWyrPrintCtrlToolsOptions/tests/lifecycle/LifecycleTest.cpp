@@ -127,7 +127,8 @@ TEST_F(PrtLifecycleTest, InitializeReadsEverySettingInOrderAndReportsFailures) {
       {"groups only", {"PrintersGroupsCount"}, kFail},
       // Every getter fails with 0x80004005, so this row shows that a failure
       // among several is reported, not whose code wins.
-      {"several", {"PrintersDirsCount", "AddPrintersDir", "DriverCfgPath", "PrintersGroupsCount"},
+      {"several",
+       {"PrintersDirsCount", "AddPrintersDir", "DriverCfgPath", "PrintersGroupsCount"},
        kFail},
   };
   for (const Row& row : rows) {
@@ -201,8 +202,8 @@ TEST_P(PrtLifecycleRace, ManyThreadsMakeOneInstanceInitialisedOnce) {
     threads.emplace_back([&, i] {
       ready.fetch_add(1);
       while (ready.load() < kThreads) std::this_thread::yield();
-      results[i] = Ask(i % 2 ? IID_ZEPIPrtPrintersSettingAtt : IID_ZEPISysSettingController,
-                       &interfaces[i]);
+      results[i] =
+          Ask(i % 2 ? IID_ZEPIPrtPrintersSettingAtt : IID_ZEPISysSettingController, &interfaces[i]);
     });
   }
   for (auto& thread : threads) thread.join();

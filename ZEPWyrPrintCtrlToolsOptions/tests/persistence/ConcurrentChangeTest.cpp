@@ -72,7 +72,8 @@ TEST_P(ConcurrentLockAndValue, BothChangesLand) {
         "set directories", [&] { session = load(); },
         [&] {
           ASSERT_TRUE(session->IsOpen());
-          EXPECT_EQ(0, WriteSetting(session->Settings(), kDirectories, Directories(round, "/new/")));
+          EXPECT_EQ(0,
+                    WriteSetting(session->Settings(), kDirectories, Directories(round, "/new/")));
           EXPECT_EQ(S_OK, session->Controller().Commit(1));
           session.reset();
         });

@@ -129,8 +129,8 @@ inline std::string NewDirectory(const Tag& tag) { return Entry("/new", tag, 0, S
 inline std::string DriverPath(const Tag& tag) { return Entry("/drivers", tag, 0, Shape{}); }
 
 inline Values ValuesOf(const Tag& tag, const Shape& shape) {
-  return {Directories(tag, shape), States(tag, shape), NewDirectory(tag), DriverPath(tag),
-          GroupNames(tag, shape), GroupPrinters(tag, shape)};
+  return {Directories(tag, shape), States(tag, shape),     NewDirectory(tag),
+          DriverPath(tag),         GroupNames(tag, shape), GroupPrinters(tag, shape)};
 }
 
 // The tag an entry written by Entry(prefix, ...) carries, and its position;
@@ -159,8 +159,8 @@ inline bool ParseEntry(const std::string& text, const char* prefix, Tag* tag, in
 // `expectFirst` and `expectSecond` give them from the tag that the first
 // entry names. Sets *tag to it. `why` tells what is wrong otherwise.
 template <class First, class Second>
-bool IsWholeList(const Strings& first, const Strings& second, const char* prefix,
-                 First expectFirst, Second expectSecond, Tag* tag, std::string* why) {
+bool IsWholeList(const Strings& first, const Strings& second, const char* prefix, First expectFirst,
+                 Second expectSecond, Tag* tag, std::string* why) {
   if (first.empty() || second.empty()) {
     *why = "an empty list";
     return false;
@@ -214,7 +214,6 @@ inline Strings FromList(const ZEPListValZEPUnicodeString& list) {
   for (int i = 1; i <= list.Size(); ++i) items.emplace_back(list[i].ConvertToChar());
   return items;
 }
-
 
 // What a repository file (or any layer) holds of one printer setting.
 enum class Found { Absent, Whole, Broken };
@@ -277,8 +276,8 @@ inline FoundSettings Examine(const ZEPSettingLayerContent& content, const Shape&
       if (!shaped) {
         why = "its count does not match its entries";
       } else if (row.id == ZEPPrtSettingId::PrinterDirectories) {
-        whole = IsWholeDirectories(values[1]->strings, values[2]->strings, shape, &setting.tag,
-                                   &why);
+        whole =
+            IsWholeDirectories(values[1]->strings, values[2]->strings, shape, &setting.tag, &why);
       } else {
         whole = IsWholeGroups(values[1]->strings, values[2]->strings, shape, &setting.tag, &why);
       }

@@ -53,25 +53,52 @@ void PrintTo(Kind kind, std::ostream* os) { *os << (kind == Kind::Scripted ? "sc
 Lists Given(Strings first, Strings second) { return {std::move(first), std::move(second)}; }
 
 const FailureCase kCases[] = {
-    {"ProtectedDirectoriesThenALongOneAmongFree", ListSetting::Directories,
+    {"ProtectedDirectoriesThenALongOneAmongFree",
+     ListSetting::Directories,
      {{"/old/a", "/old/b"}, {"Protect", "Protect"}},
-     [] { return Given({"/new/a", TooLong()}, {"Free", "Free"}); }},
-    {"ProtectedDirectoriesThenTooMany", ListSetting::Directories,
-     {{"/old/a", "/old/b"}, {"Protect", "Protect"}}, [] { return TooMany("/d", "Free"); }},
-    {"ProtectedDirectoriesThenRefusedStates", ListSetting::Directories,
+     [] {
+       return Given({"/new/a", TooLong()}, {"Free", "Free"});
+     }},
+    {"ProtectedDirectoriesThenTooMany",
+     ListSetting::Directories,
      {{"/old/a", "/old/b"}, {"Protect", "Protect"}},
-     [] { return Given({"/new/a", "/new/b"}, {"Free", "Free"}); }, "PrintersDirsState"},
-    {"OneDirectoryThenThreeWithALongOne", ListSetting::Directories, {{"/old"}, {"Free"}},
-     [] { return Given({"/n1", TooLong(), "/n3"}, {"Free", "Protect", "Free"}); }},
-    {"OneDirectoryThenEmptyWithARefusedPlaceholder", ListSetting::Directories,
-     {{"/old"}, {"Protect"}}, [] { return Lists{}; }, "PrintersDirsState"},
-    {"GroupsThenALongPrinterString", ListSetting::Groups, {{"g1", "g2"}, {"p1", "p2"}},
-     [] { return Given({"n1", "n2"}, {"q1", TooLong()}); }},
-    {"GroupsThenALongName", ListSetting::Groups, {{"g1", "g2"}, {"p1", "p2"}},
-     [] { return Given({TooLong(), "n2"}, {"q1", "q2"}); }},
+     [] { return TooMany("/d", "Free"); }},
+    {"ProtectedDirectoriesThenRefusedStates",
+     ListSetting::Directories,
+     {{"/old/a", "/old/b"}, {"Protect", "Protect"}},
+     [] {
+       return Given({"/new/a", "/new/b"}, {"Free", "Free"});
+     },
+     "PrintersDirsState"},
+    {"OneDirectoryThenThreeWithALongOne",
+     ListSetting::Directories,
+     {{"/old"}, {"Free"}},
+     [] {
+       return Given({"/n1", TooLong(), "/n3"}, {"Free", "Protect", "Free"});
+     }},
+    {"OneDirectoryThenEmptyWithARefusedPlaceholder",
+     ListSetting::Directories,
+     {{"/old"}, {"Protect"}},
+     [] { return Lists{}; },
+     "PrintersDirsState"},
+    {"GroupsThenALongPrinterString",
+     ListSetting::Groups,
+     {{"g1", "g2"}, {"p1", "p2"}},
+     [] {
+       return Given({"n1", "n2"}, {"q1", TooLong()});
+     }},
+    {"GroupsThenALongName",
+     ListSetting::Groups,
+     {{"g1", "g2"}, {"p1", "p2"}},
+     [] {
+       return Given({TooLong(), "n2"}, {"q1", "q2"});
+     }},
     {"GroupsThenTooMany", ListSetting::Groups, {{"g1"}, {"p1"}}, [] { return TooMany("n", "q"); }},
-    {"GroupsThenEmptyWithARefusedCount", ListSetting::Groups, {{"g1"}, {"p1"}},
-     [] { return Lists{}; }, "PrintersGroupsCount"},
+    {"GroupsThenEmptyWithARefusedCount",
+     ListSetting::Groups,
+     {{"g1"}, {"p1"}},
+     [] { return Lists{}; },
+     "PrintersGroupsCount"},
 };
 
 // The rows the real repository can be made to refuse: by their values alone.
@@ -118,8 +145,8 @@ class ListWriteFailure : public ::testing::TestWithParam<std::tuple<FailureCase,
     _settings = OpenSettings();
     ASSERT_NE(nullptr, _settings);
     ZEPBaseUnknown* controller = nullptr;
-    ASSERT_EQ(0, ZEPPrtPrintersSettingCtrl::GetTheController(IID_ZEPISysSettingController,
-                                                             &controller));
+    ASSERT_EQ(
+        0, ZEPPrtPrintersSettingCtrl::GetTheController(IID_ZEPISysSettingController, &controller));
     _controller = static_cast<ZEPISysSettingController*>(controller);
   }
   void TearDown() override {
@@ -223,16 +250,16 @@ TEST(ListWriteFailureUndo, NothingStoredBeforeLeavesNothingStored) {
   EXPECT_EQ(kFail, settings->SetPrinterGroups(MakeList({"n"}), printers));
   EXPECT_FALSE(repository->Integers("PrintersGroupsCount"));
   EXPECT_FALSE(repository->Strings("PrintersGroupsNames"));
-  EXPECT_EQ((Strings{"Version", "PrintersGroupsCount", "PrintersGroupsNames",
-                     "PrintersNamesByGroup"}),
-            [&] {
-              Strings keys;
-              for (const auto& call : repository->Calls())
-                if (call.operation == RepositoryOperation::WriteIntegers ||
-                    call.operation == RepositoryOperation::WriteStrings)
-                  keys.push_back(call.key);
-              return keys;
-            }());
+  EXPECT_EQ(
+      (Strings{"Version", "PrintersGroupsCount", "PrintersGroupsNames", "PrintersNamesByGroup"}),
+      [&] {
+        Strings keys;
+        for (const auto& call : repository->Calls())
+          if (call.operation == RepositoryOperation::WriteIntegers ||
+              call.operation == RepositoryOperation::WriteStrings)
+            keys.push_back(call.key);
+        return keys;
+      }());
   settings->Release();
 }
 

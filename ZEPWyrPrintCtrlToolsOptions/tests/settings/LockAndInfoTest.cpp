@@ -16,14 +16,20 @@ struct SettingCase {
 void PrintTo(const SettingCase& row, std::ostream* os) { *os << row.name; }
 
 const SettingCase kSettings[] = {
-    {"PrinterDirectories", &ZEPIPrtPrintersSettingAtt::SetPrinterDirectoriesLock,
+    {"PrinterDirectories",
+     &ZEPIPrtPrintersSettingAtt::SetPrinterDirectoriesLock,
      &ZEPIPrtPrintersSettingAtt::GetPrinterDirectoriesInfo,
      {"PrintersDirsCount", "PrintersDirs", "PrintersDirsState"}},
-    {"NewPrinterDirectory", &ZEPIPrtPrintersSettingAtt::SetNewPrinterDirectoryLock,
-     &ZEPIPrtPrintersSettingAtt::GetNewPrinterDirectoryInfo, {"AddPrintersDir"}},
-    {"DriverConfigurationPath", &ZEPIPrtPrintersSettingAtt::SetDriverConfigurationPathLock,
-     &ZEPIPrtPrintersSettingAtt::GetDriverConfigurationPathInfo, {"DriverCfgPath"}},
-    {"PrinterGroups", &ZEPIPrtPrintersSettingAtt::SetPrinterGroupsLock,
+    {"NewPrinterDirectory",
+     &ZEPIPrtPrintersSettingAtt::SetNewPrinterDirectoryLock,
+     &ZEPIPrtPrintersSettingAtt::GetNewPrinterDirectoryInfo,
+     {"AddPrintersDir"}},
+    {"DriverConfigurationPath",
+     &ZEPIPrtPrintersSettingAtt::SetDriverConfigurationPathLock,
+     &ZEPIPrtPrintersSettingAtt::GetDriverConfigurationPathInfo,
+     {"DriverCfgPath"}},
+    {"PrinterGroups",
+     &ZEPIPrtPrintersSettingAtt::SetPrinterGroupsLock,
      &ZEPIPrtPrintersSettingAtt::GetPrinterGroupsInfo,
      {"PrintersGroupsCount", "PrintersGroupsNames", "PrintersNamesByGroup"}},
 };
@@ -115,8 +121,9 @@ TEST_P(SettingLockAndInfo, RecordIsBoundToTheSingleControllerAndCallsBack) {
   ZEPSettingInfo info;
   // Positive codes are passed on and still bind the record.
   EXPECT_EQ(static_cast<long>(ZEP_S_DEFAULT_VALUE), (settings->*s.info)(&info));
-  EXPECT_EQ(static_cast<ZEPSysSettingController*>(static_cast<ZEPPrtPrintersSettingCtrl*>(controller)),
-            info.GetController());
+  EXPECT_EQ(
+      static_cast<ZEPSysSettingController*>(static_cast<ZEPPrtPrintersSettingCtrl*>(controller)),
+      info.GetController());
   EXPECT_STREQ(s.name, info.GetSettingName());
   repository->ClearScripts();
 
@@ -138,7 +145,8 @@ TEST_P(SettingLockAndInfo, RecordIsBoundToTheSingleControllerAndCallsBack) {
 
 INSTANTIATE_TEST_SUITE_P(PrtSettings, SettingLockAndInfo, ::testing::ValuesIn(kSettings),
                          [](const auto& info) { return std::string(info.param.name); });
-INSTANTIATE_TEST_SUITE_P(PrtSettings, ListSettingLock, ::testing::Values(kSettings[0], kSettings[3]),
+INSTANTIATE_TEST_SUITE_P(PrtSettings, ListSettingLock,
+                         ::testing::Values(kSettings[0], kSettings[3]),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -34,6 +34,7 @@ void StoreEmpty(ScriptedRepository& r) {
   r.StoreStrings("PrintersDirsState", {"Unlock"});
 }
 
+// clang-format off
 const GetCase kGetCases[] = {
     {"nothing stored", [](ScriptedRepository&) {}, kFail, {}, {}},
     {"two stored", StoreTwo, 0, {"/a", "/b"}, {"Protect", "Free"}},
@@ -130,6 +131,7 @@ const GetCase kGetCases[] = {
      },
      kFail, {}, {}},
 };
+// clang-format on
 
 class PrinterDirectoriesGet : public PrtControllerTest,
                               public ::testing::WithParamInterface<GetCase> {};
@@ -195,7 +197,8 @@ TEST_F(PrtControllerTest, DirectoriesCountFarAboveTheStoredOnesReadsOnlyWhatIsTh
   EXPECT_EQ(kFail, settings->GetPrinterDirectories(directories, states));
   EXPECT_EQ(0, directories.Size());
   EXPECT_EQ(0, states.Size());
-  EXPECT_EQ((Strings{"PrintersDirs", "PrintersDirsState"}), KeysOf(RepositoryOperation::ReadStrings));
+  EXPECT_EQ((Strings{"PrintersDirs", "PrintersDirsState"}),
+            KeysOf(RepositoryOperation::ReadStrings));
   for (const auto& call : repository->Calls(RepositoryOperation::ReadStrings)) {
     // A first round of at most 1,024 entries, not the million counted.
     EXPECT_LE(call.count, 1024) << call.key;
@@ -230,7 +233,8 @@ TEST_F(PrtControllerTest, DirectoriesStatesAreReadEvenWhenTheDirectoriesFail) {
   ZEPListValZEPUnicodeString directories, states;
   EXPECT_EQ(kFail, settings->GetPrinterDirectories(directories, states));
   EXPECT_EQ((Strings{"Version", "PrintersDirsCount"}), KeysOf(RepositoryOperation::ReadIntegers));
-  EXPECT_EQ((Strings{"PrintersDirs", "PrintersDirsState"}), KeysOf(RepositoryOperation::ReadStrings));
+  EXPECT_EQ((Strings{"PrintersDirs", "PrintersDirsState"}),
+            KeysOf(RepositoryOperation::ReadStrings));
 }
 
 struct DefaultCase {
@@ -259,8 +263,9 @@ TEST_P(PrinterDirectoriesDefault, DependsOnlyOnWhetherPrintersPathHasAValue) {
 INSTANTIATE_TEST_SUITE_P(
     PrtEnvironment, PrinterDirectoriesDefault,
     ::testing::Values(DefaultCase{nullptr, kDefaultTwo}, DefaultCase{"", kDefaultTwo},
-                      DefaultCase{"/any/value", {"${ZEPReferenceSettingPath}",
-                                                 "${ZEPUserSettingPath}", "${ZEPPrintersPath}"}},
+                      DefaultCase{"/any/value",
+                                  {"${ZEPReferenceSettingPath}", "${ZEPUserSettingPath}",
+                                   "${ZEPPrintersPath}"}},
                       DefaultCase{"${ZEPUserSettingPath}",
                                   {"${ZEPReferenceSettingPath}", "${ZEPUserSettingPath}",
                                    "${ZEPPrintersPath}"}}));
@@ -328,14 +333,14 @@ TEST_P(PrinterDirectoriesRefused, WritesNothingButVersion) {
 
 INSTANTIATE_TEST_SUITE_P(
     PrtLists, PrinterDirectoriesRefused,
-    ::testing::Values(
-        RefusedCase{"sizes_2_and_3", MakeList({"/x", "/y"}), MakeList({"Free", "Free", "Free"})},
-        RefusedCase{"sizes_1_and_0", MakeList({"/x"}), MakeList({})},
-        RefusedCase{"state_Lock", MakeList({"/x", "/y"}), MakeList({"Free", "Lock"})},
-        RefusedCase{"state_UnLock", MakeList({"/x"}), MakeList({"UnLock"})},
-        RefusedCase{"state_empty", MakeList({"/x"}), MakeList({""})},
-        RefusedCase{"state_Protected", MakeList({"/x"}), MakeList({"Protected"})},
-        RefusedCase{"state_Fre", MakeList({"/x"}), MakeList({"Fre"})}),
+    ::testing::Values(RefusedCase{"sizes_2_and_3", MakeList({"/x", "/y"}),
+                                  MakeList({"Free", "Free", "Free"})},
+                      RefusedCase{"sizes_1_and_0", MakeList({"/x"}), MakeList({})},
+                      RefusedCase{"state_Lock", MakeList({"/x", "/y"}), MakeList({"Free", "Lock"})},
+                      RefusedCase{"state_UnLock", MakeList({"/x"}), MakeList({"UnLock"})},
+                      RefusedCase{"state_empty", MakeList({"/x"}), MakeList({""})},
+                      RefusedCase{"state_Protected", MakeList({"/x"}), MakeList({"Protected"})},
+                      RefusedCase{"state_Fre", MakeList({"/x"}), MakeList({"Fre"})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class PrinterDirectoriesWriteFailure : public PrtControllerTest,
@@ -344,8 +349,8 @@ class PrinterDirectoriesWriteFailure : public PrtControllerTest,
 TEST_P(PrinterDirectoriesWriteFailure, StopsOrGoesOnAsEachKeyRequires) {
   const WriteFailureCase& row = GetParam();
   repository->Script(row.operation, row.key, 0);
-  EXPECT_EQ(row.result, settings->SetPrinterDirectories(MakeList({"/x", "/y"}),
-                                                        MakeList({"Protect", "Free"})));
+  EXPECT_EQ(row.result,
+            settings->SetPrinterDirectories(MakeList({"/x", "/y"}), MakeList({"Protect", "Free"})));
   EXPECT_EQ(row.written, WrittenKeys());
 }
 
@@ -353,21 +358,24 @@ const Strings kAllWrites = {"Version", "PrintersDirsCount", "PrintersDirs", "Pri
 
 INSTANTIATE_TEST_SUITE_P(
     PrtKeys, PrinterDirectoriesWriteFailure,
-    ::testing::Values(
-        WriteFailureCase{"version", RepositoryOperation::WriteIntegers, "Version", 0, kAllWrites},
-        WriteFailureCase{"count", RepositoryOperation::WriteIntegers, "PrintersDirsCount", kFail,
-                         {"Version", "PrintersDirsCount"}},
-        WriteFailureCase{"directories", RepositoryOperation::WriteStrings, "PrintersDirs", kFail,
-                         kAllWrites},
-        WriteFailureCase{"states", RepositoryOperation::WriteStrings, "PrintersDirsState", kFail,
-                         kAllWrites}),
+    ::testing::Values(WriteFailureCase{"version", RepositoryOperation::WriteIntegers, "Version", 0,
+                                       kAllWrites},
+                      WriteFailureCase{"count",
+                                       RepositoryOperation::WriteIntegers,
+                                       "PrintersDirsCount",
+                                       kFail,
+                                       {"Version", "PrintersDirsCount"}},
+                      WriteFailureCase{"directories", RepositoryOperation::WriteStrings,
+                                       "PrintersDirs", kFail, kAllWrites},
+                      WriteFailureCase{"states", RepositoryOperation::WriteStrings,
+                                       "PrintersDirsState", kFail, kAllWrites}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrtControllerTest, DirectoriesWriteAnsweringMoreThanOneIsAFailure) {
   // A string-array write succeeds on 1, not on the number of strings.
   repository->Script(RepositoryOperation::WriteStrings, "PrintersDirs", 2);
-  EXPECT_EQ(kFail, settings->SetPrinterDirectories(MakeList({"/x", "/y"}),
-                                                   MakeList({"Protect", "Free"})));
+  EXPECT_EQ(kFail,
+            settings->SetPrinterDirectories(MakeList({"/x", "/y"}), MakeList({"Protect", "Free"})));
 }
 
 }  // namespace

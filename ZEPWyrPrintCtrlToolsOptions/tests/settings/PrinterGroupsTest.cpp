@@ -24,6 +24,7 @@ struct GetCase {
 
 void PrintTo(const GetCase& row, std::ostream* os) { *os << row.name; }
 
+// clang-format off
 const GetCase kGetCases[] = {
     {"nothing_stored", [](ScriptedRepository&) {}, kFail, {}, {}},
     {"two_groups", StoreTwoGroups, 0, {"Office", "Lab"}, {"p1;p2, p3", ""}},
@@ -66,6 +67,7 @@ const GetCase kGetCases[] = {
      [](ScriptedRepository& r) { StoreTwoGroups(r); r.StoreStrings("PrintersNamesByGroup", {"x"}); },
      kFail, {}, {}},
 };
+// clang-format on
 
 class PrinterGroupsGet : public PrtControllerTest, public ::testing::WithParamInterface<GetCase> {};
 
@@ -129,9 +131,9 @@ TEST_F(PrtControllerTest, GroupsRoundTripKeepsTextsOrderAndTheCallersList) {
   ASSERT_EQ(0, settings->SetPrinterGroups(names, printers));
   EXPECT_EQ((Strings{"x|y|z", "", " ;, "}), Items(printers));
   EXPECT_EQ(std::vector<int>{3}, repository->Integers("PrintersGroupsCount"));
-  EXPECT_EQ((Strings{"Version", "PrintersGroupsCount", "PrintersGroupsNames",
-                     "PrintersNamesByGroup"}),
-            WrittenKeys());
+  EXPECT_EQ(
+      (Strings{"Version", "PrintersGroupsCount", "PrintersGroupsNames", "PrintersNamesByGroup"}),
+      WrittenKeys());
   ZEPListValZEPUnicodeString readNames, readPrinters;
   ASSERT_EQ(0, settings->GetPrinterGroups(readNames, readPrinters));
   EXPECT_EQ((Strings{"B group", "A group", ""}), Items(readNames));
@@ -173,15 +175,17 @@ const Strings kAllGroupWrites = {"Version", "PrintersGroupsCount", "PrintersGrou
 
 INSTANTIATE_TEST_SUITE_P(
     PrtKeys, PrinterGroupsWriteFailure,
-    ::testing::Values(
-        WriteFailureCase{"version", RepositoryOperation::WriteIntegers, "Version", 0,
-                         kAllGroupWrites},
-        WriteFailureCase{"count", RepositoryOperation::WriteIntegers, "PrintersGroupsCount", kFail,
-                         {"Version", "PrintersGroupsCount"}},
-        WriteFailureCase{"names", RepositoryOperation::WriteStrings, "PrintersGroupsNames", kFail,
-                         kAllGroupWrites},
-        WriteFailureCase{"printers", RepositoryOperation::WriteStrings, "PrintersNamesByGroup",
-                         kFail, kAllGroupWrites}),
+    ::testing::Values(WriteFailureCase{"version", RepositoryOperation::WriteIntegers, "Version", 0,
+                                       kAllGroupWrites},
+                      WriteFailureCase{"count",
+                                       RepositoryOperation::WriteIntegers,
+                                       "PrintersGroupsCount",
+                                       kFail,
+                                       {"Version", "PrintersGroupsCount"}},
+                      WriteFailureCase{"names", RepositoryOperation::WriteStrings,
+                                       "PrintersGroupsNames", kFail, kAllGroupWrites},
+                      WriteFailureCase{"printers", RepositoryOperation::WriteStrings,
+                                       "PrintersNamesByGroup", kFail, kAllGroupWrites}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

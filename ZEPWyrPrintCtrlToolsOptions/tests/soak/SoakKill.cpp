@@ -28,26 +28,34 @@ namespace {
 
 // What a checker reports besides the generation it found.
 enum Problem : long long {
-  kLoadRefused = 1,    // the repository's load failed
-  kLevelNotRead,       // the level was served from a copy, or not at all
-  kNoInterface,        // the component answered no interface
-  kFileRefused,        // the storage refused the file
-  kBrokenInFile,       // a setting in the file is not one write's whole value
-  kBrokenRead,         // a getter handed out something else than one write's value
+  kLoadRefused = 1,  // the repository's load failed
+  kLevelNotRead,     // the level was served from a copy, or not at all
+  kNoInterface,      // the component answered no interface
+  kFileRefused,      // the storage refused the file
+  kBrokenInFile,     // a setting in the file is not one write's whole value
+  kBrokenRead,       // a getter handed out something else than one write's value
   kReadDiffersFromFile,
-  kMixedSaves,         // the four settings come from different saves
+  kMixedSaves,  // the four settings come from different saves
 };
 
 const char* ProblemName(long long problem) {
   switch (problem) {
-    case kLoadRefused: return "the next process's load was refused";
-    case kLevelNotRead: return "the level could not be read (a copy or nothing served)";
-    case kNoInterface: return "the component answered no interface";
-    case kFileRefused: return "the file was refused";
-    case kBrokenInFile: return "a setting in the file is not whole";
-    case kBrokenRead: return "a getter handed out a value that is not whole";
-    case kReadDiffersFromFile: return "the getters and the file disagree";
-    case kMixedSaves: return "the settings come from different saves";
+    case kLoadRefused:
+      return "the next process's load was refused";
+    case kLevelNotRead:
+      return "the level could not be read (a copy or nothing served)";
+    case kNoInterface:
+      return "the component answered no interface";
+    case kFileRefused:
+      return "the file was refused";
+    case kBrokenInFile:
+      return "a setting in the file is not whole";
+    case kBrokenRead:
+      return "a getter handed out a value that is not whole";
+    case kReadDiffersFromFile:
+      return "the getters and the file disagree";
+    case kMixedSaves:
+      return "the settings come from different saves";
   }
   return "unknown problem";
 }
@@ -102,7 +110,8 @@ int Checker(int fd, const SoakDirectories& directories, bool level, const prtgen
   for (std::size_t s = 0; s < ZEPPrtSettingCount; ++s) {
     const prtgen::FoundSetting& inFile = file.settings[s];
     const prtgen::FoundSetting& got = read.settings[s];
-    if (inFile.found == prtgen::Found::Broken) Send(fd, 'E', kBrokenInFile, static_cast<long long>(s));
+    if (inFile.found == prtgen::Found::Broken)
+      Send(fd, 'E', kBrokenInFile, static_cast<long long>(s));
     if (got.found == prtgen::Found::Broken) Send(fd, 'E', kBrokenRead, static_cast<long long>(s));
     if (inFile.found != got.found || !(inFile.tag == got.tag))
       Send(fd, 'E', kReadDiffersFromFile, static_cast<long long>(s));
@@ -151,8 +160,8 @@ struct DiskState {
     if (stat(file.c_str(), &status) == 0) {
       state.exists = true;
       state.size = static_cast<long long>(status.st_size);
-      state.modified = static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL +
-                       status.st_mtim.tv_nsec;
+      state.modified =
+          static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL + status.st_mtim.tv_nsec;
       state.inode = static_cast<unsigned long long>(status.st_ino);
     }
     state.next = stat((file + ".new").c_str(), &status) == 0;
@@ -178,8 +187,9 @@ int RunKillSoak(const Options& options) {
       static_cast<unsigned>(options.Number("seed", static_cast<long>(std::random_device{}() >> 1)));
   if ((mode != "user" && mode != "admin") || seconds < 0 || rounds < 0 || freshEvery < 1 ||
       entries < 1 || (seconds == 0 && rounds == 0)) {
-    std::fprintf(stderr,
-                 "prtoptions_soak kill: bad --mode, --seconds, --rounds, --fresh-every or --entries\n");
+    std::fprintf(
+        stderr,
+        "prtoptions_soak kill: bad --mode, --seconds, --rounds, --fresh-every or --entries\n");
     return 2;
   }
   const prtgen::Shape shape{static_cast<int>(entries), static_cast<int>(entries) + 100, 48};
@@ -195,29 +205,36 @@ int RunKillSoak(const Options& options) {
 
   Figures figures;
   // The figures in the order they are printed.
-  for (const char* name :
-       {"rounds", "rounds starting without a file", "kills", "kills planned anywhere",
-        "kills planned inside a save", "kills planned at a save's first write to disk",
-        "  ... of which the write was seen and the kill sent at once",
-        "kills while a save ran (begun, not reported done)", "kills after a save was reported done",
-        "kills before the first save began", "kills before the load was reported",
-        "saves reported done", "kills that left a journal (rolled back by the next process)",
-        "kills that left a half-written .new", "stale lock files left by a kill",
-        "stale lock files removed as the tool says", "files checked",
-        "files found holding the last save reported done",
-        "files found holding the save that was running", "files found holding nothing yet"})
+  for (const char* name : {"rounds",
+                           "rounds starting without a file",
+                           "kills",
+                           "kills planned anywhere",
+                           "kills planned inside a save",
+                           "kills planned at a save's first write to disk",
+                           "  ... of which the write was seen and the kill sent at once",
+                           "kills while a save ran (begun, not reported done)",
+                           "kills after a save was reported done",
+                           "kills before the first save began",
+                           "kills before the load was reported",
+                           "saves reported done",
+                           "kills that left a journal (rolled back by the next process)",
+                           "kills that left a half-written .new",
+                           "stale lock files left by a kill",
+                           "stale lock files removed as the tool says",
+                           "files checked",
+                           "files found holding the last save reported done",
+                           "files found holding the save that was running",
+                           "files found holding nothing yet"})
     figures.Add(name, 0);
   Violations violations;
-  violations.Declare({ProblemName(kFileRefused), ProblemName(kLoadRefused),
-                      "the writer's load was refused", ProblemName(kLevelNotRead),
-                      ProblemName(kBrokenInFile), ProblemName(kMixedSaves),
-                      "the file holds neither the old nor the new save",
-                      "the file's record went back", ProblemName(kBrokenRead),
-                      ProblemName(kReadDiffersFromFile),
-                      "a save was refused (by a lock left behind, say)",
-                      "a stale lock names another holder"});
-  double averageSave = 0.005;   // seconds from 'S' to 'C', as the parent sees them
-  double averageStart = 0.005;  // seconds from the fork to 'L'
+  violations.Declare(
+      {ProblemName(kFileRefused), ProblemName(kLoadRefused), "the writer's load was refused",
+       ProblemName(kLevelNotRead), ProblemName(kBrokenInFile), ProblemName(kMixedSaves),
+       "the file holds neither the old nor the new save", "the file's record went back",
+       ProblemName(kBrokenRead), ProblemName(kReadDiffersFromFile),
+       "a save was refused (by a lock left behind, say)", "a stale lock names another holder"});
+  double averageSave = 0.005;     // seconds from 'S' to 'C', as the parent sees them
+  double averageStart = 0.005;    // seconds from the fork to 'L'
   long long fileGeneration = -1;  // what the file held at the last check (-1: nothing)
   long long fileVersion = 0;
   long long nextGeneration = 1;
@@ -241,8 +258,8 @@ int RunKillSoak(const Options& options) {
 
     const long long start = nextGeneration;
     const double forkedAt = Now();
-    Child writer = StartChild(
-        [&](int fd) { return Writer(fd, directories, administrator, start, shape); });
+    Child writer =
+        StartChild([&](int fd) { return Writer(fd, directories, administrator, start, shape); });
     if (writer.pid < 0) {
       violations.Add("no process could be started", "fork failed");
       break;
@@ -301,7 +318,8 @@ int RunKillSoak(const Options& options) {
     } else {
       // Up to the k-th save's start.
       const double giveUp = Now() + 120;
-      while (!endedAlone && seen.savesBegun < saveToKill && Now() < giveUp) endedAlone = !drain(1.0);
+      while (!endedAlone && seen.savesBegun < saveToKill && Now() < giveUp)
+        endedAlone = !drain(1.0);
       if (!endedAlone && seen.savesBegun < saveToKill)
         violations.Add("a writer stopped making progress", Join({"round ", std::to_string(round)}));
       if (plan == Plan::InsideSave) {
@@ -315,7 +333,8 @@ int RunKillSoak(const Options& options) {
         while (!endedAlone && seen.committed < watched && seen.saving == watched &&
                seen.failures == failures && DiskState::Of(file) == before)
           endedAlone = !drain(0);
-        if (seen.committed < watched) figures.Add("  ... of which the write was seen and the kill sent at once");
+        if (seen.committed < watched)
+          figures.Add("  ... of which the write was seen and the kill sent at once");
       }
     }
     kill(writer.pid, SIGKILL);
@@ -328,9 +347,9 @@ int RunKillSoak(const Options& options) {
       figures.Add("kills");
     }
     const bool inFlight = seen.saving > seen.committed;
-    figures.Add(inFlight                ? "kills while a save ran (begun, not reported done)"
-                : seen.saving >= 0      ? "kills after a save was reported done"
-                                        : "kills before the first save began");
+    figures.Add(inFlight           ? "kills while a save ran (begun, not reported done)"
+                : seen.saving >= 0 ? "kills after a save was reported done"
+                                   : "kills before the first save began");
     figures.Add("saves reported done", std::max(0LL, seen.committed - start + 1));
     if (!seen.loaded) figures.Add("kills before the load was reported");
     if (seen.loaded && seen.load != S_OK)
@@ -338,8 +357,7 @@ int RunKillSoak(const Options& options) {
     if (seen.loaded && seen.firstRequest != S_OK && fileGeneration >= 0)
       violations.Add("the first request failed over a stored file", CodeText(seen.firstRequest));
     if (seen.failures > 0)
-      violations.Add("a save was refused (by a lock left behind, say)",
-                     CodeText(seen.lastFailure));
+      violations.Add("a save was refused (by a lock left behind, say)", CodeText(seen.lastFailure));
     if (seen.refusedWrites > 0)
       violations.Add("a write was refused",
                      Join({"round ", std::to_string(round), ": ", CodeText(seen.lastRefusal)}));
@@ -390,10 +408,10 @@ int RunKillSoak(const Options& options) {
     } else if (inFlight && found == seen.saving) {
       figures.Add("files found holding the save that was running");
     } else {
-      violations.Add("the file holds neither the old nor the new save",
-                     Join({"round ", std::to_string(round), ": found ", std::to_string(found),
-                           ", last done ", std::to_string(known), ", running ",
-                           std::to_string(inFlight ? seen.saving : -1)}));
+      violations.Add(
+          "the file holds neither the old nor the new save",
+          Join({"round ", std::to_string(round), ": found ", std::to_string(found), ", last done ",
+                std::to_string(known), ", running ", std::to_string(inFlight ? seen.saving : -1)}));
     }
     if (version < fileVersion)
       violations.Add("the file's record went back",
@@ -404,11 +422,11 @@ int RunKillSoak(const Options& options) {
   }
 
   const double took = Now() - began;
-  std::printf("kill soak, %s mode (%s): %ld rounds in %.1f s, seed %u, lists of %d to %d entries\n",
-              mode.c_str(),
-              administrator ? "publishes replace the level whole"
-                            : "saves change the user's file in place",
-              round, took, seed, shape.base, shape.base + shape.spread - 1);
+  std::printf(
+      "kill soak, %s mode (%s): %ld rounds in %.1f s, seed %u, lists of %d to %d entries\n",
+      mode.c_str(),
+      administrator ? "publishes replace the level whole" : "saves change the user's file in place",
+      round, took, seed, shape.base, shape.base + shape.spread - 1);
   std::printf("  %-60s %.2f ms\n", "mean save (seen from the parent)", averageSave * 1000);
   figures.Print(stdout);
   std::printf("  %-60s %ld\n", "temporary lock files left (<file>.lock.<pid>.tmp)",

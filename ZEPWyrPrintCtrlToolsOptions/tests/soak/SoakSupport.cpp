@@ -58,7 +58,8 @@ std::vector<std::string> Options::Problems(const std::vector<std::string>& known
   }
   for (const std::string& name : numbers) {
     if (Has(name) && Number(name, 0) <= 0)
-      problems.push_back(Join({"--", name, " takes a whole number above 0, not '", Text(name, ""), "'"}));
+      problems.push_back(
+          Join({"--", name, " takes a whole number above 0, not '", Text(name, ""), "'"}));
   }
   return problems;
 }
@@ -80,7 +81,8 @@ long Figures::Get(const std::string& name) const {
 }
 
 void Figures::Print(std::FILE* out) const {
-  for (const auto& [name, value] : _counters) std::fprintf(out, "  %-60s %ld\n", name.c_str(), value);
+  for (const auto& [name, value] : _counters)
+    std::fprintf(out, "  %-60s %ld\n", name.c_str(), value);
 }
 
 void Violations::Add(const std::string& kind, const std::string& detail) {
@@ -98,7 +100,8 @@ void Violations::Print(std::FILE* out) const {
   std::fprintf(out, "  %-60s %ld\n", "violations (must be 0)", _count);
   auto print = [&](const std::string& kind) {
     auto found = _kinds.find(kind);
-    std::fprintf(out, "    %-58s %ld\n", kind.c_str(), found != _kinds.end() ? found->second.first : 0);
+    std::fprintf(out, "    %-58s %ld\n", kind.c_str(),
+                 found != _kinds.end() ? found->second.first : 0);
     if (found == _kinds.end()) return;
     for (const std::string& detail : found->second.second)
       std::fprintf(out, "      e.g. %s\n", detail.c_str());
@@ -209,8 +212,7 @@ long WriteSetting(ZEPIPrtPrintersSettingAtt& settings, std::size_t index, const 
     case ZEPPrtSettingId::NewPrinterDirectory:
       return settings.SetNewPrinterDirectory(ZEPUnicodeString(prtgen::NewDirectory(tag).c_str()));
     case ZEPPrtSettingId::DriverConfigurationPath:
-      return settings.SetDriverConfigurationPath(
-          ZEPUnicodeString(prtgen::DriverPath(tag).c_str()));
+      return settings.SetDriverConfigurationPath(ZEPUnicodeString(prtgen::DriverPath(tag).c_str()));
     case ZEPPrtSettingId::PrinterGroups: {
       ZEPListValZEPUnicodeString printers = prtgen::ToList(prtgen::GroupPrinters(tag, shape));
       return settings.SetPrinterGroups(prtgen::ToList(prtgen::GroupNames(tag, shape)), printers);
@@ -222,11 +224,14 @@ long WriteSetting(ZEPIPrtPrintersSettingAtt& settings, std::size_t index, const 
 long LockSetting(ZEPIPrtPrintersSettingAtt& settings, std::size_t index, bool lock) {
   const unsigned char flag = lock ? 1 : 0;
   switch (ZEPPrtSettingTable[index].id) {
-    case ZEPPrtSettingId::PrinterDirectories: return settings.SetPrinterDirectoriesLock(flag);
-    case ZEPPrtSettingId::NewPrinterDirectory: return settings.SetNewPrinterDirectoryLock(flag);
+    case ZEPPrtSettingId::PrinterDirectories:
+      return settings.SetPrinterDirectoriesLock(flag);
+    case ZEPPrtSettingId::NewPrinterDirectory:
+      return settings.SetNewPrinterDirectoryLock(flag);
     case ZEPPrtSettingId::DriverConfigurationPath:
       return settings.SetDriverConfigurationPathLock(flag);
-    case ZEPPrtSettingId::PrinterGroups: return settings.SetPrinterGroupsLock(flag);
+    case ZEPPrtSettingId::PrinterGroups:
+      return settings.SetPrinterGroupsLock(flag);
   }
   return E_FAIL;
 }
@@ -257,10 +262,9 @@ prtgen::FoundSettings ReadAllSettings(ZEPIPrtPrintersSettingAtt& settings,
                  : settings.GetPrinterGroups(first, second);
       const prtgen::Strings a = prtgen::FromList(first), b = prtgen::FromList(second);
       nothing = read == E_FAIL && a.empty() && b.empty();
-      whole = read == S_OK &&
-              (row.id == ZEPPrtSettingId::PrinterDirectories
-                   ? prtgen::IsWholeDirectories(a, b, shape, &setting.tag, &why)
-                   : prtgen::IsWholeGroups(a, b, shape, &setting.tag, &why));
+      whole = read == S_OK && (row.id == ZEPPrtSettingId::PrinterDirectories
+                                   ? prtgen::IsWholeDirectories(a, b, shape, &setting.tag, &why)
+                                   : prtgen::IsWholeGroups(a, b, shape, &setting.tag, &why));
     } else {
       ZEPUnicodeString value;
       const bool newDirectory = row.id == ZEPPrtSettingId::NewPrinterDirectory;
@@ -337,8 +341,7 @@ std::vector<std::string> Matching(const std::string& directory, const std::strin
 }
 
 double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 std::string CodeText(long long code) {

@@ -80,18 +80,21 @@ class SoakController : public ZEPSysSettingController {
 
   static prtgen::Strings Names(const Tag& tag, const prtgen::Shape& shape) {
     prtgen::Strings list;
-    for (int i = 1; i <= Length(tag, shape); ++i) list.push_back(prtgen::Entry("soak", tag, i, shape));
+    for (int i = 1; i <= Length(tag, shape); ++i)
+      list.push_back(prtgen::Entry("soak", tag, i, shape));
     return list;
   }
   static prtgen::Strings Marks(const Tag& tag, const prtgen::Shape& shape) {
     prtgen::Strings list;
-    for (int i = 1; i <= Length(tag, shape); ++i) list.push_back(prtgen::Entry("mark", tag, i, shape));
+    for (int i = 1; i <= Length(tag, shape); ++i)
+      list.push_back(prtgen::Entry("mark", tag, i, shape));
     return list;
   }
 
  private:
   static int Length(const Tag& tag, const prtgen::Shape& shape) {
-    return shape.base + static_cast<int>(prtgen::Mix(tag, 5) % static_cast<std::uint64_t>(shape.spread));
+    return shape.base +
+           static_cast<int>(prtgen::Mix(tag, 5) % static_cast<std::uint64_t>(shape.spread));
   }
   bool WriteStrings(const char* key, const prtgen::Strings& items) {
     std::vector<ZEPUnicodeString> strings;
@@ -113,7 +116,8 @@ class SoakController : public ZEPSysSettingController {
 prtgen::FoundSetting ExamineOwnList(const ZEPSettingLayerContent& content, long writer,
                                     const prtgen::Shape& shape) {
   prtgen::FoundSetting found;
-  const std::string keys[3] = {KeyOf(writer, "Count"), KeyOf(writer, "Names"), KeyOf(writer, "Marks")};
+  const std::string keys[3] = {KeyOf(writer, "Count"), KeyOf(writer, "Names"),
+                               KeyOf(writer, "Marks")};
   const ZEPSettingValue* values[3];
   int present = 0;
   found.locked = prtgen::LockOf(content, keys[0].c_str());
@@ -269,8 +273,9 @@ int Writer(int go, const SoakDirectories& directories, const WriterSetup& setup)
       valuesPending = true;
       ++valueWrites;
     } else if (choice < 58) {
-      refused(WriteSetting(session.Settings(), static_cast<std::size_t>(ownedPath), tag, setup.shape),
-              "owned-path-write-refused");
+      refused(
+          WriteSetting(session.Settings(), static_cast<std::size_t>(ownedPath), tag, setup.shape),
+          "owned-path-write-refused");
       pending.path = tag;
       valuesPending = true;
       ++valueWrites;
@@ -305,7 +310,8 @@ int Writer(int go, const SoakDirectories& directories, const WriterSetup& setup)
   }
   commit(true);
   auto tagLine = [&](const char* what, const Tag& tag, bool locked) {
-    results << what << ' ' << tag.writer << ' ' << tag.generation << ' ' << (locked ? 1 : 0) << '\n';
+    results << what << ' ' << tag.writer << ' ' << tag.generation << ' ' << (locked ? 1 : 0)
+            << '\n';
   };
   tagLine("list", committed.list, committed.listLocked);
   tagLine("value", committed.value, committed.valueLocked);
@@ -346,8 +352,9 @@ WriterResults ReadResults(const std::string& path) {
       words >> tag.writer >> tag.generation >> locked;
       State& state = results.committed;
       (what == "list" ? state.list : what == "value" ? state.value : state.path) = tag;
-      (what == "list" ? state.listLocked : what == "value" ? state.valueLocked : state.pathLocked) =
-          locked != 0;
+      (what == "list"    ? state.listLocked
+       : what == "value" ? state.valueLocked
+                         : state.pathLocked) = locked != 0;
     } else if (what == "counts") {
       for (long& count : results.counts) words >> count;
     } else if (what == "problem") {
@@ -380,12 +387,12 @@ void Expect(Violations& violations, const char* kind, const std::string& what,
   }
   const Tag held = found.found == prtgen::Found::Whole ? found.tag : Tag{};
   if (!(held == tag))
-    violations.Add(kind, Join({what, ": the file holds ", prtgen::TagText(held), ", the last save wrote ",
-                               prtgen::TagText(tag)}));
+    violations.Add(kind, Join({what, ": the file holds ", prtgen::TagText(held),
+                               ", the last save wrote ", prtgen::TagText(tag)}));
   if (found.lockMixed) violations.Add("a setting's keys are locked apart", what);
   if (locked && found.locked != *locked)
-    violations.Add(kind, Join({what, ": lock ", found.locked ? "on" : "off", ", the last save left it ",
-                               *locked ? "on" : "off"}));
+    violations.Add(kind, Join({what, ": lock ", found.locked ? "on" : "off",
+                               ", the last save left it ", *locked ? "on" : "off"}));
 }
 
 }  // namespace
@@ -400,7 +407,9 @@ int RunWritersSoak(const Options& options) {
       static_cast<unsigned>(options.Number("seed", static_cast<long>(std::random_device{}() >> 1)));
   if ((mode != "user" && mode != "admin") || writers < 2 || writers > 8 || seconds < 0 ||
       operations < 0 || (seconds == 0 && operations == 0)) {
-    std::fprintf(stderr, "prtoptions_soak writers: bad --mode, --writers (2 to 8), --seconds or --operations\n");
+    std::fprintf(
+        stderr,
+        "prtoptions_soak writers: bad --mode, --writers (2 to 8), --seconds or --operations\n");
     return 2;
   }
   const prtgen::Shape shape{1, 40, 0};
@@ -447,16 +456,20 @@ int RunWritersSoak(const Options& options) {
   // The file as the storage reads it.
   ZEPSettingLayerContent content;
   long long version = 0;
-  const long read = ReadSettingsFile(administrator, administrator ? directories.Level() : directories.User(),
-                                     &content, &version);
+  const long read = ReadSettingsFile(
+      administrator, administrator ? directories.Level() : directories.User(), &content, &version);
   if (read != S_OK) violations.Add("the file was refused", CodeText(read));
   figures.Add("files checked");
 
   std::set<long long> versions;
   std::map<std::size_t, std::pair<long long, Tag>> lastShared;  // by save order
   static const char* const kCountNames[8] = {
-      "operations", "value writes", "lock changes", "commits (Commit(1) that succeeded)",
-      "saves written (records added to the file)", "refused saves retried: busy (user mode)",
+      "operations",
+      "value writes",
+      "lock changes",
+      "commits (Commit(1) that succeeded)",
+      "saves written (records added to the file)",
+      "refused saves retried: busy (user mode)",
       "refused saves retried: level locked (administration mode)",
       "reads after a save, every setting whole"};
   for (long writer = 0; writer < writers; ++writer) {
@@ -477,9 +490,11 @@ int RunWritersSoak(const Options& options) {
     }
     // Its own settings: what its last save left, value and lock.
     Expect(violations, "lost update of a writer's own setting", Join({who, " list"}),
-           ExamineOwnList(content, writer, shape), results.committed.list, results.committed.listLocked);
+           ExamineOwnList(content, writer, shape), results.committed.list,
+           results.committed.listLocked);
     Expect(violations, "lost update of a writer's own setting", Join({who, " value"}),
-           ExamineOwnValue(content, writer), results.committed.value, results.committed.valueLocked);
+           ExamineOwnValue(content, writer), results.committed.value,
+           results.committed.valueLocked);
     figures.Add("own settings checked", 2);
     const int path = OwnedPathOf(writer);
     if (path >= 0) {
@@ -494,16 +509,17 @@ int RunWritersSoak(const Options& options) {
   const prtgen::FoundSettings found = prtgen::Examine(content, shape);
   for (std::size_t setting : {kDirectories, kGroups}) {
     auto last = lastShared.find(setting);
-    Expect(violations, "lost update of a shared setting (by save order)", ZEPPrtSettingTable[setting].name,
-           found.settings[setting], last != lastShared.end() ? last->second.second : Tag{},
-           std::nullopt);
+    Expect(violations, "lost update of a shared setting (by save order)",
+           ZEPPrtSettingTable[setting].name, found.settings[setting],
+           last != lastShared.end() ? last->second.second : Tag{}, std::nullopt);
     figures.Add("shared settings checked");
   }
   // One record per save, none lost or made twice.
   if (static_cast<long long>(versions.size()) != version ||
       (!versions.empty() && *versions.rbegin() != version))
-    violations.Add("the file's records do not count the saves",
-                   Join({std::to_string(versions.size()), " saves, last record ", std::to_string(version)}));
+    violations.Add(
+        "the file's records do not count the saves",
+        Join({std::to_string(versions.size()), " saves, last record ", std::to_string(version)}));
 
   // And a user's next process reads the same through the component.
   Child checker = StartChild([&](int fd) {
@@ -515,7 +531,8 @@ int RunWritersSoak(const Options& options) {
     }
     const prtgen::FoundSettings got = ReadAllSettings(session.Settings(), shape);
     for (std::size_t s = 0; s < ZEPPrtSettingCount; ++s) {
-      if (got.settings[s].found != found.settings[s].found || !(got.settings[s].tag == found.settings[s].tag))
+      if (got.settings[s].found != found.settings[s].found ||
+          !(got.settings[s].tag == found.settings[s].tag))
         Send(fd, 'E', 2, static_cast<long long>(s));
     }
     return 0;

@@ -77,8 +77,7 @@ long WriteSetting(ZEPIPrtPrintersSettingAtt& settings, int setting, const Tag& t
     case 1:
       return settings.SetNewPrinterDirectory(ZEPUnicodeString(prtgen::NewDirectory(tag).c_str()));
     case 2:
-      return settings.SetDriverConfigurationPath(
-          ZEPUnicodeString(prtgen::DriverPath(tag).c_str()));
+      return settings.SetDriverConfigurationPath(ZEPUnicodeString(prtgen::DriverPath(tag).c_str()));
     default: {
       ZEPListValZEPUnicodeString printers = prtgen::ToList(prtgen::GroupPrinters(tag, kShape));
       return settings.SetPrinterGroups(prtgen::ToList(prtgen::GroupNames(tag, kShape)), printers);
@@ -88,19 +87,27 @@ long WriteSetting(ZEPIPrtPrintersSettingAtt& settings, int setting, const Tag& t
 
 long LockSetting(ZEPIPrtPrintersSettingAtt& settings, int setting, unsigned char lock) {
   switch (setting) {
-    case 0: return settings.SetPrinterDirectoriesLock(lock);
-    case 1: return settings.SetNewPrinterDirectoryLock(lock);
-    case 2: return settings.SetDriverConfigurationPathLock(lock);
-    default: return settings.SetPrinterGroupsLock(lock);
+    case 0:
+      return settings.SetPrinterDirectoriesLock(lock);
+    case 1:
+      return settings.SetNewPrinterDirectoryLock(lock);
+    case 2:
+      return settings.SetDriverConfigurationPathLock(lock);
+    default:
+      return settings.SetPrinterGroupsLock(lock);
   }
 }
 
 long DescribeSetting(ZEPIPrtPrintersSettingAtt& settings, int setting, ZEPSettingInfo* info) {
   switch (setting) {
-    case 0: return settings.GetPrinterDirectoriesInfo(info);
-    case 1: return settings.GetNewPrinterDirectoryInfo(info);
-    case 2: return settings.GetDriverConfigurationPathInfo(info);
-    default: return settings.GetPrinterGroupsInfo(info);
+    case 0:
+      return settings.GetPrinterDirectoriesInfo(info);
+    case 1:
+      return settings.GetNewPrinterDirectoryInfo(info);
+    case 2:
+      return settings.GetDriverConfigurationPathInfo(info);
+    default:
+      return settings.GetPrinterGroupsInfo(info);
   }
 }
 
@@ -120,8 +127,8 @@ Seen ReadAndCheck(ZEPIPrtPrintersSettingAtt& settings, bool resets, Findings& fi
     const long read = settings.GetPrinterDirectories(directories, states);
     const Strings first = prtgen::FromList(directories), second = prtgen::FromList(states);
     const bool dropped = resets && read == E_FAIL && first.empty() && second.empty();
-    if (!dropped && (read != S_OK || !prtgen::IsWholeDirectories(first, second, kShape,
-                                                                 &seen.tags[0], &why)))
+    if (!dropped &&
+        (read != S_OK || !prtgen::IsWholeDirectories(first, second, kShape, &seen.tags[0], &why)))
       findings.Add(Join({"directories read ", std::to_string(read), ": ", why}));
   }
   {
@@ -129,8 +136,8 @@ Seen ReadAndCheck(ZEPIPrtPrintersSettingAtt& settings, bool resets, Findings& fi
     const long read = settings.GetPrinterGroups(names, printers);
     const Strings first = prtgen::FromList(names), second = prtgen::FromList(printers);
     const bool dropped = resets && read == E_FAIL && first.empty() && second.empty();
-    if (!dropped && (read != S_OK ||
-                     !prtgen::IsWholeGroups(first, second, kShape, &seen.tags[3], &why)))
+    if (!dropped &&
+        (read != S_OK || !prtgen::IsWholeGroups(first, second, kShape, &seen.tags[3], &why)))
       findings.Add(Join({"groups read ", std::to_string(read), ": ", why}));
   }
   struct PathCase {
@@ -212,11 +219,10 @@ TEST_P(PrtConcurrentSettings, ReadersSeeWholeValuesAndSavesStoreWholeValues) {
           ZEPSettingInfo info;
           const long described = DescribeSetting(*own.settings, setting, &info);
           if (locked != S_OK || described < 0)
-            findings.Add(Join({"lock ", std::to_string(locked), ", information ",
-                               std::to_string(described)}));
+            findings.Add(Join(
+                {"lock ", std::to_string(locked), ", information ", std::to_string(described)}));
         } else if (choice < 97) {
-          if (row.rollbacks && own.controller->Rollback() != S_OK)
-            findings.Add("Rollback failed");
+          if (row.rollbacks && own.controller->Rollback() != S_OK) findings.Add("Rollback failed");
         } else {
           if (row.resets && own.controller->ResetToAdminValues(&names[setting], 1) != S_OK)
             findings.Add("ResetToAdminValues failed");
@@ -278,8 +284,7 @@ TEST_P(PrtConcurrentSettings, ReadersSeeWholeValuesAndSavesStoreWholeValues) {
 INSTANTIATE_TEST_SUITE_P(Mixes, PrtConcurrentSettings,
                          ::testing::Values(MixRow{"ReadsWritesAndSaves", false, false, false},
                                            MixRow{"WithLocks", true, false, false},
-                                           MixRow{"WithLocksRollbacksAndResets", true, true,
-                                                  true}),
+                                           MixRow{"WithLocksRollbacksAndResets", true, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

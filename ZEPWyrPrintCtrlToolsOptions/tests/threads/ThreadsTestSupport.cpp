@@ -87,8 +87,8 @@ HRESULT CountingRepository::Rollback(const ZEPSysSettingController* caller) {
   return _inner->Rollback(caller);
 }
 
-HRESULT CountingRepository::ResetToAdminValues(const ZEPSysSettingController* caller,
-                                               char** names, int count) {
+HRESULT CountingRepository::ResetToAdminValues(const ZEPSysSettingController* caller, char** names,
+                                               int count) {
   Note(kReset, nullptr);
   return _inner->ResetToAdminValues(caller, names, count);
 }

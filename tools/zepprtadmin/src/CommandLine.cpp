@@ -37,8 +37,8 @@ constexpr unsigned kEveryCommand =
     kComponent | kSettingsDir | kReferenceDir | kAdmin | kHelp | kVersion | kListNames;
 
 struct OptionEntry {
-  const char* name;  // long name, without "--"
-  char shortName;    // 0: none
+  const char* name;      // long name, without "--"
+  char shortName;        // 0: none
   const char* argument;  // null: takes none
   OptionBit bit;
   const char* help;
@@ -55,7 +55,8 @@ constexpr OptionEntry kOptions[] = {
      "(sets ZEPSettingAdministrationMode=1)"},
     {"component", 0, "PATH", kComponent,
      "load the component from PATH instead of the installed " ZEPPRTADMIN_COMPONENT_SONAME},
-    {"json", 0, nullptr, kJson, "print one JSON document (show, get, info, history; watch: one a line)"},
+    {"json", 0, nullptr, kJson,
+     "print one JSON document (show, get, info, history; watch: one a line)"},
     {"default", 0, nullptr, kDefault,
      "get: print the value the component hands out, its default when nothing is stored"},
     {"null", 'z', nullptr, kNull, "get: end every field with NUL, values unescaped"},
@@ -104,10 +105,10 @@ constexpr CommandEntry kCommands[] = {
      "--none stores an empty list, which the component reads back as the default directories.",
      kNone},
     {"set-new-directory", CommandKind::SetNewDirectory, "PATH",
-     "set the directory new printers are created in",
+     "set the directory new printers are created in", "A PATH that starts with '-' follows \"--\".",
+     0},
+    {"set-driver-config", CommandKind::SetDriverConfig, "PATH", "set the driver configuration path",
      "A PATH that starts with '-' follows \"--\".", 0},
-    {"set-driver-config", CommandKind::SetDriverConfig, "PATH",
-     "set the driver configuration path", "A PATH that starts with '-' follows \"--\".", 0},
     {"set-groups", CommandKind::SetGroups, "NAME=PRINTERS...|--none", "set the printer groups",
      "The name ends at the first '='. --none stores no group.", kNone},
     {"lock", CommandKind::Lock, "SETTING...", "lock the settings",
@@ -200,7 +201,8 @@ std::string Wrap(std::string_view text, std::size_t indent, std::size_t width,
 }
 
 std::string Capitalized(std::string text) {
-  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+    text[0] = static_cast<char>(text[0] - 'a' + 'A');
   return text;
 }
 
@@ -228,8 +230,10 @@ std::string SettingNamesText() {
 }
 
 std::string ExitStatusText() {
-  return Row("0", "success") + Row("1", "failure (a result code, a file that cannot be read or "
-                                        "written, an import file with a bad line)") +
+  return Row("0", "success") +
+         Row("1",
+             "failure (a result code, a file that cannot be read or "
+             "written, an import file with a bad line)") +
          Row("2", "usage error: nothing was read or changed") +
          Row("3", "get: the setting is not set (nothing stores it)") +
          Row("4", "refused: a more authoritative administration level locks the setting") +
@@ -321,15 +325,14 @@ bool ParseLevels(const std::vector<std::string>& values, std::vector<int>& level
 }
 
 // Checks the command's arguments and fills the request from them.
-bool ParseArguments(const CommandEntry& command, const std::vector<std::string>& values,
-                    bool none, Request& request, std::string& error) {
+bool ParseArguments(const CommandEntry& command, const std::vector<std::string>& values, bool none,
+                    Request& request, std::string& error) {
   const std::string name = command.name;
   // Values go into the settings, whose strings hold UTF-8 only (they would
   // replace anything else silently); file and library paths need not be.
-  const bool storesValues = command.kind == CommandKind::SetDirectories ||
-                            command.kind == CommandKind::SetGroups ||
-                            command.kind == CommandKind::SetNewDirectory ||
-                            command.kind == CommandKind::SetDriverConfig;
+  const bool storesValues =
+      command.kind == CommandKind::SetDirectories || command.kind == CommandKind::SetGroups ||
+      command.kind == CommandKind::SetNewDirectory || command.kind == CommandKind::SetDriverConfig;
   for (std::size_t i = 0; storesValues && i < values.size(); ++i) {
     if (!IsStorableText(values[i])) {
       error = "value " + std::to_string(i + 1) + " of " + name + " is not valid UTF-8 text";
@@ -469,8 +472,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
   optind = 0;  // glibc: start afresh
   opterr = 0;
   while (true) {
-    const int code = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(),
-                                 nullptr);
+    const int code =
+        getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
     if (code == -1) break;
     if (code == 1) {
       positional.emplace_back(optarg);
@@ -485,7 +488,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (code == ':') {
       const OptionEntry* known = optionOf(optopt);
-      if (known == nullptr || known->argument == nullptr) return Failure("an option needs an argument");
+      if (known == nullptr || known->argument == nullptr)
+        return Failure("an option needs an argument");
       return Failure(std::string("option --") + known->name + " needs an argument (" +
                      known->argument + ")");
     }

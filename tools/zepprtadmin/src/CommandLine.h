@@ -60,11 +60,11 @@ struct Request {
   std::optional<std::vector<std::string>> referenceDirectories;
   bool administration = false;
 
-  bool json = false;         // show, get, info, history, watch
-  bool withDefault = false;  // get --default
-  bool nulSeparated = false; // get -z
-  bool effective = false;    // export --effective
-  bool dryRun = false;       // import --dry-run
+  bool json = false;          // show, get, info, history, watch
+  bool withDefault = false;   // get --default
+  bool nulSeparated = false;  // get -z
+  bool effective = false;     // export --effective
+  bool dryRun = false;        // import --dry-run
 
   // show, info, watch: the settings to report (all when none was named);
   // get: exactly one; lock, unlock: at least one; reset: the named ones,

@@ -450,8 +450,8 @@ int Import(const Request& request, PrinterSettingsAccess& settings, CommandStrea
   }
   SettingsDocumentReader reader;
   if (!ReadSettingsLines(source, reader, error)) {
-    streams.err << kPrefix << "cannot read " << source_name << " (line "
-                << reader.LineNumber() + 1 << "): " << error << "; nothing was imported\n";
+    streams.err << kPrefix << "cannot read " << source_name << " (line " << reader.LineNumber() + 1
+                << "): " << error << "; nothing was imported\n";
     return kExitFailure;
   }
   source = nullptr;  // closes the file
@@ -510,7 +510,7 @@ int Import(const Request& request, PrinterSettingsAccess& settings, CommandStrea
 constexpr std::size_t kHistoryLimit = 10;
 
 Json RecordJson(const ZEPSettingFileRecord& record) {
-  return Json{{"version", record.version}, {"time", record.time},     {"user", record.user},
+  return Json{{"version", record.version}, {"time", record.time},         {"user", record.user},
               {"host", record.host},       {"keyCount", record.keyCount}, {"keys", record.keys}};
 }
 
@@ -545,14 +545,16 @@ int History(const Request& request, PrinterSettingsAccess& settings, CommandStre
         ReportFailure(streams.err, "cannot read the history of " + DescribeLayer(*layer), result);
         status = kExitFailure;
       }
-      for (const ZEPSettingFileRecord& record : records) entry["records"].push_back(RecordJson(record));
+      for (const ZEPSettingFileRecord& record : records)
+        entry["records"].push_back(RecordJson(record));
       document["layers"].push_back(entry);
       continue;
     }
     streams.out << DescribeLayer(*layer) << ":\n";
     if (ZEP_FAILED(result)) {
-      ReportFailure(streams.err, "cannot read the history of " + DescribeLayer(*layer) +
-                                     (layer->file.empty() ? "" : " from " + layer->file),
+      ReportFailure(streams.err,
+                    "cannot read the history of " + DescribeLayer(*layer) +
+                        (layer->file.empty() ? "" : " from " + layer->file),
                     result);
       status = kExitFailure;
       continue;
@@ -562,8 +564,8 @@ int History(const Request& request, PrinterSettingsAccess& settings, CommandStre
       continue;
     }
     for (const ZEPSettingFileRecord& record : records) {
-      streams.out << "  version " << record.version << ", " << record.time << ", by "
-                  << record.user << " on " << record.host << ": ";
+      streams.out << "  version " << record.version << ", " << record.time << ", by " << record.user
+                  << " on " << record.host << ": ";
       if (record.keyCount == 0) {
         streams.out << "no key changed";
       } else {
@@ -582,7 +584,8 @@ int History(const Request& request, PrinterSettingsAccess& settings, CommandStre
 int Lock(const Request& request, PrinterSettingsAccess& settings, bool lock, std::ostream& err) {
   std::vector<Change> changes;
   for (const auto setting : request.settings) {
-    changes.push_back({std::string(lock ? "lock " : "unlock ") + SettingName(setting), setting,
+    changes.push_back({std::string(lock ? "lock " : "unlock ") + SettingName(setting),
+                       setting,
                        [&settings, setting, lock] { return settings.SetLock(setting, lock); },
                        {}});
   }
@@ -597,8 +600,10 @@ int Reset(const Request& request, PrinterSettingsAccess& settings, std::ostream&
   if (request.settings.size() == 1) single = request.settings[0];
   return ApplyAndSave(
       settings,
-      {{what, single,
-        [&settings, &request] { return settings.ResetToAdminValues(request.settings); }, {}}},
+      {{what,
+        single,
+        [&settings, &request] { return settings.ResetToAdminValues(request.settings); },
+        {}}},
       err);
 }
 

@@ -1,8 +1,8 @@
 #include "ComponentLoader.h"
 
-#include <cstdlib>
-
 #include <dlfcn.h>
+
+#include <cstdlib>
 
 #include "ResultCodeText.h"
 #include "StorageMessages.h"
@@ -101,8 +101,8 @@ bool LoadedComponent::Load(const std::string& libraryPath, std::string& error) {
     const std::string file = ZEPSettingRepositoryLoadFailureFile(kRepositoryName);
     const StorageMessage message = DescribeStorageFailure(result, file, false);
     error = std::string("cannot read the settings repository \"") + kRepositoryName + "\"" +
-            (file.empty() ? "" : " at " + file) + ": " + message.reason + "\nzepprtadmin: " +
-            message.advice + "; nothing was read or changed";
+            (file.empty() ? "" : " at " + file) + ": " + message.reason +
+            "\nzepprtadmin: " + message.advice + "; nothing was read or changed";
     _repositoryUnreadable = message.unreadable;
     return false;
   }

@@ -88,7 +88,8 @@ std::string DescribeSettingState(const char* settingName, const SettingState& st
   text += "\n  locked: ";
   if (state.locked) {
     const ZEPSettingLayerStatus* locker = FindLayer(layers, state.lockLevel);
-    text += "yes, by " + (locker != nullptr ? DescribeLayer(*locker) : DescribeLevel(state.lockLevel));
+    text +=
+        "yes, by " + (locker != nullptr ? DescribeLayer(*locker) : DescribeLevel(state.lockLevel));
   } else {
     text += "no";
   }

@@ -11,8 +11,7 @@
 namespace zepprtadmin {
 
 // The layer of `level` among `layers` (null when there is none).
-const ZEPSettingLayerStatus* FindLayer(const std::vector<ZEPSettingLayerStatus>& layers,
-                                       int level);
+const ZEPSettingLayerStatus* FindLayer(const std::vector<ZEPSettingLayerStatus>& layers, int level);
 
 // "administration level 0 (/srv/zep/site)", "the user's own settings
 // (/home/me/.config/zep)".

@@ -28,8 +28,8 @@ std::optional<SettingId> FindSetting(std::string_view name) {
 }
 
 std::optional<std::string_view> CanonicalDirectoryState(std::string_view state) {
-  for (std::string_view word : {std::string_view(ZEPPrtStateWordProtect),
-                                std::string_view(ZEPPrtStateWordFree)}) {
+  for (std::string_view word :
+       {std::string_view(ZEPPrtStateWordProtect), std::string_view(ZEPPrtStateWordFree)}) {
     if (EqualIgnoringAsciiCase(state, word)) return word;
   }
   return std::nullopt;

@@ -104,9 +104,8 @@ std::string Lead(const SettingReport& report) {
 std::string DescribeReportValue(const SettingReport& report) {
   std::string lead = Lead(report);
   if (!report.IsList()) {
-    if (!report.hasValue) return " " + lead + (report.stored == SettingReport::Stored::None
-                                                    ? " (no default)"
-                                                    : "");
+    if (!report.hasValue)
+      return " " + lead + (report.stored == SettingReport::Stored::None ? " (no default)" : "");
     if (lead.empty()) return " " + QuoteText(report.path);
     return " " + lead + QuoteText(report.path) + ")";
   }
@@ -243,17 +242,15 @@ Json ReportJson(const SettingReport& report, const std::vector<ZEPSettingLayerSt
 
   const SettingState& state = report.state;
   Json origin;
-  origin["kind"] = LevelKind(state.origin == ZEPSettingOriginDefault ? ZEPSettingLevelNone
-                                                                      : state.originLevel);
+  origin["kind"] =
+      LevelKind(state.origin == ZEPSettingOriginDefault ? ZEPSettingLevelNone : state.originLevel);
   origin["level"] = LevelJson(state.originLevel);
-  const ZEPSettingLayerStatus* source = state.origin == ZEPSettingOriginDefault
-                                            ? nullptr
-                                            : FindLayer(layers, state.originLevel);
+  const ZEPSettingLayerStatus* source =
+      state.origin == ZEPSettingOriginDefault ? nullptr : FindLayer(layers, state.originLevel);
   origin["directory"] = source != nullptr ? OrNull(source->directory) : Json(nullptr);
   origin["file"] = source != nullptr ? OrNull(source->file) : Json(nullptr);
-  origin["version"] = source != nullptr && source->record.version > 0
-                          ? Json(source->record.version)
-                          : Json(nullptr);
+  origin["version"] = source != nullptr && source->record.version > 0 ? Json(source->record.version)
+                                                                      : Json(nullptr);
   origin["fromCopy"] = source != nullptr && source->source == ZEPSettingLevelSource::Copy;
   origin["copiedAt"] = source != nullptr ? OrNull(source->copiedAt) : Json(nullptr);
   json["origin"] = origin;

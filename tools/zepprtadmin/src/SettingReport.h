@@ -8,7 +8,6 @@
 #define ZEPPRTADMIN_SETTING_REPORT_H
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 

@@ -84,8 +84,8 @@ StorageMessage DescribeStorageFailure(HRESULT code, const std::string& file, boo
       const std::string directory = DirectoryOf(file);
       std::string why = AccessProblem(directory, W_OK);
       message.advice = named + " or its directory cannot be written" +
-                       (why.empty() ? "" : " (" + directory + ": " + why + ")") +
-                       ": check that " + directory + " can be made and written by you";
+                       (why.empty() ? "" : " (" + directory + ": " + why + ")") + ": check that " +
+                       directory + " can be made and written by you";
       break;
     }
     case ZEP_E_REPOSITORY_BUSY:

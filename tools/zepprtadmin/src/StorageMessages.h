@@ -18,8 +18,8 @@ namespace zepprtadmin {
 inline constexpr std::size_t kMaxStoragePathBytes = 512;
 
 struct StorageMessage {
-  std::string reason;  // the result code, and what it means for this file
-  std::string advice;  // what to do
+  std::string reason;       // the result code, and what it means for this file
+  std::string advice;       // what to do
   bool unreadable = false;  // the file cannot be read (exit status 5)
 };
 

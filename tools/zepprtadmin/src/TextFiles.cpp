@@ -84,8 +84,7 @@ bool SyncDirectory(const std::string& directory) {
 // Writes `content` to a new file beside `target` and renames it over
 // `target`. `existing`: the file's status, for its mode and owner.
 bool ReplaceRegularFile(const std::string& path, const std::string& target,
-                        const struct stat* existing, std::string_view content,
-                        std::string& error) {
+                        const struct stat* existing, std::string_view content, std::string& error) {
   std::string pattern = target + ".XXXXXX";
   std::vector<char> temporary(pattern.begin(), pattern.end());
   temporary.push_back('\0');
@@ -252,8 +251,7 @@ bool WriteExportFile(const std::string& path, std::string_view content, std::str
       return written;
     }
     // A regular file, perhaps through links: the file itself is replaced.
-    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
-                                                     &std::free);
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
     if (!real) {
       error = Reason("cannot resolve", path, errno);
       return false;

@@ -99,8 +99,8 @@ class Watcher {
         directory = ParentOf(directory);
         onParent = true;
       }
-      const int watch = ::inotify_add_watch(_inotify.Get(), directory.c_str(),
-                                            kWatchMask | IN_ONLYDIR);
+      const int watch =
+          ::inotify_add_watch(_inotify.Get(), directory.c_str(), kWatchMask | IN_ONLYDIR);
       if (watch < 0) {
         error = "cannot watch " + directory + ": " + std::strerror(errno);
         return false;
@@ -293,11 +293,11 @@ SettingReport ReportFromJson(SettingId setting, const Json& json) {
   report.setting = setting;
   if (json.contains("error")) {
     report.failed = true;
-    report.result = static_cast<HRESULT>(
-        std::stoul(json["error"]["code"].get<std::string>(), nullptr, 16));
+    report.result =
+        static_cast<HRESULT>(std::stoul(json["error"]["code"].get<std::string>(), nullptr, 16));
     return report;
   }
-  report.stored = !json.value("stored", false)     ? SettingReport::Stored::None
+  report.stored = !json.value("stored", false)       ? SettingReport::Stored::None
                   : json.value("storedEmpty", false) ? SettingReport::Stored::Empty
                                                      : SettingReport::Stored::Value;
   report.isDefault = json.value("isDefault", false);
@@ -328,7 +328,8 @@ std::string OriginFromJson(const Json& json) {
                                     : DescribeLevel(origin["level"].get<int>());
   std::string source;
   if (origin["fromCopy"].get<bool>()) source = "a copy";
-  if (origin["file"].is_string()) source += (source.empty() ? "" : " ") + origin["file"].get<std::string>();
+  if (origin["file"].is_string())
+    source += (source.empty() ? "" : " ") + origin["file"].get<std::string>();
   if (origin["version"].is_number()) {
     source += (source.empty() ? "" : ", ") + std::string("version ") +
               std::to_string(origin["version"].get<long long>());
@@ -363,7 +364,8 @@ class WatchLoop {
       // Said once for each new failure, and the last good state kept.
       std::string message = run.err;
       while (!message.empty() && message.back() == '\n') message.pop_back();
-      if (message.empty()) message = "the reading run ended with status " + std::to_string(run.status);
+      if (message.empty())
+        message = "the reading run ended with status " + std::to_string(run.status);
       if (message != _lastFailure) {
         _streams.err << kPrefix << "cannot read the settings now:\n" << message << '\n';
         _streams.err.flush();
@@ -375,8 +377,7 @@ class WatchLoop {
     std::set<std::string> warnings;
     for (const Json& warning : document["warnings"]) warnings.insert(warning.get<std::string>());
     for (const std::string& warning : warnings) {
-      if (_warnings.count(warning) == 0)
-        _streams.err << kPrefix << "warning: " << warning << '\n';
+      if (_warnings.count(warning) == 0) _streams.err << kPrefix << "warning: " << warning << '\n';
     }
     _warnings = std::move(warnings);
     _streams.err.flush();
@@ -406,10 +407,9 @@ class WatchLoop {
         line["new"] = after;
         _streams.out << DumpJson(line, -1) << '\n';
       } else {
-        _streams.out << name << ": "
-                     << DescribeReportValueInline(ReportFromJson(setting, before)) << " -> "
-                     << DescribeReportValueInline(ReportFromJson(setting, after)) << ", from "
-                     << OriginFromJson(after) << LockFromJson(after) << '\n';
+        _streams.out << name << ": " << DescribeReportValueInline(ReportFromJson(setting, before))
+                     << " -> " << DescribeReportValueInline(ReportFromJson(setting, after))
+                     << ", from " << OriginFromJson(after) << LockFromJson(after) << '\n';
       }
     }
     _streams.out.flush();
@@ -498,10 +498,8 @@ int RunWatch(const Request& request, PrinterSettingsAccess& settings, CommandStr
     int timeout = -1;
     if (pending) {
       const Clock::time_point due = std::min(last + kQuiet, first + kLongestDelay);
-      timeout = static_cast<int>(
-          std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     due - Clock::now())
-                                     .count()));
+      timeout = static_cast<int>(std::max<long long>(
+          0, std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count()));
     }
     pollfd fds[2] = {{watcher.Fd(), POLLIN, 0}, {signals.Get(), POLLIN, 0}};
     const int ready = ::poll(fds, 2, timeout);

@@ -70,8 +70,7 @@ int Run(int argc, char** argv) {
   zepprtadmin::ComponentPrinterSettings settings(component.Settings(), component.Controller());
   zepprtadmin::SelfInvocation self;
   self.componentPath = request.componentPath;
-  return Finish(
-      zepprtadmin::RunCommand(request, settings, {std::cin, std::cout, std::cerr}, self));
+  return Finish(zepprtadmin::RunCommand(request, settings, {std::cin, std::cout, std::cerr}, self));
 }
 
 }  // namespace

@@ -106,8 +106,8 @@ TEST(CommandLine, TakesTheComponentOptionBeforeTheCommand) {
 }
 
 TEST(CommandLine, TakesOptionsAnywhereUntilTheEndOfOptions) {
-  const auto parsed = Parse({"--settings-dir", "/s", "get", "--json", "groups", "--default",
-                             "-z", "--reference-dir=/a", "--reference-dir", "/b", "--admin"});
+  const auto parsed = Parse({"--settings-dir", "/s", "get", "--json", "groups", "--default", "-z",
+                             "--reference-dir=/a", "--reference-dir", "/b", "--admin"});
   ASSERT_TRUE(parsed.ok) << parsed.error;
   const Request& request = parsed.request;
   EXPECT_EQ(request.command, CommandKind::Get);

@@ -247,7 +247,6 @@ TEST_F(CommandsTest, ExportWritesStoredSettingsAndLeavesUnsetOnesOut) {
 
 class CommandsFileTest : public CommandsTest {
  protected:
-
   std::string File(const std::string& name, const std::string& content) {
     const auto path = directory / name;
     std::ofstream(path, std::ios::binary) << content;

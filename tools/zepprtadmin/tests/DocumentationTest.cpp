@@ -41,8 +41,9 @@ class Documentation : public zepprtadmin::testing::ToolTest {
       script += " \"${" + std::to_string(i + 3) + "}\"";
     script += ")\nCOMP_CWORD=" + std::to_string(words.size()) +
               "\n_zepprtadmin\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n";
-    std::vector<std::string> command = {"bash", "--norc", "--noprofile", "-c", script, "bash",
-                                        ZEPPRTADMIN_COMPLETION, ZEPPRTADMIN_EXECUTABLE};
+    std::vector<std::string> command = {
+        "bash", "--norc", "--noprofile",          "-c",
+        script, "bash",   ZEPPRTADMIN_COMPLETION, ZEPPRTADMIN_EXECUTABLE};
     command.insert(command.end(), words.begin(), words.end());
     const ToolRun run = RunProgram(command);
     EXPECT_EQ(run.status, 0) << run.err;
@@ -63,8 +64,8 @@ TEST_F(Documentation, VersionAndHelpNeedNoSettings) {
   // The variables, administration mode, where files live, every exit status.
   for (const char* part :
        {"ZEPUserSettingPath", "ZEPReferenceSettingPath", "ZEPSettingAdministrationMode",
-        "ZEPPrintersPath", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "Administration mode:",
-        "Files:", "Printers.zepsettings", "Exit status:", "\n  3 ", "\n  4 ", "\n  5 "}) {
+        "ZEPPrintersPath", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "Administration mode:", "Files:",
+        "Printers.zepsettings", "Exit status:", "\n  3 ", "\n  4 ", "\n  5 "}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   }
   for (const std::string& command : Names("commands")) {

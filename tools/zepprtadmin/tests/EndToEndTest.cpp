@@ -139,19 +139,27 @@ TEST_F(EndToEnd, LockShowsInInfoAndUnlockClearsIt) {
   const std::string file = (settingsDirectory / "Printers.zepsettings").string();
   EXPECT_EQ(Succeed({"info", "groups"}),
             "PrinterGroups:\n"
-            "  origin: the user's own settings (" + file + ", version 1)\n"
-            "  locked: no\n"
-            "  changed by the user: yes\n");
+            "  origin: the user's own settings (" +
+                file +
+                ", version 1)\n"
+                "  locked: no\n"
+                "  changed by the user: yes\n");
   Succeed({"lock", "groups", "new-directory"});
   EXPECT_EQ(Succeed({"info", "groups", "new-directory"}),
             "PrinterGroups:\n"
-            "  origin: the user's own settings (" + file + ", version 2)\n"
-            "  locked: yes, by the user's own settings (" + settingsDirectory.string() + ")\n"
-            "  changed by the user: yes\n"
-            "NewPrinterDirectory:\n"
-            "  origin: default (nothing stored)\n"
-            "  locked: yes, by the user's own settings (" + settingsDirectory.string() + ")\n"
-            "  changed by the user: no\n");
+            "  origin: the user's own settings (" +
+                file +
+                ", version 2)\n"
+                "  locked: yes, by the user's own settings (" +
+                settingsDirectory.string() +
+                ")\n"
+                "  changed by the user: yes\n"
+                "NewPrinterDirectory:\n"
+                "  origin: default (nothing stored)\n"
+                "  locked: yes, by the user's own settings (" +
+                settingsDirectory.string() +
+                ")\n"
+                "  changed by the user: no\n");
   Succeed({"unlock", "groups"});
   EXPECT_NE(Succeed({"info", "groups"}).find("locked: no"), std::string::npos);
 }
@@ -184,9 +192,8 @@ TEST_F(EndToEnd, AnAdministratorsLockWinsOverTheUser) {
 
   environment["ZEPSettingAdministrationMode"] = "";
   // Clearing a locked list is refused as setting it is.
-  const std::string lockedBy =
-      " is locked by administration level 0 (" + adminDirectory.string() +
-      "): only the administrator of that directory can change it\n";
+  const std::string lockedBy = " is locked by administration level 0 (" + adminDirectory.string() +
+                               "): only the administrator of that directory can change it\n";
   const ToolRun cleared = Run({"set-groups", "--none"});
   EXPECT_EQ(cleared.status, 4);
   EXPECT_EQ(cleared.err, "zepprtadmin: PrinterGroups" + lockedBy);
@@ -252,8 +259,8 @@ TEST_F(EndToEnd, RepositoryProblemsAreReportedWithTheirCode) {
     run = Run(arguments);
     EXPECT_EQ(run.status, 5) << arguments[0];
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("cannot read the settings repository \"Printers\" at " +
-                           file.string() + ": 0x800A0001 ZEP_E_REPOSITORY_CORRUPT"),
+    EXPECT_NE(run.err.find("cannot read the settings repository \"Printers\" at " + file.string() +
+                           ": 0x800A0001 ZEP_E_REPOSITORY_CORRUPT"),
               std::string::npos)
         << run.err;
   }

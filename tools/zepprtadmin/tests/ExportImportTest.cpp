@@ -147,8 +147,8 @@ TEST_F(ExportImport, ADryRunSaysWhatWouldChangeAndChangesNothing) {
   EXPECT_TRUE(ReadFile(settingsDirectory / "Printers.zepsettings") == before);
 
   // A lock that would refuse the import refuses the dry run the same way.
-  const ToolRun locked = Run({"import", "-n", "-"},
-                             "zepprtadmin-settings 1\nDriverConfigurationPath \"/x.cfg\"\n");
+  const ToolRun locked =
+      Run({"import", "-n", "-"}, "zepprtadmin-settings 1\nDriverConfigurationPath \"/x.cfg\"\n");
   EXPECT_EQ(locked.status, 4);
   EXPECT_EQ(locked.out, "DriverConfigurationPath: \"/srv/site.cfg\" -> \"/x.cfg\"\n");
   EXPECT_NE(locked.err.find("DriverConfigurationPath is locked by administration level 0"),
@@ -257,8 +257,7 @@ TEST_F(ExportImport, ExportWritesIntoWhatStandsAtThePath) {
 
   // Nothing is left beside what was written.
   for (const auto& entry : std::filesystem::directory_iterator(root)) {
-    EXPECT_EQ(entry.path().filename().string().find(".txt."), std::string::npos)
-        << entry.path();
+    EXPECT_EQ(entry.path().filename().string().find(".txt."), std::string::npos) << entry.path();
   }
 }
 

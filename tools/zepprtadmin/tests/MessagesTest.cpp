@@ -78,8 +78,8 @@ TEST_F(Messages, APathTooLongForTheStorageIsSaidSo) {
   const ToolRun run = Run({"set-new-directory", "/n"});
   EXPECT_EQ(run.status, 1);
   const std::string file = (directory / "Printers.zepsettings").string();
-  EXPECT_EQ(run.err, "zepprtadmin: cannot save the printer settings to " + file +
-                         ": the path of " + file +
+  EXPECT_EQ(run.err, "zepprtadmin: cannot save the printer settings to " + file + ": the path of " +
+                         file +
                          " is too long for the settings storage: its journal's path would be " +
                          std::to_string(file.size() + 8) +
                          " bytes, and the storage opens paths of at most 512 bytes\n"

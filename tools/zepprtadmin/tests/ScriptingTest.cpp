@@ -1,11 +1,10 @@
 // The tool as scripts use it, run as a separate process: get and its exit
 // statuses, the JSON documents parsed back field by field, the options that
 // stand for the variables, and the exit statuses that tell failures apart.
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -40,7 +39,9 @@ TEST_F(Scripting, GetPrintsTheStoredValueAloneAndTellsNotSetByItsStatus) {
       {"list", {"get", "directories"}, 3, ""},
       {"groups", {"get", "groups"}, 3, ""},
       {"path default", {"get", "--default", "new-directory"}, 0, "${ZEPUserSettingPath}\n"},
-      {"list default", {"get", "directories", "--default"}, 0,
+      {"list default",
+       {"get", "directories", "--default"},
+       0,
        "${ZEPReferenceSettingPath}\tFree\n${ZEPUserSettingPath}\tFree\n"},
       {"no group by default", {"get", "--default", "groups"}, 0, ""},
   };
@@ -62,9 +63,13 @@ TEST_F(Scripting, GetPrintsTheStoredValueAloneAndTellsNotSetByItsStatus) {
       {"groups", {"get", "groups"}, 0, "office\tlp1,lp2\n\tanonymous\n"},
       // A stored empty path is printed as stored, not as its default.
       {"empty path", {"get", "driver-config"}, 0, "\n"},
-      {"empty path's default", {"get", "--default", "driver-config"}, 0,
+      {"empty path's default",
+       {"get", "--default", "driver-config"},
+       0,
        "${ZEPUserSettingPath}/Printers/Drivers.cfg\n"},
-      {"raw fields", {"get", "-z", "directories"}, 0,
+      {"raw fields",
+       {"get", "-z", "directories"},
+       0,
        std::string("/srv/a b\0Protect\0/tab\there\0Free\0", 32)},
       {"raw path", {"get", "--null", "new-directory"}, 0, std::string("C:\\new\nline\0", 12)},
   };
@@ -217,7 +222,6 @@ TEST_F(Scripting, JsonDocumentsParseBackFieldByField) {
   EXPECT_EQ(origin["fromCopy"], true);
   EXPECT_EQ(origin["copiedAt"], layer["copiedAt"]);
   EXPECT_NE(origin["file"], levelFile);  // the copy's own file
-
 }
 
 TEST_F(Scripting, OptionsStandForTheVariablesAndWinOverThem) {
@@ -232,16 +236,16 @@ TEST_F(Scripting, OptionsStandForTheVariablesAndWinOverThem) {
   EXPECT_TRUE(std::filesystem::exists(root / "siteA" / "Printers.zepsettings"));
   EXPECT_TRUE(std::filesystem::exists(root / "siteB" / "Printers.zepsettings"));
   // Most authoritative first: level 0 gives the value.
-  EXPECT_EQ(Succeed({"--settings-dir", mine.string(), "--reference-dir", siteA,
-                     "--reference-dir", siteB, "get", "new-directory"}),
+  EXPECT_EQ(Succeed({"--settings-dir", mine.string(), "--reference-dir", siteA, "--reference-dir",
+                     siteB, "get", "new-directory"}),
             "/from-a\n");
-  EXPECT_EQ(Succeed({"--settings-dir", mine.string(), "--reference-dir", siteB,
-                     "--reference-dir", siteA, "get", "new-directory"}),
+  EXPECT_EQ(Succeed({"--settings-dir", mine.string(), "--reference-dir", siteB, "--reference-dir",
+                     siteA, "get", "new-directory"}),
             "/from-b\n");
   // Options may follow the command.
   Succeed({"lock", "new-directory", "--admin", "--reference-dir", siteA});
-  const ToolRun refused = Run({"set-new-directory", "--settings-dir=" + mine.string(),
-                               "--reference-dir", siteA, "/mine"});
+  const ToolRun refused = Run(
+      {"set-new-directory", "--settings-dir=" + mine.string(), "--reference-dir", siteA, "/mine"});
   EXPECT_EQ(refused.status, 4) << refused.err;
   Succeed({"--settings-dir", mine.string(), "--reference-dir", siteB, "set-driver-config",
            "/mine.cfg"});
@@ -295,8 +299,7 @@ TEST_F(Scripting, ExitStatusesTellTheFailuresApart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    const ToolRun run =
-        Run(c.arguments, "zepprtadmin-settings 1\nNewPrinterDirectory \"/mine\"\n");
+    const ToolRun run = Run(c.arguments, "zepprtadmin-settings 1\nNewPrinterDirectory \"/mine\"\n");
     EXPECT_EQ(run.status, c.status) << run.err;
   }
   const ToolRun colon = Run({"--reference-dir", "/a:b", "show"});

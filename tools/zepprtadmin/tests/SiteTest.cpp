@@ -67,11 +67,16 @@ TEST_F(Site, AnUnprivilegedUserReadsWhatTheAdministratorPublished) {
   EXPECT_EQ("NewPrinterDirectory: \"/srv/new\"\n", shown.out);
   ToolRun info = Run({"info", "new-directory"}, "", asNobody);
   EXPECT_EQ(0, info.status) << info.err;
-  EXPECT_EQ("NewPrinterDirectory:\n"
-            "  origin: administration level 0 (" + LevelFile() + ", version 2)\n"
-            "  locked: yes, by administration level 0 (" + level.string() + ")\n"
-            "  changed by the user: no\n",
-            info.out);
+  EXPECT_EQ(
+      "NewPrinterDirectory:\n"
+      "  origin: administration level 0 (" +
+          LevelFile() +
+          ", version 2)\n"
+          "  locked: yes, by administration level 0 (" +
+          level.string() +
+          ")\n"
+          "  changed by the user: no\n",
+      info.out);
   ToolRun refused = Run({"set-new-directory", "/mine"}, "", asNobody);
   EXPECT_EQ(4, refused.status);
   EXPECT_EQ("zepprtadmin: NewPrinterDirectory is locked by administration level 0 (" +
@@ -132,11 +137,12 @@ TEST_F(Site, ALevelThatCannotBeReadWithoutACopyRefusesChanges) {
       << shown.err;
   ToolRun refused = Run({"set-new-directory", "/mine"});
   EXPECT_EQ(5, refused.status);
-  EXPECT_NE(std::string::npos,
-            refused.err.find("zepprtadmin: cannot set NewPrinterDirectory: administration level 0 (" +
-                             level.string() + ") could not be read (" + LevelFile() +
-                             ") and no copy of it is kept, so its locks cannot be checked; "
-                             "nothing was saved\n"))
+  EXPECT_NE(
+      std::string::npos,
+      refused.err.find("zepprtadmin: cannot set NewPrinterDirectory: administration level 0 (" +
+                       level.string() + ") could not be read (" + LevelFile() +
+                       ") and no copy of it is kept, so its locks cannot be checked; "
+                       "nothing was saved\n"))
       << refused.err;
   EXPECT_FALSE(std::filesystem::exists(settingsDirectory / "Printers.zepsettings"));
 }
@@ -165,10 +171,10 @@ TEST_F(Site, AdministratorsPublishingAtOnceNeverInterleave) {
     }
     ASSERT_TRUE(ranFirst.status == 0 || ranSecond.status == 0) << "neither publish landed";
     const std::string groups = Succeed({"show", "groups"});
-    const bool firstWon = groups == "PrinterGroups:\n  \"" + a + "\" = \"lp1\"\n  \"" + a +
-                                        "x\" = \"lp2\"\n";
-    const bool secondWon = groups == "PrinterGroups:\n  \"" + b + "\" = \"lp1\"\n  \"" + b +
-                                         "x\" = \"lp2\"\n";
+    const bool firstWon =
+        groups == "PrinterGroups:\n  \"" + a + "\" = \"lp1\"\n  \"" + a + "x\" = \"lp2\"\n";
+    const bool secondWon =
+        groups == "PrinterGroups:\n  \"" + b + "\" = \"lp1\"\n  \"" + b + "x\" = \"lp2\"\n";
     EXPECT_TRUE(firstWon || secondWon) << groups;
   }
   EXPECT_FALSE(std::filesystem::exists(LevelFile() + ".lock"));
@@ -215,17 +221,22 @@ TEST_F(Site, HistoryAndInfoShowThePublishedVersions) {
   EXPECT_NE(std::string::npos, history.find(", by root on ")) << history;
   EXPECT_NE(std::string::npos, history.find(": AddPrintersDir, Version\n")) << history;
   // In administration mode the level's values are no user's change.
-  EXPECT_EQ("PrinterGroups:\n"
-            "  origin: administration level 0 (" + LevelFile() + ", version 3)\n"
-            "  locked: yes, by administration level 0 (" + level.string() + ")\n"
-            "  set at this level: yes\n",
-            Succeed({"info", "groups"}));
+  EXPECT_EQ(
+      "PrinterGroups:\n"
+      "  origin: administration level 0 (" +
+          LevelFile() +
+          ", version 3)\n"
+          "  locked: yes, by administration level 0 (" +
+          level.string() +
+          ")\n"
+          "  set at this level: yes\n",
+      Succeed({"info", "groups"}));
 
   AsUser();
   Succeed({"set-driver-config", "/mine.cfg"});
   const std::string both = Succeed({"history"});
-  EXPECT_NE(std::string::npos, both.find("the user's own settings (" +
-                                         settingsDirectory.string() + "):\n  version 1, "))
+  EXPECT_NE(std::string::npos, both.find("the user's own settings (" + settingsDirectory.string() +
+                                         "):\n  version 1, "))
       << both;
   EXPECT_EQ(2, Run({"history", "7"}).status);
 }
@@ -234,19 +245,21 @@ TEST_F(Site, AdministrationModeMistakesAreNamed) {
   environment["ZEPSettingAdministrationMode"] = "yes";
   ToolRun run = Run({"set-new-directory", "/n"});
   EXPECT_EQ(1, run.status);
-  EXPECT_EQ("zepprtadmin: ZEPSettingAdministrationMode is \"yes\": it must be 0 (user mode) or 1 "
-            "(administration mode); nothing was read or changed\n",
-            run.err);
+  EXPECT_EQ(
+      "zepprtadmin: ZEPSettingAdministrationMode is \"yes\": it must be 0 (user mode) or 1 "
+      "(administration mode); nothing was read or changed\n",
+      run.err);
   EXPECT_FALSE(std::filesystem::exists(settingsDirectory));
 
   environment["ZEPSettingAdministrationMode"] = "1";
   environment["ZEPReferenceSettingPath"] = "";
   run = Run({"set-new-directory", "/n"});
   EXPECT_EQ(1, run.status);
-  EXPECT_EQ("zepprtadmin: administration mode (ZEPSettingAdministrationMode=1) needs the "
-            "administration directory to publish to in ZEPReferenceSettingPath (its first "
-            "entry); nothing was read or changed\n",
-            run.err);
+  EXPECT_EQ(
+      "zepprtadmin: administration mode (ZEPSettingAdministrationMode=1) needs the "
+      "administration directory to publish to in ZEPReferenceSettingPath (its first "
+      "entry); nothing was read or changed\n",
+      run.err);
   EXPECT_FALSE(std::filesystem::exists(settingsDirectory));
 }
 

@@ -103,8 +103,7 @@ ToolRun ToolTest::RunProgram(const std::vector<std::string>& command, const std:
   return Wait(Start(command, "", {}, false), "", command.at(0));
 }
 
-std::string ToolTest::Succeed(const std::vector<std::string>& arguments,
-                              const std::string& input) {
+std::string ToolTest::Succeed(const std::vector<std::string>& arguments, const std::string& input) {
   const ToolRun run = Run(arguments, input);
   EXPECT_EQ(run.status, 0) << arguments.at(0) << ": " << run.err;
   EXPECT_EQ(run.err, "") << arguments.at(0);

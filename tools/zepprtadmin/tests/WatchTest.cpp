@@ -5,10 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,22 +57,25 @@ TEST_F(Watch, PrintsEachChangeAsItLandsAndEndsOnSigterm) {
 
   Succeed({"set-new-directory", "/mine"});
   const std::string file = (settingsDirectory / "Printers.zepsettings").string();
-  ASSERT_TRUE(WaitFor("stdout", "NewPrinterDirectory: not set (default \"${ZEPUserSettingPath}\") "
-                                "-> \"/mine\", from the user's own settings (" +
-                                    file + ", version 1)\n"))
+  ASSERT_TRUE(WaitFor("stdout",
+                      "NewPrinterDirectory: not set (default \"${ZEPUserSettingPath}\") "
+                      "-> \"/mine\", from the user's own settings (" +
+                          file + ", version 1)\n"))
       << ReadFile(root / "stdoutwatch");
 
   // A level published beneath the user: its lock and value land.
   Publish({"set-groups", "site=lp1"});
   const std::string levelFile = (level / "Printers.zepsettings").string();
-  ASSERT_TRUE(WaitFor("stdout", "PrinterGroups: not set -> [\"site\" = \"lp1\"], from "
-                                "administration level 0 (" +
-                                    levelFile + ", version 1)\n"))
+  ASSERT_TRUE(WaitFor("stdout",
+                      "PrinterGroups: not set -> [\"site\" = \"lp1\"], from "
+                      "administration level 0 (" +
+                          levelFile + ", version 1)\n"))
       << ReadFile(root / "stdoutwatch");
   Publish({"lock", "groups"});
-  ASSERT_TRUE(WaitFor("stdout", "PrinterGroups: [\"site\" = \"lp1\"] -> [\"site\" = \"lp1\"], "
-                                "from administration level 0 (" +
-                                    levelFile + ", version 2), locked by administration level 0\n"))
+  ASSERT_TRUE(WaitFor("stdout",
+                      "PrinterGroups: [\"site\" = \"lp1\"] -> [\"site\" = \"lp1\"], "
+                      "from administration level 0 (" +
+                          levelFile + ", version 2), locked by administration level 0\n"))
       << ReadFile(root / "stdoutwatch");
 
   ASSERT_EQ(0, ::kill(watch, SIGTERM));

@@ -53,8 +53,8 @@ extern "C" ZEP_VN4CORE_API ZEPTieCreateFunction ZEPDictionaryFind(const ZEPMetaC
 // holds one reference. E_POINTER for a null ppv; E_NOINTERFACE when the class
 // is unknown or answers neither; otherwise the failure of CreateInstance or of
 // QueryInterface, with *ppv null.
-// E_INVALIDARG for a null className; E_OUTOFMEMORY when the adaptor or the extension's instance cannot be made
-// (nothing is then called on the missing instance).
+// E_INVALIDARG for a null className; E_OUTOFMEMORY when the adaptor or the extension's instance
+// cannot be made (nothing is then called on the missing instance).
 extern "C" ZEP_VN4CORE_API HRESULT ZEPCreateComponentInterface(const char* className,
                                                                const IID& iid, void** ppv);
 

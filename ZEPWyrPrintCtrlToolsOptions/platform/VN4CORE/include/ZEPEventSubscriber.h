@@ -25,8 +25,7 @@ class ZEP_VN4CORE_API ZEPEventSubscriber : public ZEPBaseUnknown {
   virtual HRESULT RemoveSubscriberCallbacks();
   virtual ZEPBaseUnknown* GetCallbackManager();
   virtual HRESULT AddSubscription(const IID& interfaceId, ZEPEventCallback callback, void* data);
-  virtual HRESULT AddSubscription(const char* interfaceName, ZEPEventCallback callback,
-                                  void* data);
+  virtual HRESULT AddSubscription(const char* interfaceName, ZEPEventCallback callback, void* data);
   virtual HRESULT RemoveSubscriptionsOn(const IID& interfaceId);
   virtual HRESULT RemoveSubscriptionsOn(const char* interfaceName);
   virtual HRESULT RemoveInterfaceSubscriptions(const IID& interfaceId);

@@ -168,8 +168,8 @@ struct ZEPSettingSaveProblem {
   std::string file;
   std::string detail;
 };
-ZEP_VN4CORE_API ZEPSettingSaveProblem ZEPSettingRepositoryLastSaveProblem(
-    const char* repositoryName);
+ZEP_VN4CORE_API ZEPSettingSaveProblem
+ZEPSettingRepositoryLastSaveProblem(const char* repositoryName);
 
 // The load result of `repository` itself (one made by
 // ZEPMakeLayeredSettingRepository, say), whether or not the registry holds

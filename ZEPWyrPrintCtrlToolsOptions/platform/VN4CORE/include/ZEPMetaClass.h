@@ -20,10 +20,10 @@
 
 enum ENUMTypeOfClass {
   ZEPTypeOfClassUnknown = 0,
-  ZEPTypeOfClassImplementation = 1,  // a class with instances of its own
-  ZEPTypeOfClassInterface = 2,       // an interface
-  ZEPTypeOfClassExtension = 3,       // a class that extends another one
-  ZEPTypeOfClassTieOnExtension = 6,  // an adaptor whose implementation is an extension
+  ZEPTypeOfClassImplementation = 1,      // a class with instances of its own
+  ZEPTypeOfClassInterface = 2,           // an interface
+  ZEPTypeOfClassExtension = 3,           // a class that extends another one
+  ZEPTypeOfClassTieOnExtension = 6,      // an adaptor whose implementation is an extension
   ZEPTypeOfClassTieOnImplementation = 7  // an adaptor whose implementation is the class itself
 };
 
@@ -75,12 +75,9 @@ class ZEP_VN4CORE_API ZEPMetaClass {
 // Class records are not allocated
 // through ZEPMetaClass::operator new, so they exist even when the nothrow
 // allocation fails.
-extern "C" ZEP_VN4CORE_API ZEPMetaClass* fct_RetrieveMetaObject(const char* className,
-                                                               ENUMTypeOfClass kind,
-                                                               ZEPMetaClass* baseMeta,
-                                                               const char* extendedClassName,
-                                                               const char* frameworkName,
-                                                               std::size_t instanceSize);
+extern "C" ZEP_VN4CORE_API ZEPMetaClass* fct_RetrieveMetaObject(
+    const char* className, ENUMTypeOfClass kind, ZEPMetaClass* baseMeta,
+    const char* extendedClassName, const char* frameworkName, std::size_t instanceSize);
 
 // The class record made for `className` by fct_RetrieveMetaObject, or null.
 extern "C" ZEP_VN4CORE_API ZEPMetaClass* ZEPFindMetaClass(const char* className);

@@ -36,8 +36,8 @@ class ZEP_VN4CORE_API ZEPSettingRepository {
                            const ZEPUnicodeString* value) = 0;
   virtual long Lock(const ZEPSysSettingController* caller, const char* key) = 0;
   virtual long Unlock(const ZEPSysSettingController* caller, const char* key) = 0;
-  virtual long GetInfo(const ZEPSysSettingController* caller, const char* key,
-                       ZEPSettingInfo* info, int flags) = 0;
+  virtual long GetInfo(const ZEPSysSettingController* caller, const char* key, ZEPSettingInfo* info,
+                       int flags) = 0;
   virtual HRESULT Commit(const ZEPSysSettingController* caller, int save) = 0;
   virtual HRESULT Rollback(const ZEPSysSettingController* caller) = 0;
   virtual HRESULT ResetToAdminValues(const ZEPSysSettingController* caller, char** names,
@@ -45,7 +45,6 @@ class ZEP_VN4CORE_API ZEPSettingRepository {
   virtual HRESULT SaveRepository(const ZEPSysSettingController* caller,
                                  const char* repositoryName) = 0;
 };
-
 
 // The repository of that name, made on first use and shared by every
 // controller over that name. Never null.

@@ -85,15 +85,12 @@ class ZEPTieCallScope {
   ZEPBaseUnknown* _target;
 };
 
-ZEP_VN4CORE_API ZEPBaseUnknown* Tie_Construct(void* adaptor, ZEPMetaClass* adaptorMeta,
-                                              ZEPBaseUnknown** implementationSlot, int rootFlag,
-                                              ZEPBaseUnknown* implementation,
-                                              const GUID& implementationClassId,
-                                              ENUMTypeOfClass implementationKind,
-                                              ZEPBaseUnknown* chainValue,
-                                              ZEPImplementationCreateFunction create,
-                                              ZEPBaseUnknown* secondObject,
-                                              ZEPBaseUnknown** secondObjectSlot);
+ZEP_VN4CORE_API ZEPBaseUnknown* Tie_Construct(
+    void* adaptor, ZEPMetaClass* adaptorMeta, ZEPBaseUnknown** implementationSlot, int rootFlag,
+    ZEPBaseUnknown* implementation, const GUID& implementationClassId,
+    ENUMTypeOfClass implementationKind, ZEPBaseUnknown* chainValue,
+    ZEPImplementationCreateFunction create, ZEPBaseUnknown* secondObject,
+    ZEPBaseUnknown** secondObjectSlot);
 ZEP_VN4CORE_API IUnknown* Tie_Link(ZEPBaseUnknown* implementation, ZEPBaseUnknown* secondObject,
                                    const IID& iid);
 ZEP_VN4CORE_API HRESULT Tie_Query(void* adaptor, ZEPBaseUnknown* implementation,
@@ -114,9 +111,9 @@ ZEP_VN4CORE_API HRESULT Tie_GetTypeInfoCount(void* adaptor, ZEPMetaClass* adapto
                                              unsigned int* pctinfo);
 ZEP_VN4CORE_API HRESULT Tie_GetTypeInfo(void* adaptor, ZEPMetaClass* adaptorMeta,
                                         unsigned int itinfo, LCID lcid, ITypeInfo** pptinfo);
-ZEP_VN4CORE_API HRESULT Tie_GetIDsOfNames(void* adaptor, ZEPMetaClass* adaptorMeta,
-                                          const IID& riid, char16_t** names, unsigned int count,
-                                          LCID lcid, DISPID* dispids);
+ZEP_VN4CORE_API HRESULT Tie_GetIDsOfNames(void* adaptor, ZEPMetaClass* adaptorMeta, const IID& riid,
+                                          char16_t** names, unsigned int count, LCID lcid,
+                                          DISPID* dispids);
 ZEP_VN4CORE_API HRESULT Tie_Invoke(void* adaptor, ZEPMetaClass* adaptorMeta, DISPID dispid,
                                    const IID& riid, LCID lcid, unsigned short flags,
                                    DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepinfo,

@@ -112,19 +112,17 @@ bool FailsOnLock(const char* function, int descriptor, int command, void* argume
     char file[360];
     DescribeDescriptor(descriptor, file, sizeof file);
     const auto* lock = static_cast<const struct flock*>(argument);
-    const char* type = lock == nullptr               ? "?"
-                       : lock->l_type == F_RDLCK     ? "read lock"
-                       : lock->l_type == F_WRLCK     ? "write lock"
-                       : lock->l_type == F_UNLCK     ? "unlock"
-                                                     : "?";
+    const char* type = lock == nullptr           ? "?"
+                       : lock->l_type == F_RDLCK ? "read lock"
+                       : lock->l_type == F_WRLCK ? "write lock"
+                       : lock->l_type == F_UNLCK ? "unlock"
+                                                 : "?";
     std::snprintf(out, size, "%s, %s %s", file,
                   command == F_GETLK || command == F_OFD_GETLK ? "test" : "set", type);
   });
 }
 
-bool CreatesFile(int flags) {
-  return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
-}
+bool CreatesFile(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
 
 }  // namespace
 

@@ -35,21 +35,21 @@ namespace zeptesting {
 
 // The kinds of call, for choosing which are counted.
 enum FileCall : unsigned {
-  kFileOpen = 1u << 0,            // open, open64
-  kFileRead = 1u << 1,            // read, pread, pread64
-  kFileWrite = 1u << 2,           // write, pwrite, pwrite64
-  kFileSync = 1u << 3,            // fsync, fdatasync
-  kFileRename = 1u << 4,          // rename
-  kFileLink = 1u << 5,            // link
-  kFileUnlink = 1u << 6,          // unlink
-  kFileClose = 1u << 7,           // close
-  kFileTruncate = 1u << 8,        // ftruncate, ftruncate64
-  kFileLock = 1u << 9,            // fcntl, fcntl64 taking, giving back or testing a lock
-  kFileMakeDirectory = 1u << 10,  // mkdir
+  kFileOpen = 1u << 0,              // open, open64
+  kFileRead = 1u << 1,              // read, pread, pread64
+  kFileWrite = 1u << 2,             // write, pwrite, pwrite64
+  kFileSync = 1u << 3,              // fsync, fdatasync
+  kFileRename = 1u << 4,            // rename
+  kFileLink = 1u << 5,              // link
+  kFileUnlink = 1u << 6,            // unlink
+  kFileClose = 1u << 7,             // close
+  kFileTruncate = 1u << 8,          // ftruncate, ftruncate64
+  kFileLock = 1u << 9,              // fcntl, fcntl64 taking, giving back or testing a lock
+  kFileMakeDirectory = 1u << 10,    // mkdir
   kFileRemoveDirectory = 1u << 11,  // rmdir
-  kFileStatus = 1u << 12,         // stat, lstat, fstat and their 64 forms, access
-  kFileMode = 1u << 13,           // chmod, fchmod, fchown
-  kFilePath = 1u << 14,           // realpath, readlink, getcwd
+  kFileStatus = 1u << 12,           // stat, lstat, fstat and their 64 forms, access
+  kFileMode = 1u << 13,             // chmod, fchmod, fchown
+  kFilePath = 1u << 14,             // realpath, readlink, getcwd
   kEveryFileCall = (1u << 15) - 1,
 };
 

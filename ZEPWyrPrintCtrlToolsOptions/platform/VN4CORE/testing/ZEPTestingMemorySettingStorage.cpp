@@ -116,8 +116,7 @@ HRESULT MemorySettingStorage::Read(const std::string& directory, const std::stri
 }
 
 HRESULT MemorySettingStorage::ReadLevel(const std::string& directory, const std::string& name,
-                                        const std::string& copies,
-                                        ZEPSettingLayerContent* content,
+                                        const std::string& copies, ZEPSettingLayerContent* content,
                                         ZEPSettingLevelRead* read) {
   std::lock_guard<std::mutex> guard(_mutex);
   content->clear();
@@ -154,8 +153,8 @@ HRESULT MemorySettingStorage::ReadLevel(const std::string& directory, const std:
 }
 
 HRESULT MemorySettingStorage::Change(const std::string& directory, const std::string& name,
-                                     const std::vector<ZEPSettingChange>& changes,
-                                     bool replaceAll, ZEPSettingLayerContent* contentAfter,
+                                     const std::vector<ZEPSettingChange>& changes, bool replaceAll,
+                                     ZEPSettingLayerContent* contentAfter,
                                      ZEPSettingFileRecord* recorded) {
   if (!IsPlainName(name)) {
     return ZEP_E_BAD_REPOSITORY_NAME;
@@ -203,14 +202,14 @@ HRESULT MemorySettingStorage::Write(const std::string& directory, const std::str
 }
 
 HRESULT MemorySettingStorage::Publish(const std::string& directory, const std::string& name,
-                                      const std::vector<ZEPSettingChange>& changes,
-                                      bool replaceAll, ZEPSettingLayerContent* contentAfter,
+                                      const std::vector<ZEPSettingChange>& changes, bool replaceAll,
+                                      ZEPSettingLayerContent* contentAfter,
                                       ZEPSettingFileRecord* recorded, std::string*) {
   return Change(directory, name, changes, replaceAll, contentAfter, recorded);
 }
 
-HRESULT MemorySettingStorage::History(const std::string& directory, const std::string& name,
-                                      bool, std::size_t limit,
+HRESULT MemorySettingStorage::History(const std::string& directory, const std::string& name, bool,
+                                      std::size_t limit,
                                       std::vector<ZEPSettingFileRecord>* records) {
   std::lock_guard<std::mutex> guard(_mutex);
   records->clear();

@@ -13,19 +13,32 @@ namespace zeptesting {
 
 const char* OperationName(RepositoryOperation operation) {
   switch (operation) {
-    case RepositoryOperation::ReadIntegers: return "ReadIntegers";
-    case RepositoryOperation::ReadStrings: return "ReadStrings";
-    case RepositoryOperation::ReadString: return "ReadString";
-    case RepositoryOperation::WriteIntegers: return "WriteIntegers";
-    case RepositoryOperation::WriteStrings: return "WriteStrings";
-    case RepositoryOperation::WriteString: return "WriteString";
-    case RepositoryOperation::Lock: return "Lock";
-    case RepositoryOperation::Unlock: return "Unlock";
-    case RepositoryOperation::GetInfo: return "GetInfo";
-    case RepositoryOperation::Commit: return "Commit";
-    case RepositoryOperation::Rollback: return "Rollback";
-    case RepositoryOperation::ResetToAdminValues: return "ResetToAdminValues";
-    case RepositoryOperation::SaveRepository: return "SaveRepository";
+    case RepositoryOperation::ReadIntegers:
+      return "ReadIntegers";
+    case RepositoryOperation::ReadStrings:
+      return "ReadStrings";
+    case RepositoryOperation::ReadString:
+      return "ReadString";
+    case RepositoryOperation::WriteIntegers:
+      return "WriteIntegers";
+    case RepositoryOperation::WriteStrings:
+      return "WriteStrings";
+    case RepositoryOperation::WriteString:
+      return "WriteString";
+    case RepositoryOperation::Lock:
+      return "Lock";
+    case RepositoryOperation::Unlock:
+      return "Unlock";
+    case RepositoryOperation::GetInfo:
+      return "GetInfo";
+    case RepositoryOperation::Commit:
+      return "Commit";
+    case RepositoryOperation::Rollback:
+      return "Rollback";
+    case RepositoryOperation::ResetToAdminValues:
+      return "ResetToAdminValues";
+    case RepositoryOperation::SaveRepository:
+      return "SaveRepository";
   }
   return "?";
 }
@@ -330,8 +343,8 @@ HRESULT ScriptedRepository::Rollback(const ZEPSysSettingController* caller) {
       _state->Record(MakeCall(RepositoryOperation::Rollback, nullptr, 0), caller, result));
 }
 
-HRESULT ScriptedRepository::ResetToAdminValues(const ZEPSysSettingController* caller,
-                                               char** names, int count) {
+HRESULT ScriptedRepository::ResetToAdminValues(const ZEPSysSettingController* caller, char** names,
+                                               int count) {
   RepositoryCall call = MakeCall(RepositoryOperation::ResetToAdminValues, nullptr, count);
   if (names != nullptr) {
     for (int i = 0; i < count; ++i) {
@@ -349,8 +362,8 @@ HRESULT ScriptedRepository::ResetToAdminValues(const ZEPSysSettingController* ca
 HRESULT ScriptedRepository::SaveRepository(const ZEPSysSettingController* caller,
                                            const char* repositoryName) {
   const auto answer = _state->Find(RepositoryOperation::SaveRepository, repositoryName);
-  const long result = answer ? AsResultCode(answer->result)
-                             : _state->real->SaveRepository(caller, repositoryName);
+  const long result =
+      answer ? AsResultCode(answer->result) : _state->real->SaveRepository(caller, repositoryName);
   return static_cast<HRESULT>(_state->Record(
       MakeCall(RepositoryOperation::SaveRepository, repositoryName, 0), caller, result));
 }

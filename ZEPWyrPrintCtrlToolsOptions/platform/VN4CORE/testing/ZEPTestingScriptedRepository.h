@@ -58,25 +58,25 @@ const char* OperationName(RepositoryOperation operation);
 
 struct RepositoryCall {
   RepositoryOperation operation;
-  std::string key;        // the key, the repository name for SaveRepository, else ""
-  long count = 0;         // values asked for or given; Commit's and GetInfo's int argument
-  std::vector<int> integers;                           // integers written
-  std::vector<std::optional<std::string>> strings;     // strings written (nullopt: null entry)
-  bool recordGiven = false;                            // GetInfo: the record was not null
-  std::vector<std::string> names;                      // ResetToAdminValues' names
-  long result = 0;                                     // what the repository answered
-  const ZEPSysParamMap* paramMapList = nullptr;        // the caller's maps at the call
+  std::string key;            // the key, the repository name for SaveRepository, else ""
+  long count = 0;             // values asked for or given; Commit's and GetInfo's int argument
+  std::vector<int> integers;  // integers written
+  std::vector<std::optional<std::string>> strings;  // strings written (nullopt: null entry)
+  bool recordGiven = false;                         // GetInfo: the record was not null
+  std::vector<std::string> names;                   // ResetToAdminValues' names
+  long result = 0;                                  // what the repository answered
+  const ZEPSysParamMap* paramMapList = nullptr;     // the caller's maps at the call
 };
 
 // What a script does instead of the real operation: the operation does not
 // run (no write stores, no Lock locks, no Commit commits), except that a
 // read with `fill` fills values for real.
 struct ScriptedAnswer {
-  long result = 0;             // the value answered; for the operations that answer result
-                               // codes (all but reads and writes) taken as a 32-bit code,
-                               // so 0x80004005 answers E_FAIL, negative
-  std::optional<long> fill;    // reads: fill this many values for real (at most those asked
-                               // for and stored), then answer `result`
+  long result = 0;           // the value answered; for the operations that answer result
+                             // codes (all but reads and writes) taken as a 32-bit code,
+                             // so 0x80004005 answers E_FAIL, negative
+  std::optional<long> fill;  // reads: fill this many values for real (at most those asked
+                             // for and stored), then answer `result`
   std::optional<ZEPSettingOrigin> origin;  // GetInfo: fill the record with this origin...
   int locked = 0;                          // ...and this lock flag
 };

@@ -51,8 +51,7 @@ class ZEPOLPrintersSettingAtt : public IDispatch {
   // Items by position, from 1 (17 to 24).
   /* 17 */ virtual HRESULT get_PrinterDirectoryCount(std::int32_t* count) = 0;
   /* 18 */ virtual HRESULT GetPrinterDirectoryAt(std::int32_t index, BSTR* directory) = 0;
-  /* 19 */ virtual HRESULT GetPrinterDirectoryStateAt(std::int32_t index,
-                                                      std::int32_t* state) = 0;
+  /* 19 */ virtual HRESULT GetPrinterDirectoryStateAt(std::int32_t index, std::int32_t* state) = 0;
   // 0 when the directory is not in the list.
   /* 20 */ virtual HRESULT FindPrinterDirectory(BSTR directory, std::int32_t* index) = 0;
   /* 21 */ virtual HRESULT get_PrinterGroupCount(std::int32_t* count) = 0;

@@ -58,8 +58,7 @@ SAFEARRAY* ZEPCreateVariantSafeArray(long count) {
   array->pvData = nullptr;
   if (count > 0) {
     const std::size_t elements = static_cast<std::size_t>(count);
-    array->pvData =
-        static_cast<VARIANT*>(::operator new(elements * sizeof(VARIANT), std::nothrow));
+    array->pvData = static_cast<VARIANT*>(::operator new(elements * sizeof(VARIANT), std::nothrow));
     if (array->pvData == nullptr) {
       ::operator delete(array);
       return nullptr;

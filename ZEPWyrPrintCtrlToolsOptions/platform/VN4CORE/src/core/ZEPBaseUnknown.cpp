@@ -135,8 +135,8 @@ int ZEPBaseUnknown::IsEqual(const ZEPBaseUnknown* other) const {
 HRESULT ZEPBaseUnknown::ChangeComponentState(int, int, const ZEPBaseUnknown*) { return S_OK; }
 
 ZEPMetaClass* ZEPBaseUnknown::MetaObject() {
-  static ZEPMetaClass* const meta = fct_RetrieveMetaObject(
-      "ZEPBaseUnknown", ZEPTypeOfClassImplementation, nullptr, "ZEPNull", "VN4CORE",
-      sizeof(ZEPBaseUnknown));
+  static ZEPMetaClass* const meta =
+      fct_RetrieveMetaObject("ZEPBaseUnknown", ZEPTypeOfClassImplementation, nullptr, "ZEPNull",
+                             "VN4CORE", sizeof(ZEPBaseUnknown));
   return meta;
 }

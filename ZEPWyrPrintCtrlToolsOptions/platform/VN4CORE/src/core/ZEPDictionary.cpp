@@ -89,20 +89,18 @@ HRESULT ZEPDictionaryGetEntry(long index, ZEPDictionaryEntry* entry) {
 ZEPTieCreateFunction ZEPDictionaryFind(const ZEPMetaClass* classMeta, const IID& iid) {
   Dictionary& dictionary = TheDictionary();
   std::lock_guard<std::mutex> lock(dictionary.mutex);
-  return Search(dictionary.entries, classMeta,
-                [&iid](const ZEPMetaClass& interfaceMeta) {
-                  return interfaceMeta.GetClassId() == iid;
-                });
+  return Search(dictionary.entries, classMeta, [&iid](const ZEPMetaClass& interfaceMeta) {
+    return interfaceMeta.GetClassId() == iid;
+  });
 }
 
 ZEPTieCreateFunction ZEPDictionaryFindByName(const ZEPMetaClass* classMeta,
                                              const char* interfaceName) {
   Dictionary& dictionary = TheDictionary();
   std::lock_guard<std::mutex> lock(dictionary.mutex);
-  return Search(dictionary.entries, classMeta,
-                [interfaceName](const ZEPMetaClass& interfaceMeta) {
-                  return SameName(interfaceMeta.GetClassName(), interfaceName);
-                });
+  return Search(dictionary.entries, classMeta, [interfaceName](const ZEPMetaClass& interfaceMeta) {
+    return SameName(interfaceMeta.GetClassName(), interfaceName);
+  });
 }
 
 HRESULT ZEPCreateComponentInterface(const char* className, const IID& iid, void** ppv) {

@@ -32,9 +32,7 @@ const ZEPUnicodeString& ZEPListValZEPUnicodeString::operator[](int index) const 
   return _items[static_cast<std::size_t>(index - 1)];
 }
 
-void ZEPListValZEPUnicodeString::Append(const ZEPUnicodeString& value) {
-  _items.push_back(value);
-}
+void ZEPListValZEPUnicodeString::Append(const ZEPUnicodeString& value) { _items.push_back(value); }
 
 void ZEPListValZEPUnicodeString::Resize(int count) {
   _items.resize(count > 0 ? static_cast<std::size_t>(count) : 0);

@@ -83,8 +83,7 @@ ZEPBaseUnknown* ChainNodeFor(ZEPMetaClass* adaptorMeta) {
 // access is one load from the thread pointer instead of a call to
 // __tls_get_addr (the library is linked by its users, and a library loaded
 // later fits one pointer in the static TLS that the loader keeps spare).
-thread_local ZEPBaseUnknown* currentTarget __attribute__((tls_model("initial-exec"))) =
-    nullptr;
+thread_local ZEPBaseUnknown* currentTarget __attribute__((tls_model("initial-exec"))) = nullptr;
 
 // Whether `object`'s class, or one of its bases, has the identifier `classId`.
 bool IsObjectOfClass(const ZEPBaseUnknown* object, const GUID& classId) {
@@ -105,10 +104,11 @@ ZEPBaseUnknown* Tie_StackCtx::Run(ZEPBaseUnknown*, ZEPBaseUnknown* implementatio
 }
 
 ZEPBaseUnknown* Tie_Construct(void* adaptor, ZEPMetaClass* adaptorMeta,
-                              ZEPBaseUnknown** implementationSlot, int, ZEPBaseUnknown* implementation,
-                              const GUID& implementationClassId, ENUMTypeOfClass,
-                              ZEPBaseUnknown* chainValue, ZEPImplementationCreateFunction create,
-                              ZEPBaseUnknown* secondObject, ZEPBaseUnknown** secondObjectSlot) {
+                              ZEPBaseUnknown** implementationSlot, int,
+                              ZEPBaseUnknown* implementation, const GUID& implementationClassId,
+                              ENUMTypeOfClass, ZEPBaseUnknown* chainValue,
+                              ZEPImplementationCreateFunction create, ZEPBaseUnknown* secondObject,
+                              ZEPBaseUnknown** secondObjectSlot) {
   // The adaptor holds one reference on its implementation: a given object's
   // is taken here, a created object's is the one it was born with. A given
   // object of another class (the class an extension extends, handed in by

@@ -137,10 +137,9 @@ bool IsValidUtf8(const char* text, std::size_t size) {
     const char32_t codePoint = DecodeUtf8(text + i, length);
     if (i + length > size) return false;
     // U+FFFD itself is valid text; any other replacement marks a fault.
-    if (codePoint == kReplacement &&
-        !(length == 3 && static_cast<unsigned char>(text[i]) == 0xEF &&
-          static_cast<unsigned char>(text[i + 1]) == 0xBF &&
-          static_cast<unsigned char>(text[i + 2]) == 0xBD)) {
+    if (codePoint == kReplacement && !(length == 3 && static_cast<unsigned char>(text[i]) == 0xEF &&
+                                       static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+                                       static_cast<unsigned char>(text[i + 2]) == 0xBD)) {
       return false;
     }
     i += length;

@@ -9,9 +9,9 @@
 #include "ZEPLayeredSettingRepository.h"
 #include "ZEPSysParamMap.h"
 #include "ZEPSysSettingController.h"
-#include "storage/ZEPRepositoryName.h"
 #include "core/ZEPUnicodeStringAccess.h"
 #include "settings/ZEPSettingLayerMerge.h"
+#include "storage/ZEPRepositoryName.h"
 
 namespace {
 
@@ -66,16 +66,15 @@ ZEPLayeredSettingRepositoryImpl::~ZEPLayeredSettingRepositoryImpl() {}
 void ZEPLayeredSettingRepositoryImpl::Load() {
   // Only "1" and "0" mean something; an empty value is as good as none.
   const char* mode = std::getenv("ZEPSettingAdministrationMode");
-  const bool modeValid =
-      mode == nullptr || mode[0] == '\0' || std::strcmp(mode, "0") == 0 ||
-      std::strcmp(mode, "1") == 0;
+  const bool modeValid = mode == nullptr || mode[0] == '\0' || std::strcmp(mode, "0") == 0 ||
+                         std::strcmp(mode, "1") == 0;
   _administrationMode = modeValid && mode != nullptr && std::strcmp(mode, "1") == 0;
   _referenceDirectories = SplitDirectories(std::getenv("ZEPReferenceSettingPath"));
   // In administration mode the own layer is level 0, which exists even when
   // no reference directory is named (it then cannot be saved).
-  _referenceLevels.assign(std::max<std::size_t>(_referenceDirectories.size(),
-                                                _administrationMode ? 1 : 0),
-                          ZEPSettingLayerContent());
+  _referenceLevels.assign(
+      std::max<std::size_t>(_referenceDirectories.size(), _administrationMode ? 1 : 0),
+      ZEPSettingLayerContent());
   if (_administrationMode) {
     _ownRank = 0;
     if (!_referenceDirectories.empty()) {
@@ -441,8 +440,8 @@ long ZEPLayeredSettingRepositoryImpl::StoreValue(const ZEPSysSettingController* 
 }
 
 long ZEPLayeredSettingRepositoryImpl::WriteIntegers(const ZEPSysSettingController* caller,
-                                                    const char* key,
-                                                    const int* values, long count) {
+                                                    const char* key, const int* values,
+                                                    long count) {
   if (!ZEPIsStorableSettingKey(key) || count < 0 || count > ZEPSettingMaxValuesPerKey ||
       (count > 0 && values == nullptr)) {
     return 0;
@@ -452,8 +451,8 @@ long ZEPLayeredSettingRepositoryImpl::WriteIntegers(const ZEPSysSettingControlle
 }
 
 long ZEPLayeredSettingRepositoryImpl::WriteStrings(const ZEPSysSettingController* caller,
-                                                   const char* key,
-                                                   ZEPUnicodeString* const* values, long count) {
+                                                   const char* key, ZEPUnicodeString* const* values,
+                                                   long count) {
   if (!ZEPIsStorableSettingKey(key) || count < 0 || count > ZEPSettingMaxValuesPerKey ||
       (count > 0 && values == nullptr)) {
     return 0;
@@ -473,8 +472,7 @@ long ZEPLayeredSettingRepositoryImpl::WriteStrings(const ZEPSysSettingController
 }
 
 long ZEPLayeredSettingRepositoryImpl::WriteString(const ZEPSysSettingController* caller,
-                                                  const char* key,
-                                                  const ZEPUnicodeString* value) {
+                                                  const char* key, const ZEPUnicodeString* value) {
   if (!ZEPIsStorableSettingKey(key) || value == nullptr) {
     return 0;
   }
@@ -661,8 +659,7 @@ std::vector<ZEPSettingChange> ZEPLayeredSettingRepositoryImpl::ChangesToSave(
   }
   auto addValue = [&](const std::string& key) {
     auto it = _working.find(key);
-    std::optional<ZEPSettingValue> value =
-        it != _working.end() ? it->second.value : std::nullopt;
+    std::optional<ZEPSettingValue> value = it != _working.end() ? it->second.value : std::nullopt;
     auto known = indexOf.find(key);
     if (known == indexOf.end()) {
       indexOf.emplace(key, changes.size());
@@ -721,11 +718,10 @@ HRESULT ZEPLayeredSettingRepositoryImpl::SaveOwnFile(const ZEPSysSettingControll
   ZEPSettingFileRecord record;
   std::string holder;
   bool reread = true;
-  const HRESULT hr =
-      _administrationMode
-          ? _storage->Publish(*_ownDirectory, _name, changes, false, &after, &record, &holder)
-          : _storage->Write(*_ownDirectory, _name, changes, false, &after, &record, &_ownStamp,
-                            &reread);
+  const HRESULT hr = _administrationMode ? _storage->Publish(*_ownDirectory, _name, changes, false,
+                                                             &after, &record, &holder)
+                                         : _storage->Write(*_ownDirectory, _name, changes, false,
+                                                           &after, &record, &_ownStamp, &reread);
   if (ZEP_FAILED(hr)) {
     // The working set and the rollback point keep everything.
     return SaveFailed(hr, _storage->FailedFile(*_ownDirectory, _name, hr), holder);
@@ -762,11 +758,10 @@ HRESULT ZEPLayeredSettingRepositoryImpl::SaveAs(const std::string& repositoryNam
     entries.push_back({key, entry});
   }
   std::string holder;
-  const HRESULT hr =
-      _administrationMode
-          ? _storage->Publish(*_ownDirectory, repositoryName, entries, true, nullptr, nullptr,
-                              &holder)
-          : _storage->Write(*_ownDirectory, repositoryName, entries, true, nullptr);
+  const HRESULT hr = _administrationMode
+                         ? _storage->Publish(*_ownDirectory, repositoryName, entries, true, nullptr,
+                                             nullptr, &holder)
+                         : _storage->Write(*_ownDirectory, repositoryName, entries, true, nullptr);
   if (ZEP_FAILED(hr)) {
     return SaveFailed(hr, _storage->FailedFile(*_ownDirectory, repositoryName, hr), holder);
   }

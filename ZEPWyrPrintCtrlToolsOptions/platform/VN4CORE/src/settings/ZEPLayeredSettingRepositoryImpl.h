@@ -6,7 +6,6 @@
 #define ZEPLayeredSettingRepositoryImpl_h
 
 #include <map>
-#include "ZEPLayeredSettingRepository.h"
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ZEPLayeredSettingRepository.h"
 #include "ZEPSettingLayerContent.h"
 #include "ZEPSettingRepository.h"
 #include "ZEPSettingStorage.h"

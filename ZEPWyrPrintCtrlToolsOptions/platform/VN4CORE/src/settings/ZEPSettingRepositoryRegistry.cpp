@@ -59,7 +59,8 @@ std::string ZEPSettingRepositoryLoadFailureFile(const char* repositoryName) {
 
 namespace {
 
-ZEPLayeredSettingRepositoryImpl* LayeredOf(const std::shared_ptr<ZEPSettingRepository>& repository) {
+ZEPLayeredSettingRepositoryImpl* LayeredOf(
+    const std::shared_ptr<ZEPSettingRepository>& repository) {
   return dynamic_cast<ZEPLayeredSettingRepositoryImpl*>(repository.get());
 }
 

@@ -88,10 +88,10 @@ int ZEPSQLiteConnection::Open(const std::string& path, bool writable, bool creat
 
 int ZEPSQLiteConnection::OpenInMemory() {
   Close();
-  const int rc = sqlite3_open_v2(":memory:", &_db,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
-                                     SQLITE_OPEN_PRIVATECACHE,
-                                 nullptr);
+  const int rc = sqlite3_open_v2(
+      ":memory:", &_db,
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE,
+      nullptr);
   if (rc != SQLITE_OK) {
     return rc;
   }
@@ -138,8 +138,7 @@ void ZEPSQLiteConnection::Configure() {
   sqlite3_busy_timeout(_db, kBusyTimeoutMilliseconds);
 }
 
-int ZEPSQLiteConnection::ReadFileStart(unsigned char* buffer, int size,
-                                       sqlite3_int64* fileSize) {
+int ZEPSQLiteConnection::ReadFileStart(unsigned char* buffer, int size, sqlite3_int64* fileSize) {
   sqlite3_file* file = nullptr;
   int rc = sqlite3_file_control(_db, "main", SQLITE_FCNTL_FILE_POINTER, &file);
   if (rc != SQLITE_OK || file == nullptr || file->pMethods == nullptr) {

@@ -143,8 +143,9 @@ HRESULT ReadValueRows(ZEPSQLiteStatement& statement, ZEPSettingLayerContent* con
       value = &*it->second.value;
     }
     // Positions run 0, 1, ... without a gap, so the values are whole.
-    const std::size_t expected =
-        value->kind == ZEPSettingValue::Kind::Integers ? value->integers.size() : value->strings.size();
+    const std::size_t expected = value->kind == ZEPSettingValue::Kind::Integers
+                                     ? value->integers.size()
+                                     : value->strings.size();
     if (sqlite3_value_int64(positionColumn) != static_cast<sqlite3_int64>(expected) ||
         expected >= static_cast<std::size_t>(ZEPSettingMaxValuesPerKey)) {
       return ZEP_E_REPOSITORY_CORRUPT;  // a gap, or more values than a key holds
@@ -246,8 +247,8 @@ std::size_t ValueSize(const ZEPSettingValue& value) {
 }
 
 // Inserts the rows of `value`'s positions from `from` on.
-int InsertValues(LazyStatement& insertValue, const std::string& key,
-                 const ZEPSettingValue& value, std::size_t from) {
+int InsertValues(LazyStatement& insertValue, const std::string& key, const ZEPSettingValue& value,
+                 std::size_t from) {
   const bool integers = value.kind == ZEPSettingValue::Kind::Integers;
   const std::size_t size = ValueSize(value);
   if (from >= size) return SQLITE_OK;
@@ -302,8 +303,7 @@ int RewriteValues(ZEPSQLiteConnection& connection, LazyStatement& updateValue,
     if (update == nullptr) return rc;
     for (std::size_t position = 0; position < common; ++position) {
       if ((rc = BindText(update, 1, key)) != SQLITE_OK ||
-          (rc = sqlite3_bind_int64(update, 2, static_cast<sqlite3_int64>(position))) !=
-              SQLITE_OK ||
+          (rc = sqlite3_bind_int64(update, 2, static_cast<sqlite3_int64>(position))) != SQLITE_OK ||
           (rc = integers ? sqlite3_bind_int(update, 3, value.integers[position])
                          : BindText(update, 3, value.strings[position])) != SQLITE_OK ||
           (rc = RunOnce(updateValue.Statement())) != SQLITE_OK) {
@@ -519,17 +519,17 @@ HRESULT ReadRecords(ZEPSQLiteConnection& connection, int schemaVersion, std::siz
       "LIMIT ?1",
       &statement);
   if (rc == SQLITE_OK) {
-    rc = connection.Prepare("SELECT position, key FROM save_record_key WHERE version = ?1 "
-                            "ORDER BY position",
-                            &keys);
+    rc = connection.Prepare(
+        "SELECT position, key FROM save_record_key WHERE version = ?1 "
+        "ORDER BY position",
+        &keys);
   }
   if (rc != SQLITE_OK) {
     return ZEPSettingReadFailure(rc);
   }
-  const sqlite3_int64 rows =
-      limit > static_cast<std::size_t>(ZEPSettingKeptRecords)
-          ? static_cast<sqlite3_int64>(ZEPSettingKeptRecords)
-          : static_cast<sqlite3_int64>(limit);
+  const sqlite3_int64 rows = limit > static_cast<std::size_t>(ZEPSettingKeptRecords)
+                                 ? static_cast<sqlite3_int64>(ZEPSettingKeptRecords)
+                                 : static_cast<sqlite3_int64>(limit);
   sqlite3_bind_int64(statement.Handle(), 1, rows);
   while ((rc = statement.Step()) == SQLITE_ROW) {
     sqlite3_stmt* row = statement.Handle();
@@ -569,8 +569,8 @@ HRESULT ReadRecords(ZEPSQLiteConnection& connection, int schemaVersion, std::siz
 
 }  // namespace
 
-HRESULT ZEPReadSettingRecords(ZEPSQLiteConnection& connection, int schemaVersion,
-                              std::size_t limit, std::vector<ZEPSettingFileRecord>* records) {
+HRESULT ZEPReadSettingRecords(ZEPSQLiteConnection& connection, int schemaVersion, std::size_t limit,
+                              std::vector<ZEPSettingFileRecord>* records) {
   records->clear();
   const HRESULT hr = ReadRecords(connection, schemaVersion, limit, records);
   // A record that cannot be read fails the whole history: never a part of it.

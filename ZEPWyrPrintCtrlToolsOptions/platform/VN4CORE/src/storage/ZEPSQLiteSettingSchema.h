@@ -12,9 +12,9 @@
 
 // What a read found of the file itself.
 struct ZEPSettingFileFacts {
-  bool isNew = false;           // no schema at all yet: a new, empty file
-  int schemaVersion = 0;        // 1 (no records) or 2
-  ZEPSettingFileRecord last;    // its newest record (version 0: none)
+  bool isNew = false;         // no schema at all yet: a new, empty file
+  int schemaVersion = 0;      // 1 (no records) or 2
+  ZEPSettingFileRecord last;  // its newest record (version 0: none)
 };
 
 // Reads the whole file into *content after checking that it is a repository
@@ -40,8 +40,8 @@ int ZEPUpgradeSettingSchema(ZEPSQLiteConnection& connection);
 
 // The file's records, newest first, at most `limit`; an empty list for a
 // file of schema version 1. On failure *records is empty.
-HRESULT ZEPReadSettingRecords(ZEPSQLiteConnection& connection, int schemaVersion,
-                              std::size_t limit, std::vector<ZEPSettingFileRecord>* records);
+HRESULT ZEPReadSettingRecords(ZEPSQLiteConnection& connection, int schemaVersion, std::size_t limit,
+                              std::vector<ZEPSettingFileRecord>* records);
 // Adds `record` and drops the records beyond the newest
 // ZEPSettingKeptRecords. Returns a SQLite result code.
 int ZEPWriteSettingRecord(ZEPSQLiteConnection& connection, const ZEPSettingFileRecord& record);

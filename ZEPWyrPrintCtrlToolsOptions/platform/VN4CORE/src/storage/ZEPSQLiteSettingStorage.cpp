@@ -155,8 +155,7 @@ ZEPSettingFileStamp AfterOneMoreWrite(ZEPSettingFileStamp stamp,
 // Whether two stamps name the same file in the same state (the newest
 // record's version follows from that state).
 bool SameState(const ZEPSettingFileStamp& a, const ZEPSettingFileStamp& b) {
-  return a.known && b.known && a.device == b.device && a.inode == b.inode &&
-         a.changes == b.changes;
+  return a.known && b.known && a.device == b.device && a.inode == b.inode && a.changes == b.changes;
 }
 
 // Each change merged with the file's entry into the key's whole entry.
@@ -287,8 +286,8 @@ std::string ZEPSQLiteSettingStorage::FailedFile(const std::string& directory,
 }
 
 HRESULT ZEPSQLiteSettingStorage::Read(const std::string& directory, const std::string& name,
-                                      ZEPSettingLayerContent* content,
-                                      ZEPSettingFileRecord* last, ZEPSettingFileStamp* stamp) {
+                                      ZEPSettingLayerContent* content, ZEPSettingFileRecord* last,
+                                      ZEPSettingFileStamp* stamp) {
   content->clear();
   const std::string path = ZEPSQLiteSettingFilePath(directory, name);
   // Before anything is opened: a pipe in a journal's place would block the
@@ -450,8 +449,8 @@ HRESULT ZEPSQLiteSettingStorage::Write(const std::string& directory, const std::
   // (Another process creating it at the same time makes the exclusive
   // creation fail; its file is then opened like any existing one.)
   if (create) {
-    const int descriptor = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
-                                0600);
+    const int descriptor =
+        open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (descriptor >= 0) {
       close(descriptor);
     } else if (errno != EEXIST) {

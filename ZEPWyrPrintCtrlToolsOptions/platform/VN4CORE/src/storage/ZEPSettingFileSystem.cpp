@@ -174,9 +174,8 @@ HRESULT ZEPReplaceFileWhole(const std::string& path, const std::string& bytes, u
   if (descriptor < 0) {
     return ZEP_E_REPOSITORY_WRITE;
   }
-  const bool written = fchmod(descriptor, mode) == 0 && WriteAll(descriptor, bytes.data(),
-                                                                 bytes.size()) &&
-                       fsync(descriptor) == 0;
+  const bool written = fchmod(descriptor, mode) == 0 &&
+                       WriteAll(descriptor, bytes.data(), bytes.size()) && fsync(descriptor) == 0;
   const bool closed = close(descriptor) == 0;
   if (!written || !closed || rename(next.c_str(), path.c_str()) != 0) {
     RemoveFile(next);
@@ -218,8 +217,8 @@ Attempt TryLock(const std::string& path, const std::string& line) {
   unlink(mine.c_str());
   int descriptor = open(mine.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (descriptor >= 0) {
-    const bool written = fchmod(descriptor, 0644) == 0 &&
-                         WriteAll(descriptor, line.data(), line.size());
+    const bool written =
+        fchmod(descriptor, 0644) == 0 && WriteAll(descriptor, line.data(), line.size());
     close(descriptor);
     const int linked = written ? link(mine.c_str(), path.c_str()) : -1;
     const int linkError = errno;

@@ -91,8 +91,8 @@ ZEPFillDictionary registrations[] = {
      nullptr, 1},
     {TestComponent::MetaObject(), OwnProbeTie::Meta(), &OwnProbeTie::Create, nullptr, 1},
     {TestBase::MetaObject(), BaseProbeTie::Meta(), &BaseProbeTie::Create, nullptr, 1},
-    {TestComponentExt::MetaObject(), ExtensionProbeTie::Meta(), &ExtensionProbeTie::Create,
-     nullptr, 1},
+    {TestComponentExt::MetaObject(), ExtensionProbeTie::Meta(), &ExtensionProbeTie::Create, nullptr,
+     1},
     // Own entries come before the base's, whatever the registration order.
     {TestBase::MetaObject(), InterfaceRecord(IID_TestShadowed, "TestIShadowed"), &CreateOnBase,
      nullptr, 1},

@@ -26,13 +26,13 @@ extern const IID IID_TestBaseProbe;       // registered for TestBase
 extern const IID IID_TestExtensionProbe;  // registered for TestComponentExt
 // Identifiers registered with placeholder creation functions, to check the
 // order of the dictionary search (see TestComponent.cpp).
-extern const IID IID_TestShadowed;        // on TestBase, then on TestComponent
+extern const IID IID_TestShadowed;             // on TestBase, then on TestComponent
 extern const IID IID_TestBaseBeforeExtension;  // on TestComponentExt, then on TestBase
-extern const IID IID_TestDisabledOwn;     // disabled on TestComponent, enabled on TestBase
-extern const IID IID_TestOnlyDisabled;    // disabled on TestComponent only
-extern const IID IID_TestBaseExtension;   // on TestBaseExt
-extern const IID IID_TestTwice;           // twice on TestComponent
-extern const IID IID_TestUnregistered;    // nowhere
+extern const IID IID_TestDisabledOwn;          // disabled on TestComponent, enabled on TestBase
+extern const IID IID_TestOnlyDisabled;         // disabled on TestComponent only
+extern const IID IID_TestBaseExtension;        // on TestBaseExt
+extern const IID IID_TestTwice;                // twice on TestComponent
+extern const IID IID_TestUnregistered;         // nowhere
 
 // Placeholder creation functions: never called, compared only.
 IUnknown* CreateOnOwnClass(ZEPBaseUnknown*, ZEPBaseUnknown*);
@@ -191,7 +191,8 @@ class TestTie : public Interface {
     ZEPBaseUnknown* target = this->_implementation;
     ZEPBaseUnknown* chain = chainValue;
     if (chain != nullptr) target = context.Run(chain, this->_implementation);
-    const HRESULT result = target != nullptr ? call(static_cast<Implementation*>(target)) : E_POINTER;
+    const HRESULT result =
+        target != nullptr ? call(static_cast<Implementation*>(target)) : E_POINTER;
     if (chain != nullptr) *context._location = context._savedValue;
     return result;
   }

@@ -20,14 +20,13 @@ TEST(ZEPAllocationFailure, RootAndMetadataAllocationYieldNull) {
   EXPECT_EQ(liveComponents.load(), 0);  // no constructor ran
   ZEPEventSubscriber* subscriber = new ZEPEventSubscriber;
   EXPECT_EQ(subscriber, nullptr);
-  ZEPMetaClass* meta =
-      new ZEPMetaClass(IID_TestUnregistered, "TestINothing", nullptr, nullptr,
-                       ZEPTypeOfClassInterface);
+  ZEPMetaClass* meta = new ZEPMetaClass(IID_TestUnregistered, "TestINothing", nullptr, nullptr,
+                                        ZEPTypeOfClassInterface);
   EXPECT_EQ(meta, nullptr);
   // Class records never fail: callers rely on them.
-  ZEPMetaClass* record = fct_RetrieveMetaObject("MadeWhileMemoryIsShort",
-                                                ZEPTypeOfClassImplementation, nullptr, "ZEPNull",
-                                                "TestFramework", 8);
+  ZEPMetaClass* record =
+      fct_RetrieveMetaObject("MadeWhileMemoryIsShort", ZEPTypeOfClassImplementation, nullptr,
+                             "ZEPNull", "TestFramework", 8);
   EXPECT_NE(record, nullptr);
 }
 

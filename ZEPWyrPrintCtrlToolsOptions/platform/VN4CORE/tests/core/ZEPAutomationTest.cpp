@@ -67,7 +67,10 @@ TEST(ZEPSafeArray, PutStringStoresCopiesAndRejectsBadIndexes) {
   ASSERT_NE(array, nullptr);
   ASSERT_EQ(ZEPSafeArrayPutString(array, 0, "first"), S_OK);
   // Replacing frees the old string (the leak checker would tell).
-  ASSERT_EQ(ZEPSafeArrayPutString(array, 0, "r\xC3\xA9" "plac\xF0\x9F\x98\x80"), S_OK);
+  ASSERT_EQ(ZEPSafeArrayPutString(array, 0,
+                                  "r\xC3\xA9"
+                                  "plac\xF0\x9F\x98\x80"),
+            S_OK);
   ASSERT_EQ(ZEPSafeArrayPutString(array, 1, nullptr), S_OK);
   EXPECT_EQ(array->pvData[0].vt, VT_BSTR);
   EXPECT_EQ(TextOf(array->pvData[0].bstrVal), "r\xC3\xA9plac\xF0\x9F\x98\x80");

@@ -1,8 +1,7 @@
-#include "ZEPDictionary.h"
-
 #include <gtest/gtest.h>
 
 #include "TestComponent.h"
+#include "ZEPDictionary.h"
 #include "ZEPICreateInstance.h"
 
 namespace {
@@ -50,8 +49,8 @@ TEST(ZEPDictionary, FindsOwnThenBasesThenExtensions) {
       {"base class", TestComponent::MetaObject(), IID_TestBaseProbe, &BaseProbeTie::Create},
       {"extension", TestComponent::MetaObject(), IID_TestExtensionProbe,
        &ExtensionProbeTie::Create},
-      {"extension answers instance creation", TestComponent::MetaObject(),
-       IID_ZEPICreateInstance, &CreateInstanceTie::Create},
+      {"extension answers instance creation", TestComponent::MetaObject(), IID_ZEPICreateInstance,
+       &CreateInstanceTie::Create},
       {"own before base", TestComponent::MetaObject(), IID_TestShadowed, &CreateOnOwnClass},
       {"base alone sees its own", TestBase::MetaObject(), IID_TestShadowed, &CreateOnBase},
       {"base before extension", TestComponent::MetaObject(), IID_TestBaseBeforeExtension,
@@ -78,8 +77,7 @@ TEST(ZEPDictionary, RegistrationsWithMissingRecordsAreListedButNeverAnswer) {
   ZEPFillDictionary noFunction(TestComponent::MetaObject(), OwnProbeTie::Meta(), nullptr, nullptr,
                                1);
   EXPECT_EQ(ZEPDictionaryCount(), kTestRegistrationCount + 2);
-  EXPECT_EQ(ZEPDictionaryFind(TestComponent::MetaObject(), IID_TestOwnProbe),
-            &OwnProbeTie::Create);
+  EXPECT_EQ(ZEPDictionaryFind(TestComponent::MetaObject(), IID_TestOwnProbe), &OwnProbeTie::Create);
   EXPECT_EQ(ZEPDictionaryFind(TestComponent::MetaObject(), IID_TestUnregistered), nullptr);
 }
 

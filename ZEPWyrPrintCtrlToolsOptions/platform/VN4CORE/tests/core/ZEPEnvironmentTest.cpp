@@ -1,11 +1,10 @@
-#include "ZEPEnvironment.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "ZEPEnvironment.h"
 #include "ZEPTestingEnvironment.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "ZEPEventSubscriber.h"
-
 #include <gtest/gtest.h>
+
+#include "ZEPEventSubscriber.h"
 
 namespace {
 

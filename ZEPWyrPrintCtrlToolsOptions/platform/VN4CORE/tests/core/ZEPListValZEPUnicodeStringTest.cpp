@@ -1,8 +1,8 @@
-#include "ZEPListValZEPUnicodeString.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
+
+#include "ZEPListValZEPUnicodeString.h"
 
 namespace {
 

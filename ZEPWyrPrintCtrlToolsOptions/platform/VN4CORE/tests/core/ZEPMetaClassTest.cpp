@@ -1,5 +1,3 @@
-#include "ZEPMetaClass.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
@@ -11,15 +9,16 @@
 #include "ZEPEventSubscriber.h"
 #include "ZEPICreateInstance.h"
 #include "ZEPISysSettingController.h"
+#include "ZEPMetaClass.h"
 
 namespace {
 
 using namespace zeptest;
 
 TEST(ZEPMetaClass, ClassRecordsAreKeptOncePerName) {
-  ZEPMetaClass* first = fct_RetrieveMetaObject("MetaTestClass", ZEPTypeOfClassImplementation,
-                                               ZEPBaseUnknown::MetaObject(), "ZEPNull",
-                                               "TestFramework", 24);
+  ZEPMetaClass* first =
+      fct_RetrieveMetaObject("MetaTestClass", ZEPTypeOfClassImplementation,
+                             ZEPBaseUnknown::MetaObject(), "ZEPNull", "TestFramework", 24);
   ASSERT_NE(first, nullptr);
   // Later calls answer the same record and ignore their other arguments.
   ZEPMetaClass* again = fct_RetrieveMetaObject("MetaTestClass", ZEPTypeOfClassExtension, nullptr,
@@ -58,15 +57,16 @@ TEST(ZEPMetaClass, OneRecordPerNameAcrossThreads) {
 
 TEST(ZEPMetaClass, ClassIdsComeFromTheName) {
   // Fixed across processes and builds: this value must never change.
-  const GUID expected = {0x10F85650, 0xA459, 0x8AB1, {0x84, 0x09, 0xC8, 0x0A, 0x8D, 0x68, 0x26, 0x94}};
+  const GUID expected = {
+      0x10F85650, 0xA459, 0x8AB1, {0x84, 0x09, 0xC8, 0x0A, 0x8D, 0x68, 0x26, 0x94}};
   EXPECT_EQ(ZEPBaseUnknown::MetaObject()->GetClassId(), expected);
 
   std::set<std::vector<unsigned char>> ids;
   for (const char* name : {"ZEPBaseUnknown", "ZEPEventSubscriber", "TestBase", "TestComponent",
                            "TestComponentExt", "a", "b", ""}) {
     SCOPED_TRACE(name);
-    const GUID id = ZEPMetaClass(name, ZEPTypeOfClassImplementation, nullptr, nullptr, nullptr, 0)
-                        .GetClassId();
+    const GUID id =
+        ZEPMetaClass(name, ZEPTypeOfClassImplementation, nullptr, nullptr, nullptr, 0).GetClassId();
     EXPECT_EQ(id, ZEPMetaClass(name, ZEPTypeOfClassExtension, nullptr, "X", "Y", 1).GetClassId());
     EXPECT_NE(id, IID_IUnknown);
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&id);
@@ -79,8 +79,8 @@ TEST(ZEPMetaClass, IsAKindOfWalksTheBases) {
     const char* name;
     int expected;
   } cases[] = {
-      {"TestComponent", 1}, {"TestBase", 1}, {"ZEPBaseUnknown", 1},
-      {"TestComponentExt", 0}, {"testcomponent", 0}, {"", 0}, {nullptr, 0},
+      {"TestComponent", 1}, {"TestBase", 1}, {"ZEPBaseUnknown", 1}, {"TestComponentExt", 0},
+      {"testcomponent", 0}, {"", 0},         {nullptr, 0},
   };
   TestComponent* component = new TestComponent;
   for (const Case& c : cases) {

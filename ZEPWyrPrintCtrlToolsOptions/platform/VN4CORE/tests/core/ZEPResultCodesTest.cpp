@@ -1,9 +1,9 @@
-#include "ZEPResultCodes.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
+
+#include "ZEPResultCodes.h"
 
 namespace {
 

@@ -1,11 +1,10 @@
-#include "ZEPTie.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
 
 #include "TestComponent.h"
+#include "ZEPTie.h"
 
 namespace {
 
@@ -296,8 +295,8 @@ TEST_F(ZEPTieTest, PlainObjectsAreTheirOwnImplementation) {
 
 TEST_F(ZEPTieTest, DispatchOperationsHaveNoTypeInformation) {
   TestIProbe* probe = Query(IID_TestOwnProbe);
-  for (ZEPBaseUnknown* object : {static_cast<ZEPBaseUnknown*>(component),
-                                 static_cast<ZEPBaseUnknown*>(probe)}) {
+  for (ZEPBaseUnknown* object :
+       {static_cast<ZEPBaseUnknown*>(component), static_cast<ZEPBaseUnknown*>(probe)}) {
     unsigned int count = 7;
     EXPECT_EQ(object->GetTypeInfoCount(&count), S_OK);
     EXPECT_EQ(count, 0u);
@@ -306,8 +305,7 @@ TEST_F(ZEPTieTest, DispatchOperationsHaveNoTypeInformation) {
     EXPECT_EQ(object->GetTypeInfo(0, 0, &info), E_NOTIMPL);
     EXPECT_EQ(info, nullptr);
     EXPECT_EQ(object->GetIDsOfNames(IID_IUnknown, nullptr, 0, 0, nullptr), E_NOTIMPL);
-    EXPECT_EQ(object->Invoke(0, IID_IUnknown, 0, 0, nullptr, nullptr, nullptr, nullptr),
-              E_NOTIMPL);
+    EXPECT_EQ(object->Invoke(0, IID_IUnknown, 0, 0, nullptr, nullptr, nullptr, nullptr), E_NOTIMPL);
   }
   probe->Release();
 }
@@ -322,8 +320,7 @@ TEST_F(ZEPTieTest, ReleaseBeyondTheLastIsRefused) {
   EXPECT_EQ(destroy, 0);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(Tie_AddRef(nullptr, ZEPTypeOfClassTieOnImplementation, nullptr), 0u);
-  EXPECT_EQ(Tie_Release(&destroy, &slot, nullptr, ZEPTypeOfClassTieOnImplementation, nullptr),
-            0u);
+  EXPECT_EQ(Tie_Release(&destroy, &slot, nullptr, ZEPTypeOfClassTieOnImplementation, nullptr), 0u);
 }
 
 // Threads querying, calling and releasing adaptors on one object at once.

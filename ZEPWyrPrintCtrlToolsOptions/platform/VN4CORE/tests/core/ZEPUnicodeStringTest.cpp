@@ -1,11 +1,11 @@
-#include "ZEPUnicodeString.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "ZEPUnicodeString.h"
 
 namespace {
 
@@ -39,10 +39,12 @@ TEST(ZEPUnicodeString, CompareTellsIdenticalFromCaseOnlyFromDifferent) {
       {"Lock", "Lack", 0},
       {"Lock", "Locks", 0},
       {"Lock", "", 0},
-      {"[", "{", 0},          // differ by the case bit, but are not letters
+      {"[", "{", 0},  // differ by the case bit, but are not letters
       {"@", "`", 0},
       {"\xC3\xA9", "\xC3\x89", 0},  // é and É: only ASCII letters fold
-      {"stra\xC3\x9F" "e", "STRASSE", 0},
+      {"stra\xC3\x9F"
+       "e",
+       "STRASSE", 0},
       {"\xC3\xA9t\xC3\xA9", "\xC3\xA9T\xC3\xA9", 2},
   };
   for (const Case& c : cases) {
@@ -123,8 +125,7 @@ TEST(ZEPUnicodeString, InvalidUtf8IsReplacedPerMaximalSubpart) {
     assigned = input.get();
     EXPECT_EQ(std::string(assigned.ConvertToChar()), c.expected);
     // The kept text is valid, so it round-trips unchanged.
-    EXPECT_EQ(std::string(ZEPUnicodeString(assigned.ConvertToChar()).ConvertToChar()),
-              c.expected);
+    EXPECT_EQ(std::string(ZEPUnicodeString(assigned.ConvertToChar()).ConvertToChar()), c.expected);
   }
 }
 

@@ -1,7 +1,6 @@
 #include "FaultSweepSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -95,8 +94,7 @@ std::vector<ZEPSettingChange> ChangesBetween(const ZEPSettingLayerContent& befor
   return changes;
 }
 
-std::string ChangeRepository(ZEPSettingRepository& repository,
-                             const ZEPSettingLayerContent& before,
+std::string ChangeRepository(ZEPSettingRepository& repository, const ZEPSettingLayerContent& before,
                              const ZEPSettingLayerContent& after) {
   std::string refused;
   auto note = [&](const std::string& what, const std::string& key) {

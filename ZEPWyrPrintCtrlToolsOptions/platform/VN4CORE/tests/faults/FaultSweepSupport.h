@@ -38,8 +38,7 @@ std::vector<ZEPSettingChange> ChangesBetween(const ZEPSettingLayerContent& befor
 // Writes through `repository` what makes its own layer `after` when it holds
 // `before`: values written or dropped, locks taken or given back. Empty when
 // every call was accepted, else what was refused.
-std::string ChangeRepository(ZEPSettingRepository& repository,
-                             const ZEPSettingLayerContent& before,
+std::string ChangeRepository(ZEPSettingRepository& repository, const ZEPSettingLayerContent& before,
                              const ZEPSettingLayerContent& after);
 
 // The value a repository shows for `key`, and whether it reports the key

@@ -1,9 +1,8 @@
 // The file-fault seam itself: which call fails, how, what is counted, and
 // that it stands in for the C library in libVN4CORE and libsqlite3 (also in
 // the sanitizer build, whose runtime intercepts the same functions).
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -123,8 +122,8 @@ TEST(FileFaults, AnEndedProcessStopsBeforeThePlannedCall) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    FileFaultScope fault(FileFaultPlan{2, 0, zeptesting::kFileOpen,
-                                       zeptesting::FileFaultAction::EndProcess});
+    FileFaultScope fault(
+        FileFaultPlan{2, 0, zeptesting::kFileOpen, zeptesting::FileFaultAction::EndProcess});
     close(Create(directory.Sub("a")));
     close(Create(directory.Sub("b")));
     _exit(0);
@@ -168,9 +167,9 @@ TEST(FileFaults, TheStorageAndSQLiteCallsReachTheSeam) {
     for (const auto& call : fault.RecordedCalls()) called.insert(call.function);
     EXPECT_FALSE(fault.Injected());
   }
-  for (const char* function : {"mkdir", "open", "write", "fsync", "rename", "link", "unlink",
-                               "lstat", "open64", "pwrite64", "pread64", "fdatasync", "fcntl64",
-                               "close"}) {
+  for (const char* function :
+       {"mkdir", "open", "write", "fsync", "rename", "link", "unlink", "lstat", "open64",
+        "pwrite64", "pread64", "fdatasync", "fcntl64", "close"}) {
     EXPECT_EQ(1u, called.count(function)) << function;
   }
 }

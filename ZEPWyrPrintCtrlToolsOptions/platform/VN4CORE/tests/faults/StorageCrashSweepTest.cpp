@@ -8,7 +8,6 @@
 // succeeds. A killed publisher leaves its lock, which is cleared by hand as
 // its message says; that is counted, not refused.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,8 +37,7 @@ enum class ChildEnd { Completed, CompletedWithFailure, Killed, Other };
 
 // Runs `operation` in a child process that ends at its `n`th file call;
 // *call receives that call.
-ChildEnd RunKilledAt(std::size_t n, const std::function<HRESULT()>& operation,
-                     std::string* call) {
+ChildEnd RunKilledAt(std::size_t n, const std::function<HRESULT()>& operation, std::string* call) {
   int report[2];
   if (pipe(report) != 0) return ChildEnd::Other;
   std::fflush(nullptr);
@@ -53,8 +51,8 @@ ChildEnd RunKilledAt(std::size_t n, const std::function<HRESULT()>& operation,
     close(report[0]);
     HRESULT hr;
     {
-      FileFaultScope fault(FileFaultPlan{n, 0, zeptesting::kEveryFileCall,
-                                         FileFaultAction::EndProcess, report[1]});
+      FileFaultScope fault(
+          FileFaultPlan{n, 0, zeptesting::kEveryFileCall, FileFaultAction::EndProcess, report[1]});
       hr = operation();
     }
     _exit(hr == S_OK ? 0 : 1);
@@ -138,7 +136,8 @@ TEST_P(CrashSweep, AKilledOperationLeavesOneVersionWholeAndTheNextSucceeds) {
     const std::string directory = directoryOf(root.Path());
     prepare(root.Path());
     std::string call;
-    const ChildEnd end = RunKilledAt(n, [&] { return save(directory, changes); }, &call);
+    const ChildEnd end = RunKilledAt(
+        n, [&] { return save(directory, changes); }, &call);
     if (end == ChildEnd::Completed) {
       figures.points = n - 1;
       if (!holds(readBack(directory), after, beforeVersion + 1)) {
@@ -147,8 +146,9 @@ TEST_P(CrashSweep, AKilledOperationLeavesOneVersionWholeAndTheNextSucceeds) {
       break;
     }
     if (end != ChildEnd::Killed) {
-      figures.Problem(n, call, end == ChildEnd::Other ? "the child crashed or was not made"
-                                                      : "the child's save failed");
+      figures.Problem(
+          n, call,
+          end == ChildEnd::Other ? "the child crashed or was not made" : "the child's save failed");
       continue;
     }
     const std::string file = ZEPSQLiteSettingFilePath(directory, kName);
@@ -175,22 +175,24 @@ TEST_P(CrashSweep, AKilledOperationLeavesOneVersionWholeAndTheNextSucceeds) {
         if (!injected) {
           reads.points += m - 1;
           if (!holds(state, before, beforeVersion)) {
-            figures.Problem(n, call, "the read with no fault gave " + CodeText(state.read) +
-                                         ", " + ContentText(state.content));
+            figures.Problem(n, call,
+                            "the read with no fault gave " + CodeText(state.read) + ", " +
+                                ContentText(state.content));
           }
           break;
         }
         if (ZEP_SUCCEEDED(state.read)) {
           reads.Count("read the old content", readCall);
           if (!holds(state, before, beforeVersion)) {
-            figures.Problem(n, call, "a read failing " + readCall + " gave " +
-                                         StateText(state.read, state.version, state.content));
+            figures.Problem(n, call,
+                            "a read failing " + readCall + " gave " +
+                                StateText(state.read, state.version, state.content));
           }
         } else {
           reads.Count("failed with a code", readCall);
           if (!IsIoFailure(state.read)) {
-            figures.Problem(n, call, "a read failing " + readCall + " reported " +
-                                         CodeText(state.read));
+            figures.Problem(n, call,
+                            "a read failing " + readCall + " reported " + CodeText(state.read));
           }
           if (!state.content.empty()) {
             figures.Problem(n, call, "a failed read failing " + readCall + " handed out content");
@@ -201,8 +203,9 @@ TEST_P(CrashSweep, AKilledOperationLeavesOneVersionWholeAndTheNextSucceeds) {
         // SQLite leaves it to the next writer, which the retry below is.)
         const FileState next = ReadUserFile(copy.Path());
         if (!holds(next, before, beforeVersion)) {
-          figures.Problem(n, call, "after a read failing " + readCall + " the next read gave " +
-                                       CodeText(next.read) + ", " + ContentText(next.content));
+          figures.Problem(n, call,
+                          "after a read failing " + readCall + " the next read gave " +
+                              CodeText(next.read) + ", " + ContentText(next.content));
         }
       }
     }
@@ -225,8 +228,9 @@ TEST_P(CrashSweep, AKilledOperationLeavesOneVersionWholeAndTheNextSucceeds) {
     const HRESULT retried = save(directory, changes);
     const FileState afterRetry = readBack(directory);
     if (retried != S_OK || afterRetry.read != S_OK || afterRetry.content != after) {
-      figures.Problem(n, call, "the next save gave " + CodeText(retried) + ", " +
-                                   ContentText(afterRetry.content));
+      figures.Problem(
+          n, call,
+          "the next save gave " + CodeText(retried) + ", " + ContentText(afterRetry.content));
     }
     for (const std::string& name : Entries(directory)) {
       if (name == std::string(kName) + ".zepsettings") continue;
@@ -238,8 +242,10 @@ TEST_P(CrashSweep, AKilledOperationLeavesOneVersionWholeAndTheNextSucceeds) {
       // killed process's number, so no other process takes it again.
       std::string left;
       for (char c : name.substr(name.find(".zepsettings"))) {
-        if (c < '0' || c > '9') left += c;
-        else if (left.empty() || left.back() != '#') left += '#';
+        if (c < '0' || c > '9')
+          left += c;
+        else if (left.empty() || left.back() != '#')
+          left += '#';
       }
       figures.Note("left " + left);
     }

@@ -3,7 +3,6 @@
 // in a fresh directory. What the operation reports, and what it leaves, is
 // what the storage promises.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -29,9 +28,9 @@ enum class Operation { Write, Publish, Read };
 struct FaultCase {
   const char* name;
   Operation operation;
-  bool existing;     // the file exists before
-  bool hotJournal;   // and a save that could not remove its journal left one
-  unsigned kinds;    // the kinds of call counted
+  bool existing;    // the file exists before
+  bool hotJournal;  // and a save that could not remove its journal left one
+  unsigned kinds;   // the kinds of call counted
   const char* function;
   const char* endsWith;  // the end of the call's detail
   int occurrence;        // which of the matching calls fails
@@ -49,15 +48,15 @@ const FaultCase kCases[] = {
     {"a page that cannot be read is a read failure, not a damaged file", Operation::Read, true,
      false, zeptesting::kFileRead, "pread64", ".zepsettings, 4096 bytes at 4096", 1,
      ZEP_E_REPOSITORY_READ, "Printers.zepsettings"},
-    {"a page that cannot be read in a save is a read failure, not a damaged file",
-     Operation::Write, true, false, zeptesting::kFileRead, "pread64",
-     ".zepsettings, 4096 bytes at 4096", 1, ZEP_E_REPOSITORY_READ, "Printers.zepsettings"},
+    {"a page that cannot be read in a save is a read failure, not a damaged file", Operation::Write,
+     true, false, zeptesting::kFileRead, "pread64", ".zepsettings, 4096 bytes at 4096", 1,
+     ZEP_E_REPOSITORY_READ, "Printers.zepsettings"},
     {"a journal that cannot be read is a read failure, not a damaged file", Operation::Read, true,
      true, zeptesting::kFileRead, "pread64", ".zepsettings-journal, 1 bytes at 0", 1,
      ZEP_E_REPOSITORY_READ, "Printers.zepsettings Printers.zepsettings-journal"},
-    {"a directory whose path cannot be resolved is a write failure, not a link",
-     Operation::Write, true, false, zeptesting::kFilePath, "realpath", "/home/settings", 1,
-     ZEP_E_REPOSITORY_WRITE, "Printers.zepsettings"},
+    {"a directory whose path cannot be resolved is a write failure, not a link", Operation::Write,
+     true, false, zeptesting::kFilePath, "realpath", "/home/settings", 1, ZEP_E_REPOSITORY_WRITE,
+     "Printers.zepsettings"},
 };
 
 bool EndsWith(const std::string& text, const std::string& end) {

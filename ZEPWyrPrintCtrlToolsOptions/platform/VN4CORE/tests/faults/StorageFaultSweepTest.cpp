@@ -14,7 +14,6 @@
 // Each sweep prints its figures ("[ sweep    ] ..." lines) and records them
 // as test properties.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -65,9 +64,10 @@ std::vector<std::string> KeysOnlyIn(const ZEPSettingLayerContent& content,
 }
 
 // The environment of one run, as a process of its own would have it.
-std::unique_ptr<zeptesting::ScopedEnvironment> RunEnvironment(
-    const std::string& user, std::optional<std::string> reference, bool administration,
-    const std::string& cache) {
+std::unique_ptr<zeptesting::ScopedEnvironment> RunEnvironment(const std::string& user,
+                                                              std::optional<std::string> reference,
+                                                              bool administration,
+                                                              const std::string& cache) {
   return std::make_unique<zeptesting::ScopedEnvironment>(
       std::initializer_list<zeptesting::ScopedEnvironment::Variable>{
           {"ZEPUserSettingPath", user},
@@ -191,15 +191,14 @@ class RepositoryWriterRun : public WriterRun {
       before = OldContent();
       beforeVersion = 1;
       const HRESULT hr =
-          administration
-              ? storage->Publish(site, kName, ChangesBetween({}, before), false, nullptr, nullptr,
-                                 nullptr)
-              : storage->Write(user, kName, ChangesBetween({}, before), false, nullptr);
+          administration ? storage->Publish(site, kName, ChangesBetween({}, before), false, nullptr,
+                                            nullptr, nullptr)
+                         : storage->Write(user, kName, ChangesBetween({}, before), false, nullptr);
       if (hr != S_OK) setupProblem = "the old file could not be made: " + CodeText(hr);
     }
-    _environment = RunEnvironment(
-        user, administration ? std::optional<std::string>(site) : std::nullopt, administration,
-        root + "/cache");
+    _environment =
+        RunEnvironment(user, administration ? std::optional<std::string>(site) : std::nullopt,
+                       administration, root + "/cache");
     _repository = ZEPMakeLayeredSettingRepository(kName, storage);
     const HRESULT loaded = ZEPSettingRepositoryLoadResultOf(*_repository);
     if (loaded != S_OK) setupProblem += "the repository did not load: " + CodeText(loaded);
@@ -418,11 +417,10 @@ TEST_P(WriterSweep, EveryFaultPointFailsCleanlyAndTheRetrySucceeds) {
   ExpectSweptCleanly(SweepWriter(scenario, kind), scenario.name, kind.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Storage, WriterSweep,
-    ::testing::Combine(::testing::ValuesIn(kWriterScenarios),
-                       ::testing::Values(kEveryCallEio, kWritesEnospc)),
-    SweepTestName<WriterSweep::ParamType>);
+INSTANTIATE_TEST_SUITE_P(Storage, WriterSweep,
+                         ::testing::Combine(::testing::ValuesIn(kWriterScenarios),
+                                            ::testing::Values(kEveryCallEio, kWritesEnospc)),
+                         SweepTestName<WriterSweep::ParamType>);
 
 // ---------------------------------------------------------------------------
 // Readers of a level.
@@ -458,8 +456,7 @@ struct LevelReadSetup {
     ZEPSettingLevelRead read;
     const std::string name =
         entries[0].substr(0, entries[0].size() - std::string(".zepsettings").size());
-    const HRESULT hr =
-        ZEPMakeSQLiteSettingStorage()->ReadLevel(copies, name, "", &content, &read);
+    const HRESULT hr = ZEPMakeSQLiteSettingStorage()->ReadLevel(copies, name, "", &content, &read);
     if (hr != S_OK || read.source != ZEPSettingLevelSource::File ||
         content != NewContent("Site.")) {
       return "the copy reads " + CodeText(hr) + ", " + ContentText(content);
@@ -568,7 +565,7 @@ SweepFigures SweepRepositoryLoad(const FaultKind& kind) {
         setup.level, kName, ChangesBetween(newSite, oldSite), false, nullptr, nullptr, nullptr);
     if (hr == S_OK) {
       hr = ZEPMakeSQLiteSettingStorage()->Write(user, kName, ChangesBetween({}, mine), false,
-                                                 nullptr);
+                                                nullptr);
     }
     if (hr == S_OK) {
       auto first = ZEPMakeLayeredSettingRepository(kName, ZEPMakeSQLiteSettingStorage());
@@ -681,10 +678,9 @@ TEST_P(ReaderSweep, EveryFaultPointReadsWholeOrFailsWithACode) {
   ExpectSweptCleanly(scenario.sweep(kind), scenario.name, kind.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Storage, ReaderSweep,
-    ::testing::Combine(::testing::ValuesIn(kReaderScenarios),
-                       ::testing::Values(kEveryCallEio, kWritesEnospc)),
-    SweepTestName<ReaderSweep::ParamType>);
+INSTANTIATE_TEST_SUITE_P(Storage, ReaderSweep,
+                         ::testing::Combine(::testing::ValuesIn(kReaderScenarios),
+                                            ::testing::Values(kEveryCallEio, kWritesEnospc)),
+                         SweepTestName<ReaderSweep::ParamType>);
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Administration levels: precedence, locks, refusals, what GetInfo reports,
 // and the administration mode.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -18,9 +17,9 @@
 using settingstest::IntegerEntry;
 using settingstest::LockOnlyEntry;
 using settingstest::ReadIntegers;
-using zeptesting::TemporaryDirectory;
 using settingstest::WriteIntegers;
 using settingstest::WriteRepositoryFile;
+using zeptesting::TemporaryDirectory;
 
 namespace {
 
@@ -49,6 +48,7 @@ constexpr int kNone = ZEPSettingLevelNone;
 constexpr int kUserLevel = ZEPSettingLevelUser;
 const LayerEntry kEmpty{};
 
+// clang-format off
 const AdminCase kCases[] = {
     {"user value only", kEmpty, kEmpty, {kUser}, kUser, S_OK, ZEPSettingOriginUser, kUserLevel,
      kNone, 1, true},
@@ -73,6 +73,7 @@ const AdminCase kCases[] = {
     {"the user's own lock refuses nothing", kEmpty, {kLevel1}, {std::nullopt, true}, kLevel1,
      ZEP_S_ADMIN_VALUE, ZEPSettingOriginAdmin, 1, kUserLevel, 0, true},
 };
+// clang-format on
 
 ZEPSettingLayerContent Layer(const LayerEntry& entry) {
   ZEPSettingLayerContent layer;
@@ -98,7 +99,7 @@ class Administration : public ::testing::Test {
   zeptesting::ScopedEnvironment _userPath{"ZEPUserSettingPath", _user};
   // An empty entry and a trailing ':' name no directory.
   zeptesting::ScopedEnvironment _reference{"ZEPReferenceSettingPath",
-                                             _level0 + "::" + _level1 + ":"};
+                                           _level0 + "::" + _level1 + ":"};
   zeptesting::ScopedEnvironment _mode{"ZEPSettingAdministrationMode", std::nullopt};
   // The user's copies of the levels, apart from the real cache.
   std::string _copies = _temporary.Sub("cache");
@@ -280,17 +281,15 @@ TEST_F(Administration, ALevelThatCannotBeReadIsServedFromItsLastCopy) {
       {"damaged", [&] { settingstest::WriteFileBytes(level0File, "broken"); },
        ZEP_E_REPOSITORY_CORRUPT},
       {"removed", [&] { std::remove(level0File.c_str()); }, S_FALSE},
-      {"its directory gone", [&] { std::filesystem::remove_all(_level0); },
-       ZEP_E_REPOSITORY_READ},
+      {"its directory gone", [&] { std::filesystem::remove_all(_level0); }, ZEP_E_REPOSITORY_READ},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     c.breakLevel();
     ZEPSettingLevelRead read;
     ZEPSettingLayerContent content;
-    ASSERT_EQ(S_OK,
-              ZEPMakeSQLiteSettingStorage()->ReadLevel(_level0, "Printers",
-                                                       _copies + "/zep/levels", &content, &read));
+    ASSERT_EQ(S_OK, ZEPMakeSQLiteSettingStorage()->ReadLevel(
+                        _level0, "Printers", _copies + "/zep/levels", &content, &read));
     EXPECT_EQ(ZEPSettingLevelSource::Copy, read.source);
     EXPECT_EQ(c.problem, read.problem);
     EXPECT_EQ(2, read.record.version);  // the file's first save, then the publish

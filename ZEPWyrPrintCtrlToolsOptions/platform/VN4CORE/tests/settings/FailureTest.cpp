@@ -1,7 +1,6 @@
 // Files we must not read or overwrite, and saves that fail: clear codes,
 // nothing overwritten, the working set intact.
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,8 +15,8 @@
 #include "ZEPTestingScriptedRepository.h"
 
 using settingstest::ReadIntegers;
-using zeptesting::TemporaryDirectory;
 using settingstest::WriteIntegers;
+using zeptesting::TemporaryDirectory;
 
 namespace {
 
@@ -84,14 +83,16 @@ const BadFileCase kBadFiles[] = {
      ZEP_E_REPOSITORY_CORRUPT},
     {"a future schema",
      [](const std::string& path) {
-       RunSql(path, "CREATE TABLE later(x); PRAGMA application_id = 1514491987;"
-                    "PRAGMA user_version = 3;");
+       RunSql(path,
+              "CREATE TABLE later(x); PRAGMA application_id = 1514491987;"
+              "PRAGMA user_version = 3;");
      },
      ZEP_E_REPOSITORY_SCHEMA},
     {"our mark without our tables",
      [](const std::string& path) {
-       RunSql(path, "CREATE TABLE t(a); PRAGMA application_id = 1514491987;"
-                    "PRAGMA user_version = 1;");
+       RunSql(path,
+              "CREATE TABLE t(a); PRAGMA application_id = 1514491987;"
+              "PRAGMA user_version = 1;");
      },
      ZEP_E_REPOSITORY_CORRUPT},
     {"an unknown kind",
@@ -109,24 +110,23 @@ const BadFileCase kBadFiles[] = {
      ZEP_E_REPOSITORY_CORRUPT},
     {"a value without its key",
      [](const std::string& path) {
-       RunSql(path, (std::string(kLooseSchema) + "INSERT INTO setting_value VALUES('K', 0, 1);")
-                        .c_str());
+       RunSql(path,
+              (std::string(kLooseSchema) + "INSERT INTO setting_value VALUES('K', 0, 1);").c_str());
      },
      ZEP_E_REPOSITORY_CORRUPT},
     {"text under an integer key",
      [](const std::string& path) {
-       RunSql(path, (std::string(kLooseSchema) +
-                     "INSERT INTO setting VALUES('K', 1, 0);"
-                     "INSERT INTO setting_value VALUES('K', 0, 'x');")
+       RunSql(path, (std::string(kLooseSchema) + "INSERT INTO setting VALUES('K', 1, 0);"
+                                                 "INSERT INTO setting_value VALUES('K', 0, 'x');")
                         .c_str());
      },
      ZEP_E_REPOSITORY_CORRUPT},
     {"an integer beyond 32 bits",
      [](const std::string& path) {
-       RunSql(path, (std::string(kLooseSchema) +
-                     "INSERT INTO setting VALUES('K', 1, 0);"
-                     "INSERT INTO setting_value VALUES('K', 0, 4294967296);")
-                        .c_str());
+       RunSql(path,
+              (std::string(kLooseSchema) + "INSERT INTO setting VALUES('K', 1, 0);"
+                                           "INSERT INTO setting_value VALUES('K', 0, 4294967296);")
+                  .c_str());
      },
      ZEP_E_REPOSITORY_CORRUPT},
     // Versions count saves from 1; a save after the largest one would have
@@ -172,9 +172,8 @@ const BadFileCase kBadFiles[] = {
      ZEP_E_REPOSITORY_CORRUPT},
     {"a position stored as text",
      [](const std::string& path) {
-       RunSql(path, (std::string(kLooseSchema) +
-                     "INSERT INTO setting VALUES('K', 2, 0);"
-                     "INSERT INTO setting_value VALUES('K', '0', 'x');")
+       RunSql(path, (std::string(kLooseSchema) + "INSERT INTO setting VALUES('K', 2, 0);"
+                                                 "INSERT INTO setting_value VALUES('K', '0', 'x');")
                         .c_str());
      },
      ZEP_E_REPOSITORY_CORRUPT},
@@ -188,9 +187,8 @@ const BadFileCase kBadFiles[] = {
      ZEP_E_REPOSITORY_CORRUPT},
     {"an integer under a string key",
      [](const std::string& path) {
-       RunSql(path, (std::string(kLooseSchema) +
-                     "INSERT INTO setting VALUES('K', 2, 0);"
-                     "INSERT INTO setting_value VALUES('K', 0, 7);")
+       RunSql(path, (std::string(kLooseSchema) + "INSERT INTO setting VALUES('K', 2, 0);"
+                                                 "INSERT INTO setting_value VALUES('K', 0, 7);")
                         .c_str());
      },
      ZEP_E_REPOSITORY_CORRUPT},
@@ -359,8 +357,7 @@ class FailingStorage : public ZEPSettingStorage {
                   std::string* lockHolder) override {
     ++writes;
     if (ZEP_FAILED(failure)) return failure;
-    return _real->Publish(directory, name, changes, replaceAll, contentAfter, recorded,
-                          lockHolder);
+    return _real->Publish(directory, name, changes, replaceAll, contentAfter, recorded, lockHolder);
   }
   HRESULT History(const std::string& directory, const std::string& name, bool level,
                   std::size_t limit, std::vector<ZEPSettingFileRecord>* records) override {
@@ -474,8 +471,8 @@ TEST_F(Failures, AValueOrKeyTooLongToStoreFailsTheWholeWrite) {
       const std::vector<ZEPSettingChange> changes = {{"Other", settingstest::IntegerEntry({2})},
                                                      c.change};
       ZEPSettingLayerContent after = {{"Untouched", settingstest::IntegerEntry({0})}};
-      EXPECT_EQ(ZEP_E_REPOSITORY_WRITE, storage->Write(_user, "Printers", changes, replaceAll,
-                                                       &after));
+      EXPECT_EQ(ZEP_E_REPOSITORY_WRITE,
+                storage->Write(_user, "Printers", changes, replaceAll, &after));
       EXPECT_EQ(1u, after.count("Untouched"));
       ZEPSettingLayerContent content;
       ASSERT_EQ(S_OK, storage->Read(_user, "Printers", &content));

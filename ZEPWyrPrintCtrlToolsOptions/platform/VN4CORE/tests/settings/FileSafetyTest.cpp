@@ -4,9 +4,8 @@
 // followed (links to the directory are), other connections' locks survive,
 // other people's files are opened read-only, and files that cannot be
 // reached are told apart from damaged ones.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,9 +22,9 @@
 using settingstest::IntegerEntry;
 using settingstest::ReadFileBytes;
 using settingstest::ReadIntegers;
-using zeptesting::TemporaryDirectory;
 using settingstest::WriteFileBytes;
 using settingstest::WriteRepositoryFile;
+using zeptesting::TemporaryDirectory;
 
 namespace {
 
@@ -51,10 +50,11 @@ void MakeFileWithHotJournal(const TemporaryDirectory& temporary, const std::stri
   const std::string before = ReadFileBytes(source);
   sqlite3* db = nullptr;
   ASSERT_EQ(SQLITE_OK, sqlite3_open(source.c_str(), &db));
-  RunSql(db, "PRAGMA cache_size = 1; BEGIN IMMEDIATE;"
-             "UPDATE setting_value SET value = 2 WHERE key = 'K';"
-             "WITH RECURSIVE n(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM n WHERE x < 3000)"
-             " INSERT INTO setting_value SELECT 'Big', x, randomblob(400) FROM n;");
+  RunSql(db,
+         "PRAGMA cache_size = 1; BEGIN IMMEDIATE;"
+         "UPDATE setting_value SET value = 2 WHERE key = 'K';"
+         "WITH RECURSIVE n(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM n WHERE x < 3000)"
+         " INSERT INTO setting_value SELECT 'Big', x, randomblob(400) FROM n;");
   const std::string target = ZEPSQLiteSettingFilePath(directory, name);
   WriteFileBytes(target, ReadFileBytes(source));
   WriteFileBytes(target + "-journal", ReadFileBytes(source + "-journal"));
@@ -100,8 +100,7 @@ TEST_F(FileSafety, WhatDoesNotStartAsADatabaseIsNeverOpened) {
       {"a link to a repository",
        [&](const std::string& path) {
          WriteRepositoryFile(elsewhere, "Linked", {{"K", IntegerEntry({1})}});
-         ASSERT_EQ(0, symlink(ZEPSQLiteSettingFilePath(elsewhere, "Linked").c_str(),
-                              path.c_str()));
+         ASSERT_EQ(0, symlink(ZEPSQLiteSettingFilePath(elsewhere, "Linked").c_str(), path.c_str()));
        },
        ZEP_E_REPOSITORY_NOT_A_FILE},
   };
@@ -134,8 +133,7 @@ TEST_F(FileSafety, WhatDoesNotStartAsADatabaseIsNeverOpened) {
       SCOPED_TRACE(directory);
       // (Compared as truth values: the bytes would flood the output.)
       EXPECT_TRUE(bytes == ReadFileBytes(ZEPSQLiteSettingFilePath(directory, name)));
-      EXPECT_TRUE(journal ==
-                  ReadFileBytes(ZEPSQLiteSettingFilePath(directory, name) + "-journal"));
+      EXPECT_TRUE(journal == ReadFileBytes(ZEPSQLiteSettingFilePath(directory, name) + "-journal"));
     }
   }
   ZEPSettingLayerContent linked;
@@ -163,9 +161,9 @@ TEST_F(FileSafety, AHotJournalIsRolledBackInTheOwnFileOnly) {
   for (const JournalCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string name = "Journal" + std::to_string(index++);
-    zeptesting::ScopedEnvironment mode("ZEPSettingAdministrationMode",
-                                         c.administrationMode ? std::optional<std::string>("1")
-                                                              : std::nullopt);
+    zeptesting::ScopedEnvironment mode(
+        "ZEPSettingAdministrationMode",
+        c.administrationMode ? std::optional<std::string>("1") : std::nullopt);
     MakeFileWithHotJournal(_temporary, c.directory, name);
     const std::string path = ZEPSQLiteSettingFilePath(c.directory, name);
     const std::string bytes = ReadFileBytes(path);
@@ -204,7 +202,8 @@ TEST_F(FileSafety, ASettingsDirectoryReachedThroughALinkIsUsed) {
     ASSERT_EQ(1, settingstest::WriteIntegers(*repository, "K", {4}));
     ASSERT_EQ(S_OK, repository->SaveRepository(nullptr, nullptr));
   }
-  EXPECT_EQ(0600u, settingstest::FileMode(ZEPSQLiteSettingFilePath(real + "/settings", "Printers")));
+  EXPECT_EQ(0600u,
+            settingstest::FileMode(ZEPSQLiteSettingFilePath(real + "/settings", "Printers")));
   auto reloaded = Load();
   EXPECT_EQ(S_OK, ZEPSettingRepositoryLoadResultOf(*reloaded));
   EXPECT_EQ(std::vector<int>{4}, ReadIntegers(*reloaded, "K", 1));
@@ -267,10 +266,11 @@ TEST_F(FileSafety, AFileStartingWithZeroBytesIsLeftToSQLite) {
   const std::string source = ZEPSQLiteSettingFilePath(scratch, "First");
   sqlite3* db = nullptr;
   ASSERT_EQ(SQLITE_OK, sqlite3_open(source.c_str(), &db));
-  RunSql(db, "PRAGMA cache_size = 1; BEGIN IMMEDIATE;"
-             "CREATE TABLE big(x);"
-             "WITH RECURSIVE n(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM n WHERE x < 3000)"
-             " INSERT INTO big SELECT randomblob(400) FROM n;");
+  RunSql(db,
+         "PRAGMA cache_size = 1; BEGIN IMMEDIATE;"
+         "CREATE TABLE big(x);"
+         "WITH RECURSIVE n(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM n WHERE x < 3000)"
+         " INSERT INTO big SELECT randomblob(400) FROM n;");
   std::string spilled = ReadFileBytes(source);
   const std::string journal = ReadFileBytes(source + "-journal");
   RunSql(db, "ROLLBACK");

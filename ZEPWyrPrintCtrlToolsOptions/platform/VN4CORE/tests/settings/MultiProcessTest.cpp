@@ -2,7 +2,6 @@
 // and a process killed in the middle of a save leaves a readable file with
 // whole saves only.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -113,8 +112,8 @@ TEST_F(MultiProcess, AProcessKilledWhileSavingLeavesWholeSaves) {
     // repository, so no cached working set answers for the file, and the
     // children never inherit one.
     ZEPSettingLayerContent content;
-    const HRESULT read = ZEPMakeSQLiteSettingStorage()->Read(_temporary.Sub("user"), "Printers",
-                                                             &content);
+    const HRESULT read =
+        ZEPMakeSQLiteSettingStorage()->Read(_temporary.Sub("user"), "Printers", &content);
     // The file opened: the interrupted save was rolled back, not reported.
     ASSERT_EQ(S_OK, read);
     auto count = content.find("Count");

@@ -1,7 +1,6 @@
 // Saving and loading the user's file: round trips, what a save writes, the
 // file's format and permissions, reads that never touch the file.
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -16,9 +15,9 @@
 using settingstest::ReadIntegers;
 using settingstest::ReadString;
 using settingstest::ReadStrings;
-using zeptesting::TemporaryDirectory;
 using settingstest::WriteIntegers;
 using settingstest::WriteStrings;
+using zeptesting::TemporaryDirectory;
 
 namespace {
 
@@ -43,8 +42,13 @@ class Persistence : public ::testing::Test {
 TEST_F(Persistence, RoundTripsIntegersAndStringsExactly) {
   std::vector<std::string> large;
   for (int i = 0; i < 10000; ++i) large.push_back("entry " + std::to_string(i) + " \xC3\xA9");
-  const std::vector<std::string> texts = {"", "Gr\xC3\xBC\xC3\x9F" "e", "\xE6\x97\xA5\xE6\x9C\xAC",
-                                          "\xF0\x9F\x96\xA8 printer", "a:b;c,d", ""};
+  const std::vector<std::string> texts = {"",
+                                          "Gr\xC3\xBC\xC3\x9F"
+                                          "e",
+                                          "\xE6\x97\xA5\xE6\x9C\xAC",
+                                          "\xF0\x9F\x96\xA8 printer",
+                                          "a:b;c,d",
+                                          ""};
   {
     auto repository = Load();
     ASSERT_EQ(1, WriteIntegers(*repository, "Count", {-2147483647 - 1, 0, 2147483647}));
@@ -57,7 +61,8 @@ TEST_F(Persistence, RoundTripsIntegersAndStringsExactly) {
   }
   auto reloaded = Load();
   EXPECT_EQ(S_OK, ZEPSettingRepositoryLoadResultOf(*reloaded));
-  EXPECT_EQ((std::vector<int>{-2147483647 - 1, 0, 2147483647}), ReadIntegers(*reloaded, "Count", 3));
+  EXPECT_EQ((std::vector<int>{-2147483647 - 1, 0, 2147483647}),
+            ReadIntegers(*reloaded, "Count", 3));
   EXPECT_EQ(texts, ReadStrings(*reloaded, "Texts", 6));
   EXPECT_EQ(large, ReadStrings(*reloaded, "Large", 10000));
   ZEPSettingInfo info;
@@ -351,7 +356,7 @@ TEST_F(Persistence, TextsThatAreNotUtf8AreReadAsTheStringClassMakesThem) {
       "abcdefghijklmnop\xE6\x97",
       "abcdefgh\xC3\xA9ijklmnop\xF0\x9F\x96\xA8 printer",
       "abcdefghijklmnopq\xED\xA0\x80",  // an encoded surrogate
-      "abcdefgh\xEF\xBF\xBDijklmnop",     // U+FFFD itself is valid
+      "abcdefgh\xEF\xBF\xBDijklmnop",   // U+FFFD itself is valid
       "abcdefghijklmnopqrstuvw\x80",
   };
   {
@@ -368,8 +373,7 @@ TEST_F(Persistence, TextsThatAreNotUtf8AreReadAsTheStringClassMakesThem) {
                                           "WHERE key = 'Texts' AND position = ?2",
                                           -1, &update, nullptr));
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    sqlite3_bind_text(update, 1, texts[i].data(), static_cast<int>(texts[i].size()),
-                      SQLITE_STATIC);
+    sqlite3_bind_text(update, 1, texts[i].data(), static_cast<int>(texts[i].size()), SQLITE_STATIC);
     sqlite3_bind_int64(update, 2, static_cast<sqlite3_int64>(i));
     ASSERT_EQ(SQLITE_DONE, sqlite3_step(update));
     sqlite3_reset(update);

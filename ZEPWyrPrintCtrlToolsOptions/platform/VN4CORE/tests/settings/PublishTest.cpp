@@ -2,7 +2,6 @@
 // holder, versions and records, readers that see one version whole while
 // publishes land, and a publisher killed while it holds the lock.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -21,8 +20,8 @@ using settingstest::FileMode;
 using settingstest::IntegerEntry;
 using settingstest::ReadFileBytes;
 using settingstest::StringEntry;
-using zeptesting::TemporaryDirectory;
 using settingstest::WriteFileBytes;
+using zeptesting::TemporaryDirectory;
 
 namespace {
 
@@ -116,8 +115,8 @@ TEST_F(Publish, RecordsAreBoundedInNumberAndInKeys) {
   std::vector<ZEPSettingChange> many;
   for (int key = 0; key < ZEPSettingRecordedKeys + 20; ++key)
     many.push_back({Named("K", key), IntegerEntry({key})});
-  ASSERT_EQ(S_OK, _storage->Publish(other.Path(), "Printers", many, false, nullptr, &recorded,
-                                    nullptr));
+  ASSERT_EQ(S_OK,
+            _storage->Publish(other.Path(), "Printers", many, false, nullptr, &recorded, nullptr));
   EXPECT_EQ(ZEPSettingRecordedKeys + 20, recorded.keyCount);
   EXPECT_EQ(static_cast<std::size_t>(ZEPSettingRecordedKeys), recorded.keys.size());
 }

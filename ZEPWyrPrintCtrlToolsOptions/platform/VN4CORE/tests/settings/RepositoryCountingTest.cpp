@@ -25,16 +25,16 @@ struct Stored {
 
 struct CountingCase {
   const char* name;
-  Stored before;            // stored under the case's key first
+  Stored before;  // stored under the case's key first
   Form form;
-  bool nullKey;             // pass a null key
-  bool missingKey;          // use a key that holds nothing
-  long count;               // buffer size for reads, values given for writes
+  bool nullKey;                   // pass a null key
+  bool missingKey;                // use a key that holds nothing
+  long count;                     // buffer size for reads, values given for writes
   std::vector<long> nullEntries;  // string-array entries passed as null
-  bool nullBuffer;          // pass a null array / value
+  bool nullBuffer;                // pass a null array / value
   long expected;
   std::vector<std::string> filled;  // reads: the buffer afterwards, as text ("-" untouched)
-  Stored after;             // what the key holds afterwards
+  Stored after;                     // what the key holds afterwards
 };
 
 const Stored kInts{std::vector<int>{7, 8, 9}, std::nullopt};
@@ -42,6 +42,7 @@ const Stored kStrings{std::nullopt, std::vector<std::string>{"a", "b", "c"}};
 const Stored kOne{std::vector<int>{42}, std::nullopt};
 const Stored kNothing{};
 
+// clang-format off
 const CountingCase kCases[] = {
     {"int read of all values", kInts, Form::ReadIntegers, false, false, 3, {}, false, 3,
      {"7", "8", "9"}, kInts},
@@ -109,6 +110,7 @@ const CountingCase kCases[] = {
     {"single write of null", kOne, Form::WriteString, false, false, 1, {}, true, 0, {}, kOne},
     {"single write of null key", kOne, Form::WriteString, true, false, 1, {}, false, 0, {}, kOne},
 };
+// clang-format on
 
 void Seed(TestController& controller, const std::string& key, const Stored& stored) {
   if (stored.integers) {

@@ -3,7 +3,6 @@
 // values and locks apart, replacing a file whole, records of saves, levels
 // and their last good copies, and what neither stores.
 #include <gtest/gtest.h>
-
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,7 +94,10 @@ std::vector<WriteRow> EntryPartRows() {
        false,
        {{"Count", IntegerEntry({2}, true)}, {"List", LockOnlyEntry()}},
        {"List", "Locked only"}},
-      {"a removed entry goes", {{"Count", std::nullopt}}, false, {{"List", LockOnlyEntry()}},
+      {"a removed entry goes",
+       {{"Count", std::nullopt}},
+       false,
+       {{"List", LockOnlyEntry()}},
        {"Count"}},
       {"empty values stay values",
        {{"No integers", IntegerEntry({})}, {"No strings", StringEntry({})}},
@@ -110,35 +112,61 @@ std::vector<WriteRow> EntryPartRows() {
        {{"Only", StringEntry({""})}},
        {"List", "No integers", "No strings", "Only"}},
       {"nothing changed", {{"Only", StringEntry({""})}}, false, {{"Only", StringEntry({""})}}, {}},
-      {"a kind and a lock change", {{"Only", IntegerEntry({4, 5}, true)}}, false,
-       {{"Only", IntegerEntry({4, 5}, true)}}, {"Only"}},
+      {"a kind and a lock change",
+       {{"Only", IntegerEntry({4, 5}, true)}},
+       false,
+       {{"Only", IntegerEntry({4, 5}, true)}},
+       {"Only"}},
       {"a value changes, its kind and lock stay",
-       {ZEPSettingChange::OfValue("Only", ZEPSettingValue::OfIntegers({6}))}, false,
-       {{"Only", IntegerEntry({6}, true)}}, {"Only"}},
-      {"a lock goes, the value stays", {ZEPSettingChange::OfLock("Only", false)}, false,
-       {{"Only", IntegerEntry({6})}}, {"Only"}},
-      {"a value goes, a lock comes", {{"Only", LockOnlyEntry()}}, false,
-       {{"Only", LockOnlyEntry()}}, {"Only"}},
+       {ZEPSettingChange::OfValue("Only", ZEPSettingValue::OfIntegers({6}))},
+       false,
+       {{"Only", IntegerEntry({6}, true)}},
+       {"Only"}},
+      {"a lock goes, the value stays",
+       {ZEPSettingChange::OfLock("Only", false)},
+       false,
+       {{"Only", IntegerEntry({6})}},
+       {"Only"}},
+      {"a value goes, a lock comes",
+       {{"Only", LockOnlyEntry()}},
+       false,
+       {{"Only", LockOnlyEntry()}},
+       {"Only"}},
       {"a value comes under the lock",
-       {ZEPSettingChange::OfValue("Only", ZEPSettingValue::OfStrings({"s", "t"}))}, false,
-       {{"Only", StringEntry({"s", "t"}, true)}}, {"Only"}},
+       {ZEPSettingChange::OfValue("Only", ZEPSettingValue::OfStrings({"s", "t"}))},
+       false,
+       {{"Only", StringEntry({"s", "t"}, true)}},
+       {"Only"}},
       {"a list grows under its lock",
-       {ZEPSettingChange::OfValue("Only", ZEPSettingValue::OfStrings({"s", "u", "v"}))}, false,
-       {{"Only", StringEntry({"s", "u", "v"}, true)}}, {"Only"}},
+       {ZEPSettingChange::OfValue("Only", ZEPSettingValue::OfStrings({"s", "u", "v"}))},
+       false,
+       {{"Only", StringEntry({"s", "u", "v"}, true)}},
+       {"Only"}},
       {"a list shrinks under its lock",
-       {ZEPSettingChange::OfValue("Only", ZEPSettingValue::OfStrings({"w"}))}, false,
-       {{"Only", StringEntry({"w"}, true)}}, {"Only"}},
+       {ZEPSettingChange::OfValue("Only", ZEPSettingValue::OfStrings({"w"}))},
+       false,
+       {{"Only", StringEntry({"w"}, true)}},
+       {"Only"}},
       {"a list empties and stays a value",
-       {ZEPSettingChange::OfValue("Only", ZEPSettingValue::OfStrings({}))}, false,
-       {{"Only", StringEntry({}, true)}}, {"Only"}},
+       {ZEPSettingChange::OfValue("Only", ZEPSettingValue::OfStrings({}))},
+       false,
+       {{"Only", StringEntry({}, true)}},
+       {"Only"}},
       {"an empty list fills",
-       {ZEPSettingChange::OfValue("Only", ZEPSettingValue::OfStrings({"x", "y"}))}, false,
-       {{"Only", StringEntry({"x", "y"}, true)}}, {"Only"}},
-      {"integers in place of strings", {{"Only", IntegerEntry({1, 2, 3})}}, false,
-       {{"Only", IntegerEntry({1, 2, 3})}}, {"Only"}},
+       {ZEPSettingChange::OfValue("Only", ZEPSettingValue::OfStrings({"x", "y"}))},
+       false,
+       {{"Only", StringEntry({"x", "y"}, true)}},
+       {"Only"}},
+      {"integers in place of strings",
+       {{"Only", IntegerEntry({1, 2, 3})}},
+       false,
+       {{"Only", IntegerEntry({1, 2, 3})}},
+       {"Only"}},
       {"integers rewritten and cut",
-       {ZEPSettingChange::OfValue("Only", ZEPSettingValue::OfIntegers({9, 8}))}, false,
-       {{"Only", IntegerEntry({9, 8})}}, {"Only"}},
+       {ZEPSettingChange::OfValue("Only", ZEPSettingValue::OfIntegers({9, 8}))},
+       false,
+       {{"Only", IntegerEntry({9, 8})}},
+       {"Only"}},
   };
 }
 
@@ -211,8 +239,8 @@ TEST_P(SettingStorage, RefusesWhatItCannotStoreAndKeepsTheFile) {
     SCOPED_TRACE(name);
     EXPECT_EQ(ZEP_E_BAD_REPOSITORY_NAME,
               _storage->Write(_directory, name, {{"Key", IntegerEntry({1})}}, false, nullptr));
-    EXPECT_EQ(ZEP_E_BAD_REPOSITORY_NAME, _storage->Publish(_directory, name, {}, true, nullptr,
-                                                           nullptr, nullptr));
+    EXPECT_EQ(ZEP_E_BAD_REPOSITORY_NAME,
+              _storage->Publish(_directory, name, {}, true, nullptr, nullptr, nullptr));
   }
 }
 
@@ -264,7 +292,7 @@ TEST_P(SettingStorage, ReadsLevelsAndServesTheirLastGoodCopy) {
     ASSERT_EQ(0, std::rename(ZEPSQLiteSettingFilePath(level, "Printers").c_str(), moved.c_str()));
   } else {
     static_cast<zeptesting::MemorySettingStorage&>(*_storage).PutFile(level, "Printers",
-                                                                     std::nullopt);
+                                                                      std::nullopt);
   }
   ASSERT_EQ(S_OK, _storage->ReadLevel(level, "Printers", copies, &content, &read));
   EXPECT_EQ(ZEPSettingLevelSource::Copy, read.source);
@@ -301,10 +329,10 @@ TEST_P(SettingStorage, ALayeredRepositoryLoadsAndSavesThroughIt) {
   EXPECT_EQ(std::vector<std::string>{"o"}, settingstest::ReadStrings(*repository, "Own", 1));
   ASSERT_EQ(1, settingstest::WriteIntegers(*repository, "New", {3}));
   ASSERT_EQ(S_OK, repository->SaveRepository(nullptr, nullptr));
-  EXPECT_EQ((ZEPSettingLayerContent{{"Key", IntegerEntry({2})},
-                                    {"New", IntegerEntry({3})},
-                                    {"Own", StringEntry({"o"})}}),
-            Read());
+  EXPECT_EQ(
+      (ZEPSettingLayerContent{
+          {"Key", IntegerEntry({2})}, {"New", IntegerEntry({3})}, {"Own", StringEntry({"o"})}}),
+      Read());
   EXPECT_EQ((std::vector<std::int64_t>{2, 1}), Versions(_directory, false));
 }
 

@@ -1,11 +1,11 @@
 #include "SettingsTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "ZEPSettingStorage.h"
 
@@ -21,7 +21,8 @@ std::vector<std::unique_ptr<ZEPUnicodeString>> MakeStrings(const std::vector<std
   return strings;
 }
 
-std::vector<ZEPUnicodeString*> Pointers(const std::vector<std::unique_ptr<ZEPUnicodeString>>& owned) {
+std::vector<ZEPUnicodeString*> Pointers(
+    const std::vector<std::unique_ptr<ZEPUnicodeString>>& owned) {
   std::vector<ZEPUnicodeString*> pointers;
   for (const auto& string : owned) pointers.push_back(string.get());
   return pointers;

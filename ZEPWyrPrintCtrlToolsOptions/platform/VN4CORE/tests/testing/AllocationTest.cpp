@@ -1,7 +1,7 @@
 // The allocation seams of this program: failing the Nth nothrow allocation
 // or every one after some, the throwing forms failing, memory running out
-// for every form, counting and recording. Between arming a seam and reading it nothing else may allocate,
-// so the assertions come afterwards.
+// for every form, counting and recording. Between arming a seam and reading it nothing else may
+// allocate, so the assertions come afterwards.
 #include <gtest/gtest.h>
 
 #include <cstddef>

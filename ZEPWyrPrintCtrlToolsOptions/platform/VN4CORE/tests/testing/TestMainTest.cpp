@@ -126,15 +126,21 @@ TEST(TestMain, TellsEachVerdictAndFailsWhenATestFails) {
     int status;
     std::vector<std::string> shown;
   } rows[] = {
-      {"fail", "ProbeOutcome.*:IsolationProbe.First", 1,
+      {"fail",
+       "ProbeOutcome.*:IsolationProbe.First",
+       1,
        {"the probe was asked to fail", "[  FAILED  ] ProbeOutcome.FailsWhenAsked (",
         "[       OK ] ProbeOutcome.SkipsWhenAsked (", "[       OK ] IsolationProbe.First (",
         "[  PASSED  ] 3 tests.", "1 FAILED TEST"}},
-      {"skip", "ProbeOutcome.*", 0,
+      {"skip",
+       "ProbeOutcome.*",
+       0,
        {"the probe was asked to skip", "[  SKIPPED ] ProbeOutcome.SkipsWhenAsked (",
         "[  PASSED  ] 2 tests.", "[  SKIPPED ] 1 test, listed below:"}},
       // A process that ends inside its test reports no verdict: a failure.
-      {"exit", "ProbeOutcome.*", 1,
+      {"exit",
+       "ProbeOutcome.*",
+       1,
        {"[  FAILED  ] ProbeOutcome.EndsTheProcessWhenAsked (", "ended without reporting a result",
         "1 FAILED TEST"}},
   };
