@@ -10,13 +10,15 @@
 #include <functional>
 #include <string>
 
-#include "ComponentSession.h"
+#include "PrtComponentSession.h"
 #include "ZEPResultCodes.h"
 #include "ZEPSettingLayerContent.h"
 #include "ZEPTestingEnvironment.h"
 #include "ZEPTestingTemporaryDirectory.h"
 
 namespace prtpersistence {
+
+using prttest::ComponentSession;
 
 class PersistenceTest : public ::testing::Test {
  protected:

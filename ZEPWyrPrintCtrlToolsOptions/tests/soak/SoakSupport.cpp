@@ -182,27 +182,6 @@ void SoakDirectories::SetEnvironment(bool administrator) const {
   zeptesting::SetEnvironment("ZEPPrintersPath", nullptr);
 }
 
-namespace {
-
-template <typename Interface>
-long Request(const IID& iid, Interface** out) {
-  return ZEPPrtPrintersSettingCtrl::GetTheController(iid, reinterpret_cast<ZEPBaseUnknown**>(out));
-}
-
-}  // namespace
-
-Session::Session() {
-  _first = Request(IID_ZEPIPrtPrintersSettingAtt, &_settings);
-  if (_first != S_OK && Request(IID_ZEPIPrtPrintersSettingAtt, &_settings) != S_OK)
-    _settings = nullptr;
-  if (Request(IID_ZEPISysSettingController, &_controller) != S_OK) _controller = nullptr;
-}
-
-Session::~Session() {
-  if (_controller != nullptr) _controller->Release();
-  if (_settings != nullptr) _settings->Release();
-}
-
 long WriteSetting(ZEPIPrtPrintersSettingAtt& settings, std::size_t index, const Tag& tag,
                   const prtgen::Shape& shape) {
   switch (ZEPPrtSettingTable[index].id) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "PrtComponentSession.h"
 #include "PrtGenerationValues.h"
 #include "ZEPIPrtPrintersSettingAtt.h"
 #include "ZEPISysSettingController.h"
@@ -107,24 +108,8 @@ class SoakDirectories {
   zeptesting::TemporaryDirectory _root{"prtsoak"};
 };
 
-// The component's two interfaces in this process. The first request fails
-// over a repository that holds nothing; it is then asked once more.
-class Session {
- public:
-  Session();
-  ~Session();
-  Session(const Session&) = delete;
-  Session& operator=(const Session&) = delete;
-  bool IsOpen() const { return _settings != nullptr && _controller != nullptr; }
-  long FirstRequestResult() const { return _first; }
-  ZEPIPrtPrintersSettingAtt& Settings() const { return *_settings; }
-  ZEPISysSettingController& Controller() const { return *_controller; }
-
- private:
-  long _first = 0;
-  ZEPIPrtPrintersSettingAtt* _settings = nullptr;
-  ZEPISysSettingController* _controller = nullptr;
-};
+// The component's two interfaces in this process.
+using Session = prttest::ComponentSession;
 
 // Setting `index` (the order of ZEPPrtSettingTable) of write `tag`; the
 // setter's result.
