@@ -48,6 +48,13 @@ bool LoadedComponent::Load(const std::string& libraryPath, std::string& error) {
     const char* reason = ::dlerror();
     error = "cannot load the printer settings component: " +
             std::string(reason != nullptr ? reason : library);
+    // What to do: the installed library is found through the tool's own run
+    // path, which a preloaded library that wraps dlopen (a profiler, say)
+    // bypasses; a path given is the user's to check.
+    error += libraryPath.empty()
+                 ? "; check that the component's package is installed whole, or name the library "
+                   "with --component PATH"
+                 : "; check the path given to --component";
     return false;
   }
   ::dlerror();

@@ -298,6 +298,8 @@ TEST_F(EndToEnd, TheComponentCanBeNamedByPath) {
   EXPECT_NE(missing.err.find("zepprtadmin: cannot load the printer settings component"),
             std::string::npos)
       << missing.err;
+  EXPECT_NE(missing.err.find("check the path given to --component"), std::string::npos)
+      << missing.err;
   // A library that is not the component.
   const ToolRun wrong = Run({"--component", "libVN4CORE.so", "show"});
   EXPECT_EQ(wrong.status, 1);
