@@ -15,7 +15,8 @@
 // The selection is GoogleTest's (--gtest_filter, disabled tests, the
 // GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX sharding); --gtest_brief and
 // --gtest_fail_fast are honoured. ZEP_TEST_JOBS sets how many tests run at
-// a time (default: the processors, at most 8).
+// a time (default: the processors, at most 8). Every process running tests
+// has a home of its own (ZEPTestingScratchHome.h).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -34,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "ZEPTestingScratchHome.h"
 #include "ZEPTestingTestFilter.h"
 
 extern char** environ;
@@ -348,6 +350,10 @@ int RunEachInAProcessOfItsOwn(const std::vector<std::string>& tests, const char*
 
 int main(int argc, char** argv) {
   const std::vector<std::string> original(argv + 1, argv + argc);
+  // No test reads or writes the user's own home: each process running
+  // tests has one of its own, removed when it ends (static, so that also a
+  // test that calls exit takes it along).
+  static const zeptesting::ScratchHome home;
   testing::InitGoogleTest(&argc, argv);
   if (GoogleTestHandlesIt(original, argc, argv)) {
     return RUN_ALL_TESTS();

@@ -33,6 +33,23 @@ TEST(ProbeOutcome, EndsTheProcessWhenAsked) {
   if (Asked("exit")) std::exit(0);
 }
 
+// Prints the home this process was given and writes a file into it, as a
+// test that saves settings without naming a directory would; asked
+// "home-exit", it then ends the process with exit.
+TEST(HomeProbe, PrintsItsHome) {
+  if (!Asked("home") && !Asked("home-exit")) return;
+  for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+    const char* value = std::getenv(variable);
+    std::printf("\n%s=%s\n", variable, value != nullptr ? value : "");
+  }
+  const std::string cache = std::getenv("XDG_CACHE_HOME");
+  std::FILE* file = std::fopen((cache + "/written").c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  std::fflush(stdout);
+  if (Asked("home-exit")) std::exit(0);
+}
+
 // Each of these passes only as the first test of its process.
 int gTestsRunHere = 0;
 TEST(IsolationProbe, First) { EXPECT_EQ(1, ++gTestsRunHere); }
@@ -104,6 +121,28 @@ TEST(TestMain, RunsEachTestInAProcessOfItsOwn) {
   EXPECT_TRUE(Has(run.output, "[       OK ] IsolationProbe.First (")) << run.output;
   EXPECT_TRUE(Has(run.output, "[       OK ] IsolationProbe.Second (")) << run.output;
   EXPECT_TRUE(Has(run.output, "[  PASSED  ] 2 tests.")) << run.output;
+}
+
+// A test that names no directory works in a home of its own, never the
+// user's, and the home goes when the process ends, also through exit.
+TEST(TestMain, GivesEachProcessAHomeOfItsOwnAndRemovesIt) {
+  for (const char* probe : {"home", "home-exit"}) {
+    SCOPED_TRACE(probe);
+    const ProgramRun run =
+        RunThisProgram({"--gtest_filter=HomeProbe.PrintsItsHome"},
+                       {std::string("ZEP_TESTING_PROBE=") + probe, "HOME=/nonexistent/user"});
+    if (std::string(probe) == "home") {
+      EXPECT_EQ(0, run.status) << run.output;
+    }
+    for (const char* variable : {"HOME=", "XDG_CONFIG_HOME=", "XDG_CACHE_HOME="}) {
+      const std::string::size_type at = run.output.find(std::string("\n") + variable);
+      ASSERT_NE(at, std::string::npos) << variable << " not printed:\n" << run.output;
+      const std::string::size_type start = at + 1 + std::strlen(variable);
+      const std::string home = run.output.substr(start, run.output.find('\n', start) - start);
+      EXPECT_EQ(home.rfind("/tmp/zep-test-home-", 0), 0u) << variable << home;
+      EXPECT_NE(access(home.c_str(), F_OK), 0) << home << " is left after the process ended";
+    }
+  }
 }
 
 TEST(TestMain, RunsASingleTestAsGoogleTestDoes) {
