@@ -256,12 +256,19 @@ std::string Tests(std::size_t count) {
 }
 
 int Jobs() {
-  if (const char* jobs = std::getenv("ZEP_TEST_JOBS")) {
-    const int asked = std::atoi(jobs);
-    if (asked > 0) return asked;
-  }
   const unsigned processors = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(processors, 1u, 8u));
+  const int byDefault = static_cast<int>(std::clamp(processors, 1u, 8u));
+  const char* jobs = std::getenv("ZEP_TEST_JOBS");
+  if (jobs == nullptr || jobs[0] == '\0') return byDefault;
+  char* end = nullptr;
+  errno = 0;
+  const long asked = std::strtol(jobs, &end, 10);
+  if (errno == 0 && *end == '\0' && asked > 0 && asked <= 1024) return static_cast<int>(asked);
+  std::fprintf(stderr,
+               "ZEP_TEST_JOBS=%s is not a whole number from 1 to 1024; running %d tests at a "
+               "time\n",
+               jobs, byDefault);
+  return byDefault;
 }
 
 int RunEachInAProcessOfItsOwn(const std::vector<std::string>& tests, const char* program,

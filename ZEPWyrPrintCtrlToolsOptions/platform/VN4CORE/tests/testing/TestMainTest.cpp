@@ -145,6 +145,19 @@ TEST(TestMain, GivesEachProcessAHomeOfItsOwnAndRemovesIt) {
   }
 }
 
+// A job count that is no number is said, not taken as one job or none.
+TEST(TestMain, TellsAJobCountThatIsNoNumber) {
+  for (const char* jobs : {"abc", "0", "-2", "3x"}) {
+    const ProgramRun run =
+        RunThisProgram({"--gtest_filter=IsolationProbe.*"}, {std::string("ZEP_TEST_JOBS=") + jobs});
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_TRUE(Has(run.output, std::string("ZEP_TEST_JOBS=") + jobs + " is not a whole number"))
+        << run.output;
+  }
+  const ProgramRun two = RunThisProgram({"--gtest_filter=IsolationProbe.*"}, {"ZEP_TEST_JOBS=2"});
+  EXPECT_TRUE(Has(two.output, "each in a process of its own, 2 at a time")) << two.output;
+}
+
 TEST(TestMain, RunsASingleTestAsGoogleTestDoes) {
   const ProgramRun run = RunThisProgram({"--gtest_filter=IsolationProbe.Second"});
   EXPECT_EQ(0, run.status) << run.output;
