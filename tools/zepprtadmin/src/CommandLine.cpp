@@ -279,7 +279,9 @@ bool ParseDirectories(const std::vector<std::string>& values,
     // The state is after the last ':', so a directory may hold ':' itself.
     const auto colon = value.rfind(':');
     if (colon == std::string::npos) {
-      error = QuoteText(value) + " is not DIRECTORY:STATE";
+      error = QuoteText(value) +
+              " is not DIRECTORY:STATE: it names no state; STATE is Protect or Free, after "
+              "the last ':'";
       return false;
     }
     const auto state = CanonicalDirectoryState(std::string_view(value).substr(colon + 1));
