@@ -233,7 +233,8 @@ std::string ExitStatusText() {
   return Row("0", "success") +
          Row("1",
              "failure (a result code, a file that cannot be read or "
-             "written, an import file with a bad line)") +
+             "written, an import file with a bad line, a publish refused by another "
+             "publish's lock file)") +
          Row("2", "usage error: nothing was read or changed") +
          Row("3", "get: the setting is not set (nothing stores it)") +
          Row("4", "refused: a more authoritative administration level locks the setting") +
