@@ -251,16 +251,30 @@ TEST_F(Site, AdministrationModeMistakesAreNamed) {
       run.err);
   EXPECT_FALSE(std::filesystem::exists(settingsDirectory));
 
-  environment["ZEPSettingAdministrationMode"] = "1";
+  // Administration mode without a directory to publish to is a usage
+  // error, whether the option or the variable asks for it.
   environment["ZEPReferenceSettingPath"] = "";
-  run = Run({"set-new-directory", "/n"});
-  EXPECT_EQ(1, run.status);
-  EXPECT_EQ(
-      "zepprtadmin: administration mode (ZEPSettingAdministrationMode=1) needs the "
-      "administration directory to publish to in ZEPReferenceSettingPath (its first "
-      "entry); nothing was read or changed\n",
-      run.err);
-  EXPECT_FALSE(std::filesystem::exists(settingsDirectory));
+  struct Case {
+    const char* mode;  // ZEPSettingAdministrationMode
+    std::vector<std::string> arguments;
+  } cases[] = {
+      {"1", {"set-new-directory", "/n"}},
+      {"", {"--admin", "set-new-directory", "/n"}},
+      {"", {"show", "--admin"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + c.mode);
+    environment["ZEPSettingAdministrationMode"] = c.mode;
+    run = Run(c.arguments);
+    EXPECT_EQ(2, run.status);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(
+        "zepprtadmin: administration mode (--admin or ZEPSettingAdministrationMode=1) needs the "
+        "administration directory to publish to: name it with --reference-dir DIR, or as the "
+        "first directory of ZEPReferenceSettingPath; nothing was read or changed\n",
+        run.err);
+    EXPECT_FALSE(std::filesystem::exists(settingsDirectory));
+  }
 }
 
 }  // namespace
