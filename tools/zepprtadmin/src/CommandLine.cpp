@@ -137,7 +137,7 @@ constexpr CommandEntry kCommands[] = {
      "store the settings of a file in the text format",
      "Reads FILE (\"-\": standard input) line by line and checks all of it first: a file with "
      "any bad line changes nothing, and every bad line is named. --dry-run prints, setting by "
-     "setting, what would change and changes nothing.",
+     "setting, what would change, then a line saying nothing was saved, and changes nothing.",
      kDryRun},
     {"watch", CommandKind::Watch, "[SETTING...]", "print each change of the settings as it lands",
      "Watches the user's settings directory and every administration directory and prints each "

@@ -19,6 +19,8 @@ namespace zepprtadmin {
 namespace {
 
 constexpr const char* kPrefix = "zepprtadmin: ";
+// The last line of import --dry-run.
+constexpr const char* kDryRunEnd = "Nothing was saved: this was a dry run.\n";
 
 void ReportFailure(std::ostream& err, const std::string& what, HRESULT code) {
   err << kPrefix << what << ": " << DescribeResultCode(code) << '\n';
@@ -496,14 +498,17 @@ int Import(const Request& request, PrinterSettingsAccess& settings, CommandStrea
     streams.out << DescribeReportValueInline(current) << " -> "
                 << DescribeReportValueInline(incoming) << '\n';
   }
-  const int applied = ApplyChanges(settings, changes, streams.err);
-  if (applied != kExitSuccess) return applied;
-  const HRESULT undone = settings.Rollback();
-  if (ZEP_FAILED(undone)) {
-    ReportFailure(streams.err, "cannot roll the dry run back", undone);
-    return kExitFailure;
+  int status = ApplyChanges(settings, changes, streams.err);
+  if (status == kExitSuccess) {
+    const HRESULT undone = settings.Rollback();
+    if (ZEP_FAILED(undone)) {
+      ReportFailure(streams.err, "cannot roll the dry run back", undone);
+      status = kExitFailure;
+    }
   }
-  return kExitSuccess;
+  // Whatever the checks found, a dry run never saves.
+  streams.out << kDryRunEnd;
+  return status;
 }
 
 // How many records `history` shows of each layer.
