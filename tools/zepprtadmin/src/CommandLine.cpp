@@ -112,7 +112,11 @@ constexpr CommandEntry kCommands[] = {
     {"set-groups", CommandKind::SetGroups, "NAME=PRINTERS...|--none", "set the printer groups",
      "The name ends at the first '='. --none stores no group.", kNone},
     {"lock", CommandKind::Lock, "SETTING...", "lock the settings",
-     "In administration mode a lock keeps every user from changing the setting.", 0},
+     "In administration mode a lock is published with the level and keeps every user from "
+     "changing the setting. In user mode a lock is only recorded in the user's own file and "
+     "shown by info: it refuses nothing, not even to that user, who can still change the "
+     "setting.",
+     0},
     {"unlock", CommandKind::Unlock, "SETTING...", "unlock the settings", "", 0},
     {"reset", CommandKind::Reset, "[SETTING...]",
      "drop the own values, so the administrator's value (or the default) shows again",
