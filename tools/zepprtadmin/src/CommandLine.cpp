@@ -126,7 +126,9 @@ constexpr CommandEntry kCommands[] = {
     {"history", CommandKind::History, "[LEVEL...]",
      "print the last saves of each level and of the user's file",
      "LEVEL is an administration level's number (0 is the most authoritative) or \"user\"; every "
-     "layer when none is named. Newest first.",
+     "layer when none is named. Newest first. Each save names the settings it changed (a key "
+     "of no setting by its own name); the version mark the component stores with its first "
+     "write is named only when nothing else changed.",
      kJson},
     {"export", CommandKind::Export, "[--effective] [FILE]",
      "write the own stored settings in the text format",

@@ -514,9 +514,54 @@ int Import(const Request& request, PrinterSettingsAccess& settings, CommandStrea
 // How many records `history` shows of each layer.
 constexpr std::size_t kHistoryLimit = 10;
 
+// The settings whose keys a save changed, in the table's order.
+std::vector<std::string> RecordSettings(const ZEPSettingFileRecord& record) {
+  std::vector<std::string> names;
+  for (const SettingId setting : kAllSettings) {
+    for (const std::string& key : record.keys) {
+      if (SettingOfKey(key) == setting) {
+        names.emplace_back(SettingName(setting));
+        break;
+      }
+    }
+  }
+  return names;
+}
+
+// What a save changed, in words: the settings by name, then any key that
+// belongs to no setting by its own name. The version mark, which the
+// component stores with its first write, tells the user nothing: it is
+// said only when it is all there is.
+std::string DescribeRecordChanges(const ZEPSettingFileRecord& record) {
+  if (record.keyCount == 0) return "no key changed";
+  std::vector<std::string> names = RecordSettings(record);
+  bool versionMark = false;
+  for (const std::string& key : record.keys) {
+    if (key == ZEPPrtVersionKeyName)
+      versionMark = true;
+    else if (!SettingOfKey(key))
+      names.push_back(key);
+  }
+  if (names.empty() && versionMark)
+    names.push_back(std::string("the version mark (") + ZEPPrtVersionKeyName + ")");
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) text += (i > 0 ? ", " : "") + names[i];
+  const long long more = record.keyCount - static_cast<long long>(record.keys.size());
+  if (more > 0) {
+    text += (text.empty() ? "" : " and ") + std::to_string(more) + (text.empty() ? "" : " more") +
+            (more == 1 ? " key" : " keys");
+  }
+  return text;
+}
+
 Json RecordJson(const ZEPSettingFileRecord& record) {
-  return Json{{"version", record.version}, {"time", record.time},         {"user", record.user},
-              {"host", record.host},       {"keyCount", record.keyCount}, {"keys", record.keys}};
+  return Json{{"version", record.version},
+              {"time", record.time},
+              {"user", record.user},
+              {"host", record.host},
+              {"keyCount", record.keyCount},
+              {"keys", record.keys},
+              {"settings", RecordSettings(record)}};
 }
 
 int History(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
@@ -570,16 +615,7 @@ int History(const Request& request, PrinterSettingsAccess& settings, CommandStre
     }
     for (const ZEPSettingFileRecord& record : records) {
       streams.out << "  version " << record.version << ", " << record.time << ", by " << record.user
-                  << " on " << record.host << ": ";
-      if (record.keyCount == 0) {
-        streams.out << "no key changed";
-      } else {
-        for (std::size_t i = 0; i < record.keys.size(); ++i)
-          streams.out << (i > 0 ? ", " : "") << record.keys[i];
-        const long long more = record.keyCount - static_cast<long long>(record.keys.size());
-        if (more > 0) streams.out << " and " << more << " more";
-      }
-      streams.out << '\n';
+                  << " on " << record.host << ": " << DescribeRecordChanges(record) << '\n';
     }
   }
   if (request.json) streams.out << DumpJson(document) << '\n';

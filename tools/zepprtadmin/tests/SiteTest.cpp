@@ -215,11 +215,13 @@ TEST_F(Site, HistoryAndInfoShowThePublishedVersions) {
   const std::string history = Succeed({"history", "0"});
   EXPECT_EQ(0u, history.find("administration level 0 (" + level.string() + "):\n  version 3, "))
       << history;
-  EXPECT_NE(std::string::npos, history.find(": PrintersGroupsCount, PrintersGroupsNames, "
-                                            "PrintersNamesByGroup\n  version 2, "))
-      << history;
+  // Each save names the settings it changed, not the repository's keys:
+  // a list's three keys are one setting, and the version mark is left out.
+  EXPECT_NE(std::string::npos, history.find(": PrinterGroups\n  version 2, ")) << history;
   EXPECT_NE(std::string::npos, history.find(", by root on ")) << history;
-  EXPECT_NE(std::string::npos, history.find(": AddPrintersDir, Version\n")) << history;
+  EXPECT_NE(std::string::npos, history.find(": NewPrinterDirectory\n")) << history;
+  for (const char* key : {"PrintersGroupsCount", "AddPrintersDir", "Version"})
+    EXPECT_EQ(std::string::npos, history.find(key)) << history;
   // In administration mode the level's values are no user's change.
   EXPECT_EQ(
       "PrinterGroups:\n"
