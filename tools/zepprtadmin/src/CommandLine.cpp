@@ -148,8 +148,9 @@ constexpr CommandEntry kCommands[] = {
     {"watch", CommandKind::Watch, "[SETTING...]", "print each change of the settings as it lands",
      "Watches the user's settings directory and every administration directory and prints each "
      "change of a setting (from any process, or a newly published level): the setting, its old "
-     "and new value and its origin; with --json one document a line. Ends with exit status 0 on "
-     "SIGINT or SIGTERM.",
+     "and new value (a value that stayed once, followed by \"(unchanged)\"), its origin, and its "
+     "lock (\"lock: OLD -> NEW\" when the lock changed); with --json one document a line. Ends "
+     "with exit status 0 on SIGINT or SIGTERM.",
      kJson},
     {"help", CommandKind::Help, "[COMMAND]", "print this text, or a command's help", "", 0},
 };
