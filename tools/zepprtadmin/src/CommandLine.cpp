@@ -112,7 +112,11 @@ constexpr CommandEntry kCommands[] = {
     {"set-groups", CommandKind::SetGroups, "NAME=PRINTERS...|--none", "set the printer groups",
      "The name ends at the first '='. --none stores no group.", kNone},
     {"lock", CommandKind::Lock, "SETTING...", "lock the settings",
-     "In administration mode a lock keeps every user from changing the setting.", 0},
+     "In administration mode a lock is published with the level and keeps every user from "
+     "changing the setting. In user mode a lock is only recorded in the user's own file and "
+     "shown by info: it refuses nothing, not even to that user, who can still change the "
+     "setting.",
+     0},
     {"unlock", CommandKind::Unlock, "SETTING...", "unlock the settings", "", 0},
     {"reset", CommandKind::Reset, "[SETTING...]",
      "drop the own values, so the administrator's value (or the default) shows again",
@@ -122,7 +126,9 @@ constexpr CommandEntry kCommands[] = {
     {"history", CommandKind::History, "[LEVEL...]",
      "print the last saves of each level and of the user's file",
      "LEVEL is an administration level's number (0 is the most authoritative) or \"user\"; every "
-     "layer when none is named. Newest first.",
+     "layer when none is named. Newest first. Each save names the settings it changed (a key "
+     "of no setting by its own name); the version mark the component stores with its first "
+     "write is named only when nothing else changed.",
      kJson},
     {"export", CommandKind::Export, "[--effective] [FILE]",
      "write the own stored settings in the text format",
@@ -137,13 +143,14 @@ constexpr CommandEntry kCommands[] = {
      "store the settings of a file in the text format",
      "Reads FILE (\"-\": standard input) line by line and checks all of it first: a file with "
      "any bad line changes nothing, and every bad line is named. --dry-run prints, setting by "
-     "setting, what would change and changes nothing.",
+     "setting, what would change, then a line saying nothing was saved, and changes nothing.",
      kDryRun},
     {"watch", CommandKind::Watch, "[SETTING...]", "print each change of the settings as it lands",
      "Watches the user's settings directory and every administration directory and prints each "
      "change of a setting (from any process, or a newly published level): the setting, its old "
-     "and new value and its origin; with --json one document a line. Ends with exit status 0 on "
-     "SIGINT or SIGTERM.",
+     "and new value (a value that stayed once, followed by \"(unchanged)\"), its origin, and its "
+     "lock (\"lock: OLD -> NEW\" when the lock changed); with --json one document a line. Ends "
+     "with exit status 0 on SIGINT or SIGTERM.",
      kJson},
     {"help", CommandKind::Help, "[COMMAND]", "print this text, or a command's help", "", 0},
 };
@@ -233,8 +240,11 @@ std::string ExitStatusText() {
   return Row("0", "success") +
          Row("1",
              "failure (a result code, a file that cannot be read or "
-             "written, an import file with a bad line)") +
-         Row("2", "usage error: nothing was read or changed") +
+             "written, an import file with a bad line, a publish refused by another "
+             "publish's lock file)") +
+         Row("2",
+             "usage error (the command line, or administration mode without an "
+             "administration directory): nothing was read or changed") +
          Row("3", "get: the setting is not set (nothing stores it)") +
          Row("4", "refused: a more authoritative administration level locks the setting") +
          Row("5",
@@ -279,7 +289,9 @@ bool ParseDirectories(const std::vector<std::string>& values,
     // The state is after the last ':', so a directory may hold ':' itself.
     const auto colon = value.rfind(':');
     if (colon == std::string::npos) {
-      error = QuoteText(value) + " is not DIRECTORY:STATE";
+      error = QuoteText(value) +
+              " is not DIRECTORY:STATE: it names no state; STATE is Protect or Free, after "
+              "the last ':'";
       return false;
     }
     const auto state = CanonicalDirectoryState(std::string_view(value).substr(colon + 1));

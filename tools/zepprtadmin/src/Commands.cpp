@@ -19,6 +19,8 @@ namespace zepprtadmin {
 namespace {
 
 constexpr const char* kPrefix = "zepprtadmin: ";
+// The last line of import --dry-run.
+constexpr const char* kDryRunEnd = "Nothing was saved: this was a dry run.\n";
 
 void ReportFailure(std::ostream& err, const std::string& what, HRESULT code) {
   err << kPrefix << what << ": " << DescribeResultCode(code) << '\n';
@@ -496,22 +498,70 @@ int Import(const Request& request, PrinterSettingsAccess& settings, CommandStrea
     streams.out << DescribeReportValueInline(current) << " -> "
                 << DescribeReportValueInline(incoming) << '\n';
   }
-  const int applied = ApplyChanges(settings, changes, streams.err);
-  if (applied != kExitSuccess) return applied;
-  const HRESULT undone = settings.Rollback();
-  if (ZEP_FAILED(undone)) {
-    ReportFailure(streams.err, "cannot roll the dry run back", undone);
-    return kExitFailure;
+  int status = ApplyChanges(settings, changes, streams.err);
+  if (status == kExitSuccess) {
+    const HRESULT undone = settings.Rollback();
+    if (ZEP_FAILED(undone)) {
+      ReportFailure(streams.err, "cannot roll the dry run back", undone);
+      status = kExitFailure;
+    }
   }
-  return kExitSuccess;
+  // Whatever the checks found, a dry run never saves.
+  streams.out << kDryRunEnd;
+  return status;
 }
 
 // How many records `history` shows of each layer.
 constexpr std::size_t kHistoryLimit = 10;
 
+// The settings whose keys a save changed, in the table's order.
+std::vector<std::string> RecordSettings(const ZEPSettingFileRecord& record) {
+  std::vector<std::string> names;
+  for (const SettingId setting : kAllSettings) {
+    for (const std::string& key : record.keys) {
+      if (SettingOfKey(key) == setting) {
+        names.emplace_back(SettingName(setting));
+        break;
+      }
+    }
+  }
+  return names;
+}
+
+// What a save changed, in words: the settings by name, then any key that
+// belongs to no setting by its own name. The version mark, which the
+// component stores with its first write, tells the user nothing: it is
+// said only when it is all there is.
+std::string DescribeRecordChanges(const ZEPSettingFileRecord& record) {
+  if (record.keyCount == 0) return "no key changed";
+  std::vector<std::string> names = RecordSettings(record);
+  bool versionMark = false;
+  for (const std::string& key : record.keys) {
+    if (key == ZEPPrtVersionKeyName)
+      versionMark = true;
+    else if (!SettingOfKey(key))
+      names.push_back(key);
+  }
+  if (names.empty() && versionMark)
+    names.push_back(std::string("the version mark (") + ZEPPrtVersionKeyName + ")");
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) text += (i > 0 ? ", " : "") + names[i];
+  const long long more = record.keyCount - static_cast<long long>(record.keys.size());
+  if (more > 0) {
+    text += (text.empty() ? "" : " and ") + std::to_string(more) + (text.empty() ? "" : " more") +
+            (more == 1 ? " key" : " keys");
+  }
+  return text;
+}
+
 Json RecordJson(const ZEPSettingFileRecord& record) {
-  return Json{{"version", record.version}, {"time", record.time},         {"user", record.user},
-              {"host", record.host},       {"keyCount", record.keyCount}, {"keys", record.keys}};
+  return Json{{"version", record.version},
+              {"time", record.time},
+              {"user", record.user},
+              {"host", record.host},
+              {"keyCount", record.keyCount},
+              {"keys", record.keys},
+              {"settings", RecordSettings(record)}};
 }
 
 int History(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
@@ -565,16 +615,7 @@ int History(const Request& request, PrinterSettingsAccess& settings, CommandStre
     }
     for (const ZEPSettingFileRecord& record : records) {
       streams.out << "  version " << record.version << ", " << record.time << ", by " << record.user
-                  << " on " << record.host << ": ";
-      if (record.keyCount == 0) {
-        streams.out << "no key changed";
-      } else {
-        for (std::size_t i = 0; i < record.keys.size(); ++i)
-          streams.out << (i > 0 ? ", " : "") << record.keys[i];
-        const long long more = record.keyCount - static_cast<long long>(record.keys.size());
-        if (more > 0) streams.out << " and " << more << " more";
-      }
-      streams.out << '\n';
+                  << " on " << record.host << ": " << DescribeRecordChanges(record) << '\n';
     }
   }
   if (request.json) streams.out << DumpJson(document) << '\n';

@@ -23,7 +23,7 @@ namespace zepprtadmin {
 enum ExitStatus : int {
   kExitSuccess = 0,
   kExitFailure = 1,     // a result code, a file, a bad import line
-  kExitUsage = 2,       // the command line: nothing was read or changed
+  kExitUsage = 2,       // the command line, or administration mode with no directory
   kExitNotSet = 3,      // get: nothing stores the setting
   kExitLocked = 4,      // refused: a more authoritative level locks the setting
   kExitUnreadable = 5,  // a repository file cannot be read

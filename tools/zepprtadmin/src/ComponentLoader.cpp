@@ -42,6 +42,7 @@ void LoadedComponent::ReleaseAll() {
 bool LoadedComponent::Load(const std::string& libraryPath, std::string& error) {
   ReleaseAll();
   _repositoryUnreadable = false;
+  _usageProblem = false;
   const std::string library = libraryPath.empty() ? kComponentLibrary : libraryPath;
   void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
@@ -97,10 +98,13 @@ bool LoadedComponent::Load(const std::string& libraryPath, std::string& error) {
   }
   if (result == ZEP_E_NO_ADMINISTRATION_DIRECTORY) {
     ReleaseAll();
+    // A usage error: the command line (or the environment) names no
+    // directory, and the user fixes it there.
+    _usageProblem = true;
     error =
-        "administration mode (ZEPSettingAdministrationMode=1) needs the administration "
-        "directory to publish to in ZEPReferenceSettingPath (its first entry); nothing was read "
-        "or changed";
+        "administration mode (--admin or ZEPSettingAdministrationMode=1) needs the "
+        "administration directory to publish to: name it with --reference-dir DIR, or as the "
+        "first directory of ZEPReferenceSettingPath; nothing was read or changed";
     return false;
   }
   if (ZEP_FAILED(result)) {

@@ -48,6 +48,10 @@ class LoadedComponent {
   // file cannot be read (damaged, unreadable, a link refused), not because
   // of the library or the environment.
   bool RepositoryUnreadable() const { return _repositoryUnreadable; }
+  // After a failed Load: true when the options or variables ask for what
+  // cannot be done (administration mode without an administration
+  // directory): a usage error.
+  bool UsageProblem() const { return _usageProblem; }
 
   ZEPIPrtPrintersSettingAtt* Settings() const { return _settings; }
   ZEPISysSettingController* Controller() const { return _controller; }
@@ -58,6 +62,7 @@ class LoadedComponent {
   ZEPIPrtPrintersSettingAtt* _settings = nullptr;
   ZEPISysSettingController* _controller = nullptr;
   bool _repositoryUnreadable = false;
+  bool _usageProblem = false;
 };
 
 }  // namespace zepprtadmin

@@ -27,6 +27,14 @@ std::optional<SettingId> FindSetting(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<SettingId> SettingOfKey(std::string_view key) {
+  for (const ZEPPrtSettingRow& row : ZEPPrtSettingTable) {
+    for (std::size_t i = 0; i < row.keyCount; ++i)
+      if (key == row.keys[i]) return row.id;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string_view> CanonicalDirectoryState(std::string_view state) {
   for (std::string_view word :
        {std::string_view(ZEPPrtStateWordProtect), std::string_view(ZEPPrtStateWordFree)}) {

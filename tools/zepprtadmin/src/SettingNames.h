@@ -28,6 +28,11 @@ const char* SettingName(SettingId setting);
 // ignored. Nothing for any other text.
 std::optional<SettingId> FindSetting(std::string_view name);
 
+// The setting a repository key belongs to ("AddPrintersDir":
+// NewPrinterDirectory, "PrintersDirsState": PrinterDirectories), from the
+// component's table; nothing for a key of no setting, as the version mark.
+std::optional<SettingId> SettingOfKey(std::string_view key);
+
 // "Protect" or "Free" when `state` is one of these words, ASCII case ignored;
 // nothing otherwise. The component reads "Lock" and "UnLock" too but refuses
 // to write them, so they are not accepted here.

@@ -337,12 +337,33 @@ std::string OriginFromJson(const Json& json) {
   return source.empty() ? text : text + " (" + source + ")";
 }
 
-std::string LockFromJson(const Json& json) {
-  if (!json.contains("lock") || !json["lock"]["locked"].get<bool>()) return "";
+// "locked by administration level 0", "unlocked"; empty when the report
+// has no lock (it could not be read).
+std::string LockStateFromJson(const Json& json) {
+  if (!json.contains("lock")) return "";
   const Json& lock = json["lock"];
-  std::string by = lock["kind"] == "user" ? DescribeLevel(ZEPSettingLevelUser)
-                                          : DescribeLevel(lock["level"].get<int>());
-  return ", locked by " + by;
+  if (!lock["locked"].get<bool>()) return "unlocked";
+  return "locked by " + (lock["kind"] == "user" ? DescribeLevel(ZEPSettingLevelUser)
+                                                : DescribeLevel(lock["level"].get<int>()));
+}
+
+// The parts of a report that differ between two states, as the JSON line
+// names them: "value" (what it reads as, stored or default, or an error),
+// "origin" (the layer it comes from), "lock" (whether and by which layer).
+Json ChangedParts(const Json& before, const Json& after) {
+  const Json old = ReportChangeKey(before);
+  const Json now = ReportChangeKey(after);
+  auto part = [](const Json& key, const char* name) {
+    return key.contains(name) ? key[name] : Json();
+  };
+  Json changed = Json::array();
+  bool value = false;
+  for (const char* field : {"error", "value", "stored", "storedEmpty", "isDefault"})
+    value = value || part(old, field) != part(now, field);
+  if (value) changed.push_back("value");
+  if (part(old, "origin") != part(now, "origin")) changed.push_back("origin");
+  if (part(old, "lock") != part(now, "lock")) changed.push_back("lock");
+  return changed;
 }
 
 class WatchLoop {
@@ -403,14 +424,28 @@ class WatchLoop {
       if (_request.json) {
         Json line;
         line["setting"] = name;
+        line["changed"] = ChangedParts(before, after);
         line["old"] = before;
         line["new"] = after;
         _streams.out << DumpJson(line, -1) << '\n';
-      } else {
-        _streams.out << name << ": " << DescribeReportValueInline(ReportFromJson(setting, before))
-                     << " -> " << DescribeReportValueInline(ReportFromJson(setting, after))
-                     << ", from " << OriginFromJson(after) << LockFromJson(after) << '\n';
+        continue;
       }
+      // The value's change, or the value once when only its origin or its
+      // lock changed; then where it comes from; then the lock, its change
+      // when it changed.
+      const std::string oldValue = DescribeReportValueInline(ReportFromJson(setting, before));
+      const std::string newValue = DescribeReportValueInline(ReportFromJson(setting, after));
+      _streams.out << name << ": "
+                   << (oldValue == newValue ? newValue + " (unchanged)"
+                                            : oldValue + " -> " + newValue)
+                   << ", from " << OriginFromJson(after);
+      const std::string oldLock = LockStateFromJson(before);
+      const std::string newLock = LockStateFromJson(after);
+      if (!oldLock.empty() && oldLock != newLock && !newLock.empty())
+        _streams.out << ", lock: " << oldLock << " -> " << newLock;
+      else if (newLock != "unlocked" && !newLock.empty())
+        _streams.out << ", " << newLock;
+      _streams.out << '\n';
     }
     _streams.out.flush();
   }

@@ -64,6 +64,7 @@ int Run(int argc, char** argv) {
   std::string error;
   if (!component.Load(request.componentPath, error)) {
     std::cerr << "zepprtadmin: " << error << '\n';
+    if (component.UsageProblem()) return zepprtadmin::kExitUsage;
     return component.RepositoryUnreadable() ? zepprtadmin::kExitUnreadable
                                             : zepprtadmin::kExitFailure;
   }

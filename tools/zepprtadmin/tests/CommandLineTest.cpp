@@ -181,7 +181,9 @@ TEST(CommandLine, RefusesBadUsageWithAReason) {
       {{"unlock", "x"}, "unknown setting"},
       {{"reset", "Version"}, "unknown setting \"Version\""},
       {{"set-directories"}, "--none"},
-      {{"set-directories", "/srv/a"}, "not DIRECTORY:STATE"},
+      {{"set-directories", "/srv/a"},
+       "\"/srv/a\" is not DIRECTORY:STATE: it names no state; STATE is Protect or Free, after the "
+       "last ':'"},
       {{"set-directories", "/srv/a:Lock"}, "neither Protect nor Free"},
       {{"set-directories", "/srv/a:UnLock"}, "neither Protect nor Free"},
       {{"set-directories", "/srv/a:"}, "neither Protect nor Free"},

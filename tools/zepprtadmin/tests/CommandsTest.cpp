@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -231,6 +232,86 @@ TEST_F(CommandsTest, AFailedSaveIsReported) {
   EXPECT_NE(err.str().find("cannot save the printer settings: 0x800A0003 ZEP_E_REPOSITORY_WRITE"),
             std::string::npos)
       << err.str();
+}
+
+// history names the settings a save changed, each once whatever its keys,
+// in the table's order; a key of no setting keeps its own name, and the
+// version mark is said only when nothing else changed.
+TEST_F(CommandsTest, HistoryNamesTheSettingsOfTheKeysASaveChanged) {
+  ZEPSettingLayerStatus user;
+  user.own = true;
+  user.directory = "/home/me";
+  settings.layers = {user};
+  struct Case {
+    const char* label;
+    std::vector<std::string> keys;
+    long long keyCount;  // -1: as many as keys
+    const char* text;
+    std::vector<std::string> names;  // the JSON's "settings"
+  } cases[] = {
+      {"a path and the version mark",
+       {"AddPrintersDir", "Version"},
+       -1,
+       "NewPrinterDirectory",
+       {"NewPrinterDirectory"}},
+      {"a list's three keys",
+       {"PrintersGroupsCount", "PrintersGroupsNames", "PrintersNamesByGroup"},
+       -1,
+       "PrinterGroups",
+       {"PrinterGroups"}},
+      {"one key of a list",
+       {"PrintersDirsState"},
+       -1,
+       "PrinterDirectories",
+       {"PrinterDirectories"}},
+      {"in the table's order",
+       {"DriverCfgPath", "PrintersDirs", "PrintersNamesByGroup", "AddPrintersDir"},
+       -1,
+       "PrinterDirectories, NewPrinterDirectory, DriverConfigurationPath, PrinterGroups",
+       {"PrinterDirectories", "NewPrinterDirectory", "DriverConfigurationPath", "PrinterGroups"}},
+      {"a key of no setting",
+       {"Mystery", "DriverCfgPath"},
+       -1,
+       "DriverConfigurationPath, Mystery",
+       {"DriverConfigurationPath"}},
+      {"the version mark alone", {"Version"}, -1, "the version mark (Version)", {}},
+      {"keys beyond those recorded",
+       {"AddPrintersDir"},
+       3,
+       "NewPrinterDirectory and 2 more keys",
+       {"NewPrinterDirectory"}},
+      {"one key beyond",
+       {"DriverCfgPath"},
+       2,
+       "DriverConfigurationPath and 1 more key",
+       {"DriverConfigurationPath"}},
+      {"no key recorded by name", {}, 5, "5 keys", {}},
+      {"no key changed", {}, 0, "no key changed", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ZEPSettingFileRecord record;
+    record.version = 7;
+    record.time = "2026-01-02T03:04:05Z";
+    record.user = "me";
+    record.host = "box";
+    record.keys = c.keys;
+    record.keyCount = c.keyCount < 0 ? static_cast<long long>(c.keys.size()) : c.keyCount;
+    settings.history[ZEPSettingLevelUser] = {record};
+    EXPECT_EQ(Run({"history"}), kExitSuccess);
+    EXPECT_EQ(out.str(), std::string("the user's own settings (/home/me):\n"
+                                     "  version 7, 2026-01-02T03:04:05Z, by me on box: ") +
+                             c.text + "\n");
+    EXPECT_EQ(err.str(), "");
+
+    // The JSON keeps the keys as recorded and adds the settings beside them.
+    EXPECT_EQ(Run({"history", "--json"}), kExitSuccess);
+    const nlohmann::json document = nlohmann::json::parse(out.str());
+    const nlohmann::json& json = document["layers"][0]["records"][0];
+    EXPECT_EQ(json["keys"], nlohmann::json(c.keys));
+    EXPECT_EQ(json["keyCount"], record.keyCount);
+    EXPECT_EQ(json["settings"], nlohmann::json(c.names));
+  }
 }
 
 TEST_F(CommandsTest, ExportWritesStoredSettingsAndLeavesUnsetOnesOut) {

@@ -1,7 +1,10 @@
 // What people read: --version, the usage and each command's help, the
 // manual page made from them, and the bash completion driven as bash
 // drives it.
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -82,6 +85,85 @@ TEST_F(Documentation, VersionAndHelpNeedNoSettings) {
   EXPECT_NE(Succeed({"export", "--help"}).find("Usage:"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(settingsDirectory));
   EXPECT_FALSE(std::filesystem::exists("--help"));
+}
+
+// The exit statuses, by number, as the usage lists them: a row's lines
+// joined with single spaces.
+std::map<std::string, std::string> UsageExitStatuses(const std::string& usage) {
+  std::map<std::string, std::string> statuses;
+  const std::size_t start = usage.find("\nExit status:\n");
+  if (start == std::string::npos) return statuses;
+  std::istringstream lines(usage.substr(start + 14));
+  std::string line;
+  std::string current;
+  while (std::getline(lines, line) && !line.empty()) {
+    const std::size_t text = line.find_first_not_of(' ');
+    if (text == 2) {
+      const std::size_t end = line.find(' ', text);
+      current = line.substr(text, end - text);
+      statuses[current] = line.substr(line.find_first_not_of(' ', end));
+    } else if (text != std::string::npos && !current.empty()) {
+      statuses[current] += " " + line.substr(text);
+    }
+  }
+  return statuses;
+}
+
+// The exit statuses as the README's table lists them.
+std::map<std::string, std::string> ReadmeExitStatuses(const std::string& readme) {
+  std::map<std::string, std::string> statuses;
+  const std::size_t start = readme.find("\n## Exit status\n");
+  if (start == std::string::npos) return statuses;
+  std::istringstream lines(readme.substr(start + 1));
+  std::string line;
+  std::getline(lines, line);  // the heading
+  while (std::getline(lines, line)) {
+    if (line.rfind("## ", 0) == 0) break;
+    if (line.size() < 5 || line[0] != '|' || line[2] < '0' || line[2] > '9') continue;
+    const std::size_t bar = line.find('|', 1);
+    statuses[line.substr(2, bar - 3)] = line.substr(bar + 2, line.rfind('|') - bar - 3);
+  }
+  return statuses;
+}
+
+// The parts of a status's text after its first ": " or " (", split at ", ".
+std::vector<std::string> Clauses(std::string text) {
+  const std::size_t colon = text.find(": ");
+  const std::size_t paren = text.find(" (");
+  const std::size_t start = std::min(colon, paren);
+  if (start == std::string::npos) return {};
+  text = text.substr(start + 2);
+  if (!text.empty() && text.back() == ')') text.pop_back();
+  std::vector<std::string> clauses;
+  std::size_t from = 0;
+  while (from <= text.size()) {
+    const std::size_t comma = text.find(", ", from);
+    clauses.push_back(text.substr(from, comma - from));
+    if (comma == std::string::npos) break;
+    from = comma + 2;
+  }
+  return clauses;
+}
+
+TEST_F(Documentation, TheUsageAndTheReadmeListTheSameExitStatuses) {
+  const auto usage = UsageExitStatuses(Succeed({"--help"}));
+  const auto readme = ReadmeExitStatuses(zepprtadmin::testing::ReadFile(ZEPPRTADMIN_README));
+  ASSERT_FALSE(usage.empty());
+  std::vector<std::string> usageNumbers;
+  std::vector<std::string> readmeNumbers;
+  for (const auto& [number, text] : usage) usageNumbers.push_back(number);
+  for (const auto& [number, text] : readme) readmeNumbers.push_back(number);
+  EXPECT_EQ(usageNumbers, readmeNumbers);
+  // Each failure the README names for 1 and 2 is named by the usage too.
+  for (const char* number : {"1", "2"}) {
+    SCOPED_TRACE(number);
+    ASSERT_TRUE(readme.count(number) && usage.count(number));
+    const std::vector<std::string> clauses = Clauses(readme.at(number));
+    EXPECT_FALSE(clauses.empty()) << readme.at(number);
+    for (const std::string& clause : clauses)
+      EXPECT_NE(usage.at(number).find(clause), std::string::npos)
+          << "\"" << clause << "\" is not in: " << usage.at(number);
+  }
 }
 
 TEST_F(Documentation, TheManualPageRendersWithoutWarnings) {

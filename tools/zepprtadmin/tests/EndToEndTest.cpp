@@ -160,6 +160,17 @@ TEST_F(EndToEnd, LockShowsInInfoAndUnlockClearsIt) {
                 settingsDirectory.string() +
                 ")\n"
                 "  changed by the user: no\n");
+  // The user's own lock is recorded, and refuses nothing to the user.
+  Succeed({"set-new-directory", "/mine"});
+  EXPECT_EQ(Succeed({"info", "new-directory"}),
+            "NewPrinterDirectory:\n"
+            "  origin: the user's own settings (" +
+                file +
+                ", version 3)\n"
+                "  locked: yes, by the user's own settings (" +
+                settingsDirectory.string() +
+                ")\n"
+                "  changed by the user: yes\n");
   Succeed({"unlock", "groups"});
   EXPECT_NE(Succeed({"info", "groups"}).find("locked: no"), std::string::npos);
 }

@@ -143,18 +143,27 @@ TEST_F(ExportImport, ADryRunSaysWhatWouldChangeAndChangesNothing) {
             "PrinterDirectories: not set (default entries) [\"${ZEPReferenceSettingPath}\" Free, "
             "\"${ZEPUserSettingPath}\" Free] -> [\"/d\" Free]\n"
             "NewPrinterDirectory: unchanged\n"
-            "PrinterGroups: [\"g\" = \"p\"] -> [\"g\" = \"q\"]\n");
+            "PrinterGroups: [\"g\" = \"p\"] -> [\"g\" = \"q\"]\n"
+            "Nothing was saved: this was a dry run.\n");
   EXPECT_TRUE(ReadFile(settingsDirectory / "Printers.zepsettings") == before);
 
   // A lock that would refuse the import refuses the dry run the same way.
   const ToolRun locked =
       Run({"import", "-n", "-"}, "zepprtadmin-settings 1\nDriverConfigurationPath \"/x.cfg\"\n");
   EXPECT_EQ(locked.status, 4);
-  EXPECT_EQ(locked.out, "DriverConfigurationPath: \"/srv/site.cfg\" -> \"/x.cfg\"\n");
+  EXPECT_EQ(locked.out,
+            "DriverConfigurationPath: \"/srv/site.cfg\" -> \"/x.cfg\"\n"
+            "Nothing was saved: this was a dry run.\n");
   EXPECT_NE(locked.err.find("DriverConfigurationPath is locked by administration level 0"),
             std::string::npos)
       << locked.err;
   EXPECT_TRUE(ReadFile(settingsDirectory / "Printers.zepsettings") == before);
+
+  // A file that names no setting changes nothing, and says so too.
+  const ToolRun empty = Run({"import", "--dry-run", "-"}, "zepprtadmin-settings 1\n");
+  EXPECT_EQ(empty.status, 0) << empty.err;
+  EXPECT_EQ(empty.err, "");
+  EXPECT_EQ(empty.out, "Nothing was saved: this was a dry run.\n");
 }
 
 // What a file may hold is bounded, and reading it takes one line at a time:

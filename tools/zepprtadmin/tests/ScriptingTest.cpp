@@ -204,6 +204,8 @@ TEST_F(Scripting, JsonDocumentsParseBackFieldByField) {
   EXPECT_EQ(record["keyCount"], record["keys"].size());
   EXPECT_NE(std::find(record["keys"].begin(), record["keys"].end(), "PrintersDirsCount"),
             record["keys"].end());
+  // Beside the keys, the settings they belong to, each once.
+  EXPECT_EQ(record["settings"], json::array({"PrinterDirectories"})) << record.dump();
 
   // The level damaged: its copy serves, and the document says so.
   std::ofstream(levelFile, std::ios::binary | std::ios::trunc) << "damaged";

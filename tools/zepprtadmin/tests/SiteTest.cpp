@@ -215,11 +215,13 @@ TEST_F(Site, HistoryAndInfoShowThePublishedVersions) {
   const std::string history = Succeed({"history", "0"});
   EXPECT_EQ(0u, history.find("administration level 0 (" + level.string() + "):\n  version 3, "))
       << history;
-  EXPECT_NE(std::string::npos, history.find(": PrintersGroupsCount, PrintersGroupsNames, "
-                                            "PrintersNamesByGroup\n  version 2, "))
-      << history;
+  // Each save names the settings it changed, not the repository's keys:
+  // a list's three keys are one setting, and the version mark is left out.
+  EXPECT_NE(std::string::npos, history.find(": PrinterGroups\n  version 2, ")) << history;
   EXPECT_NE(std::string::npos, history.find(", by root on ")) << history;
-  EXPECT_NE(std::string::npos, history.find(": AddPrintersDir, Version\n")) << history;
+  EXPECT_NE(std::string::npos, history.find(": NewPrinterDirectory\n")) << history;
+  for (const char* key : {"PrintersGroupsCount", "AddPrintersDir", "Version"})
+    EXPECT_EQ(std::string::npos, history.find(key)) << history;
   // In administration mode the level's values are no user's change.
   EXPECT_EQ(
       "PrinterGroups:\n"
@@ -251,16 +253,30 @@ TEST_F(Site, AdministrationModeMistakesAreNamed) {
       run.err);
   EXPECT_FALSE(std::filesystem::exists(settingsDirectory));
 
-  environment["ZEPSettingAdministrationMode"] = "1";
+  // Administration mode without a directory to publish to is a usage
+  // error, whether the option or the variable asks for it.
   environment["ZEPReferenceSettingPath"] = "";
-  run = Run({"set-new-directory", "/n"});
-  EXPECT_EQ(1, run.status);
-  EXPECT_EQ(
-      "zepprtadmin: administration mode (ZEPSettingAdministrationMode=1) needs the "
-      "administration directory to publish to in ZEPReferenceSettingPath (its first "
-      "entry); nothing was read or changed\n",
-      run.err);
-  EXPECT_FALSE(std::filesystem::exists(settingsDirectory));
+  struct Case {
+    const char* mode;  // ZEPSettingAdministrationMode
+    std::vector<std::string> arguments;
+  } cases[] = {
+      {"1", {"set-new-directory", "/n"}},
+      {"", {"--admin", "set-new-directory", "/n"}},
+      {"", {"show", "--admin"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + c.mode);
+    environment["ZEPSettingAdministrationMode"] = c.mode;
+    run = Run(c.arguments);
+    EXPECT_EQ(2, run.status);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(
+        "zepprtadmin: administration mode (--admin or ZEPSettingAdministrationMode=1) needs the "
+        "administration directory to publish to: name it with --reference-dir DIR, or as the "
+        "first directory of ZEPReferenceSettingPath; nothing was read or changed\n",
+        run.err);
+    EXPECT_FALSE(std::filesystem::exists(settingsDirectory));
+  }
 }
 
 }  // namespace

@@ -29,10 +29,12 @@ class Watch : public zepprtadmin::testing::ToolTest {
     environment["ZEPReferenceSettingPath"] = level.string();
   }
 
-  // Waits until the file of the watch's `stream` holds `text` (10 s at most).
-  bool WaitFor(const std::string& stream, const std::string& text) {
+  // Waits until the file of the `stream` of the watch started with `tag`
+  // holds `text` (10 s at most).
+  bool WaitFor(const std::string& stream, const std::string& text,
+               const std::string& tag = "watch") {
     for (int i = 0; i < 1000; ++i) {
-      if (ReadFile(root / (stream + "watch")).find(text) != std::string::npos) return true;
+      if (ReadFile(root / (stream + tag)).find(text) != std::string::npos) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -71,11 +73,20 @@ TEST_F(Watch, PrintsEachChangeAsItLandsAndEndsOnSigterm) {
                       "administration level 0 (" +
                           levelFile + ", version 1)\n"))
       << ReadFile(root / "stdoutwatch");
+  // Only the lock changes: the value is said once, and the lock's change.
   Publish({"lock", "groups"});
   ASSERT_TRUE(WaitFor("stdout",
-                      "PrinterGroups: [\"site\" = \"lp1\"] -> [\"site\" = \"lp1\"], "
+                      "PrinterGroups: [\"site\" = \"lp1\"] (unchanged), "
                       "from administration level 0 (" +
-                          levelFile + ", version 2), locked by administration level 0\n"))
+                          levelFile +
+                          ", version 2), lock: unlocked -> locked by administration level 0\n"))
+      << ReadFile(root / "stdoutwatch");
+  // A change of the value under a lock that stays names the lock.
+  Publish({"set-groups", "site=lp2"});
+  ASSERT_TRUE(WaitFor("stdout",
+                      "PrinterGroups: [\"site\" = \"lp1\"] -> [\"site\" = \"lp2\"], "
+                      "from administration level 0 (" +
+                          levelFile + ", version 3), locked by administration level 0\n"))
       << ReadFile(root / "stdoutwatch");
 
   ASSERT_EQ(0, ::kill(watch, SIGTERM));
@@ -107,10 +118,85 @@ TEST_F(Watch, JsonPrintsOneDocumentALineForTheNamedSettingsAndEndsOnSigint) {
   }
   ASSERT_EQ(lines.size(), 1u) << ended.out;
   EXPECT_EQ(lines[0]["setting"], "DriverConfigurationPath");
+  // The origin is the same layer, only its version newer.
+  EXPECT_EQ(lines[0]["changed"], nlohmann::json::array({"value"}));
   EXPECT_EQ(lines[0]["old"]["value"], "/before.cfg");
   EXPECT_EQ(lines[0]["new"]["value"], "/after.cfg");
   EXPECT_EQ(lines[0]["new"]["origin"]["kind"], "user");
   EXPECT_EQ(lines[0]["new"]["origin"]["version"], 3);
+}
+
+// The lines of a watch's standard output, each a JSON document.
+std::vector<nlohmann::json> JsonLines(const std::string& out) {
+  std::vector<nlohmann::json> lines;
+  std::size_t start = 0;
+  while (start < out.size()) {
+    const std::size_t end = out.find('\n', start);
+    if (end == std::string::npos) break;
+    lines.push_back(nlohmann::json::parse(out.substr(start, end - start)));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The user's own lock, taken and given back: the value stays, and both the
+// text and the JSON say the lock changed, from what to what.
+TEST_F(Watch, ALockAloneChangingIsSaidWithItsOldAndNewState) {
+  Succeed({"set-groups", "office=lp1"});
+  const std::string file = (settingsDirectory / "Printers.zepsettings").string();
+  const pid_t text = Start({"watch", "groups"}, "text");
+  const pid_t json = Start({"watch", "--json", "groups"}, "json");
+  ASSERT_GT(text, 0);
+  ASSERT_GT(json, 0);
+  for (const char* tag : {"text", "json"})
+    ASSERT_TRUE(WaitFor("stderr", "zepprtadmin: watching ", tag)) << ReadFile(root / tag);
+
+  Succeed({"lock", "groups"});
+  const std::string locked =
+      "PrinterGroups: [\"office\" = \"lp1\"] (unchanged), from the "
+      "user's own settings (" +
+      file +
+      ", version 2), lock: unlocked -> locked by the user's own "
+      "settings\n";
+  ASSERT_TRUE(WaitFor("stdout", locked, "text")) << ReadFile(root / "stdouttext");
+  ASSERT_TRUE(WaitFor("stdout", "\n", "json")) << ReadFile(root / "stdoutjson");
+  Succeed({"unlock", "groups"});
+  const std::string unlocked =
+      "PrinterGroups: [\"office\" = \"lp1\"] (unchanged), from the "
+      "user's own settings (" +
+      file +
+      ", version 3), lock: locked by the user's own settings -> "
+      "unlocked\n";
+  ASSERT_TRUE(WaitFor("stdout", unlocked, "text")) << ReadFile(root / "stdouttext");
+  for (int i = 0; i < 1000 && JsonLines(ReadFile(root / "stdoutjson")).size() < 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+  ASSERT_EQ(0, ::kill(text, SIGTERM));
+  ASSERT_EQ(0, ::kill(json, SIGTERM));
+  const ToolRun textRun = Wait(text, "text", "watch");
+  const ToolRun jsonRun = Wait(json, "json", "watch --json");
+  EXPECT_EQ(textRun.status, 0) << textRun.err;
+  EXPECT_EQ(jsonRun.status, 0) << jsonRun.err;
+  EXPECT_EQ(textRun.out, locked + unlocked);
+
+  const std::vector<nlohmann::json> lines = JsonLines(jsonRun.out);
+  ASSERT_EQ(lines.size(), 2u) << jsonRun.out;
+  struct Expected {
+    bool oldLocked;
+    bool newLocked;
+  } expected[] = {{false, true}, {true, false}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const nlohmann::json& line = lines[i];
+    EXPECT_EQ(line["setting"], "PrinterGroups");
+    EXPECT_EQ(line["changed"], nlohmann::json::array({"lock"}));
+    EXPECT_EQ(line["old"]["value"], line["new"]["value"]);
+    EXPECT_EQ(line["old"]["lock"]["locked"], expected[i].oldLocked);
+    EXPECT_EQ(line["new"]["lock"]["locked"], expected[i].newLocked);
+    const nlohmann::json& lock = expected[i].newLocked ? line["new"]["lock"] : line["old"]["lock"];
+    EXPECT_EQ(lock["kind"], "user");
+    EXPECT_EQ(lock["directory"], settingsDirectory.string());
+  }
 }
 
 }  // namespace
