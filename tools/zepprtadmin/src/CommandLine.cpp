@@ -243,8 +243,9 @@ std::string ExitStatusText() {
              "written, an import file with a bad line, a publish refused by another "
              "publish's lock file)") +
          Row("2",
-             "usage error (the command line, or administration mode without an "
-             "administration directory): nothing was read or changed") +
+             "usage error (the command line, a ZEPSettingAdministrationMode other than 0 or "
+             "1, or administration mode without an administration directory): nothing was "
+             "read or changed") +
          Row("3", "get: the setting is not set (nothing stores it)") +
          Row("4", "refused: a more authoritative administration level locks the setting") +
          Row("5",

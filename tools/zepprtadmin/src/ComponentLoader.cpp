@@ -91,6 +91,8 @@ bool LoadedComponent::Load(const std::string& libraryPath, std::string& error) {
   result = ZEPSettingRepositoryLoadResult(kRepositoryName);
   if (result == ZEP_E_BAD_ADMINISTRATION_MODE) {
     ReleaseAll();
+    // A usage error too: the user fixes the variable.
+    _usageProblem = true;
     const char* mode = std::getenv("ZEPSettingAdministrationMode");
     error = std::string("ZEPSettingAdministrationMode is \"") + (mode != nullptr ? mode : "") +
             "\": it must be 0 (user mode) or 1 (administration mode); nothing was read or changed";

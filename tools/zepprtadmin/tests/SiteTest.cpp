@@ -246,7 +246,7 @@ TEST_F(Site, HistoryAndInfoShowThePublishedVersions) {
 TEST_F(Site, AdministrationModeMistakesAreNamed) {
   environment["ZEPSettingAdministrationMode"] = "yes";
   ToolRun run = Run({"set-new-directory", "/n"});
-  EXPECT_EQ(1, run.status);
+  EXPECT_EQ(2, run.status);
   EXPECT_EQ(
       "zepprtadmin: ZEPSettingAdministrationMode is \"yes\": it must be 0 (user mode) or 1 "
       "(administration mode); nothing was read or changed\n",
