@@ -171,6 +171,20 @@ int ZEPSQLiteConnection::Prepare(bool writable) {
   return writable ? Execute("PRAGMA synchronous=FULL") : SQLITE_OK;
 }
 
+int ZEPSQLiteConnection::CheckStructure() {
+  ZEPSQLiteStatement check;
+  int rc = Prepare("PRAGMA quick_check(1)", &check);
+  if (rc != SQLITE_OK) return rc;
+  rc = check.Step();
+  if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? SQLITE_CORRUPT : rc;
+  const unsigned char* verdict = sqlite3_column_text(check.Handle(), 0);
+  if (verdict != nullptr && std::strcmp(reinterpret_cast<const char*>(verdict), "ok") == 0) {
+    return SQLITE_OK;
+  }
+  // A page that could not be read is reported as a finding too.
+  return ReadFailureOf(_db, SQLITE_CORRUPT);
+}
+
 int ZEPSQLiteConnection::Execute(const char* sql) {
   return ReadFailureOf(_db, sqlite3_exec(_db, sql, nullptr, nullptr, nullptr));
 }

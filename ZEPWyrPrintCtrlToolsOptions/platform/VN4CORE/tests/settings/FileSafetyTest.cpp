@@ -302,6 +302,56 @@ TEST_F(FileSafety, AFileStartingWithZeroBytesIsLeftToSQLite) {
   EXPECT_TRUE(spilled == ReadFileBytes(path));
 }
 
+// A file every row of which reads, but one page of which says its cells
+// begin further on than they do: they lie in what the page takes for free
+// space, and the next row written there would overwrite them. Such a file
+// is refused as damaged by every read and by a save, and left as it was.
+TEST_F(FileSafety, APageWhoseCellsLieInItsFreeSpaceIsRefusedBeforeASaveOverwritesThem) {
+  ASSERT_EQ(0, mkdir(_user.c_str(), 0700));
+  WriteRepositoryFile(_user, "Printers",
+                      {{"A", IntegerEntry({1, 2, 3})}, {"B", IntegerEntry({4})}});
+  const std::string path = ZEPSQLiteSettingFilePath(_user, "Printers");
+  int pageSize = 0, valuesPage = 0;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr));
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(SQLITE_OK,
+              sqlite3_prepare_v2(db,
+                                 "SELECT (SELECT page_size FROM pragma_page_size), rootpage "
+                                 "FROM sqlite_schema WHERE name = 'setting_value'",
+                                 -1, &statement, nullptr));
+    ASSERT_EQ(SQLITE_ROW, sqlite3_step(statement));
+    pageSize = sqlite3_column_int(statement, 0);
+    valuesPage = sqlite3_column_int(statement, 1);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+  }
+  std::string bytes = ReadFileBytes(path);
+  const std::size_t header = static_cast<std::size_t>(valuesPage - 1) * pageSize;
+  ASSERT_LT(header + pageSize, bytes.size() + 1);
+  ASSERT_EQ(0x0A, static_cast<unsigned char>(bytes[header])) << "not a leaf of an index b-tree";
+  // The start of the cell content area, moved to the page's last bytes.
+  const int moved = pageSize - 8;
+  bytes[header + 5] = static_cast<char>(moved >> 8);
+  bytes[header + 6] = static_cast<char>(moved & 0xFF);
+  WriteFileBytes(path, bytes);
+
+  auto storage = ZEPMakeSQLiteSettingStorage();
+  ZEPSettingLayerContent content;
+  EXPECT_EQ(ZEP_E_REPOSITORY_CORRUPT, storage->Read(_user, "Printers", &content));
+  EXPECT_TRUE(content.empty());
+  ZEPSettingLayerContent after;
+  EXPECT_EQ(ZEP_E_REPOSITORY_CORRUPT,
+            storage->Write(_user, "Printers",
+                           {ZEPSettingChange::OfValue("C", ZEPSettingValue::OfIntegers({5}))},
+                           false, &after));
+  EXPECT_TRUE(bytes == ReadFileBytes(path)) << "the damaged file was changed";
+  ZEPSettingLevelRead level;
+  EXPECT_EQ(ZEP_E_REPOSITORY_CORRUPT, storage->ReadLevel(_user, "Printers", "", &content, &level));
+  EXPECT_TRUE(bytes == ReadFileBytes(path));
+}
+
 TEST_F(FileSafety, AFileThatCannotBeReachedIsAReadFailureNotACorruptOne) {
   // A directory name longer than the system takes: stat fails with
   // ENAMETOOLONG, nothing is known of the file's content.
