@@ -172,8 +172,24 @@ int ZEPSQLiteConnection::Prepare(bool writable) {
 }
 
 int ZEPSQLiteConnection::CheckStructure() {
+  // A file cut short within a page reads with zeros for the rest, and the
+  // pages it lost are seen by no check; every database SQLite writes is a
+  // whole number of pages.
+  ZEPSQLiteStatement pageSize;
+  int rc = Prepare("PRAGMA page_size", &pageSize);
+  if (rc != SQLITE_OK) return rc;
+  rc = pageSize.Step();
+  if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? SQLITE_CORRUPT : rc;
+  const sqlite3_int64 page = sqlite3_column_int64(pageSize.Handle(), 0);
+  sqlite3_file* file = nullptr;
+  sqlite3_int64 size = 0;
+  if (sqlite3_file_control(_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK &&
+      file != nullptr && file->pMethods != nullptr &&
+      file->pMethods->xFileSize(file, &size) == SQLITE_OK && page > 0 && size % page != 0) {
+    return SQLITE_CORRUPT;
+  }
   ZEPSQLiteStatement check;
-  int rc = Prepare("PRAGMA quick_check(1)", &check);
+  rc = Prepare("PRAGMA quick_check(1)", &check);
   if (rc != SQLITE_OK) return rc;
   rc = check.Step();
   if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? SQLITE_CORRUPT : rc;

@@ -46,8 +46,9 @@ class ZEPSQLiteConnection {
   void Close();
   int Execute(const char* sql);
   int Prepare(const char* sql, ZEPSQLiteStatement* statement);
-  // Checks the structure of the whole file (its pages, their cells and the
-  // free list, without comparing indexes to tables): SQLITE_OK when sound,
+  // Checks the structure of the whole file (a whole number of pages; the
+  // pages, their cells and the free list, without comparing indexes to
+  // tables): SQLITE_OK when sound,
   // else SQLITE_CORRUPT, or a read failure when one caused it. Reading every
   // row does not see a page whose cells overlap its free space, which the
   // next write into that page would overwrite.

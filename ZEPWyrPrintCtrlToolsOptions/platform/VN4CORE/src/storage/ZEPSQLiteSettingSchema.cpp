@@ -379,6 +379,12 @@ HRESULT ZEPReadSettingFile(ZEPSQLiteConnection& connection, ZEPSettingLayerConte
   if (rc == SQLITE_OK) {
     rc = ReadPragmaInteger(connection, "PRAGMA user_version", &version);
   }
+  // A file whose rows all read (or that holds nothing) may still be damaged
+  // where a save would write next; such a file is refused before anything
+  // is handed out or written.
+  if (rc == SQLITE_OK) {
+    rc = connection.CheckStructure();
+  }
   if (rc != SQLITE_OK) {
     return ZEPSettingReadFailure(rc);
   }
@@ -403,12 +409,6 @@ HRESULT ZEPReadSettingFile(ZEPSQLiteConnection& connection, ZEPSettingLayerConte
     return version > kSchemaVersion ? ZEP_E_REPOSITORY_SCHEMA : ZEP_E_REPOSITORY_CORRUPT;
   }
   facts->schemaVersion = version;
-  // A file whose rows all read may still be damaged where a save would
-  // write next; such a file is refused before anything is handed out.
-  rc = connection.CheckStructure();
-  if (rc != SQLITE_OK) {
-    return ZEPSettingReadFailure(rc);
-  }
   HRESULT hr = ReadSettings(connection, content);
   if (ZEP_SUCCEEDED(hr)) {
     hr = ReadValues(connection, content);

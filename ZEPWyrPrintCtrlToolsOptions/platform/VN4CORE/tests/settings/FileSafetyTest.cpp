@@ -302,54 +302,83 @@ TEST_F(FileSafety, AFileStartingWithZeroBytesIsLeftToSQLite) {
   EXPECT_TRUE(spilled == ReadFileBytes(path));
 }
 
-// A file every row of which reads, but one page of which says its cells
-// begin further on than they do: they lie in what the page takes for free
-// space, and the next row written there would overwrite them. Such a file
-// is refused as damaged by every read and by a save, and left as it was.
-TEST_F(FileSafety, APageWhoseCellsLieInItsFreeSpaceIsRefusedBeforeASaveOverwritesThem) {
-  ASSERT_EQ(0, mkdir(_user.c_str(), 0700));
-  WriteRepositoryFile(_user, "Printers",
-                      {{"A", IntegerEntry({1, 2, 3})}, {"B", IntegerEntry({4})}});
-  const std::string path = ZEPSQLiteSettingFilePath(_user, "Printers");
-  int pageSize = 0, valuesPage = 0;
-  {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr));
-    sqlite3_stmt* statement = nullptr;
-    ASSERT_EQ(SQLITE_OK,
-              sqlite3_prepare_v2(db,
-                                 "SELECT (SELECT page_size FROM pragma_page_size), rootpage "
-                                 "FROM sqlite_schema WHERE name = 'setting_value'",
-                                 -1, &statement, nullptr));
-    ASSERT_EQ(SQLITE_ROW, sqlite3_step(statement));
-    pageSize = sqlite3_column_int(statement, 0);
-    valuesPage = sqlite3_column_int(statement, 1);
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-  }
-  std::string bytes = ReadFileBytes(path);
-  const std::size_t header = static_cast<std::size_t>(valuesPage - 1) * pageSize;
-  ASSERT_LT(header + pageSize, bytes.size() + 1);
-  ASSERT_EQ(0x0A, static_cast<unsigned char>(bytes[header])) << "not a leaf of an index b-tree";
-  // The start of the cell content area, moved to the page's last bytes.
-  const int moved = pageSize - 8;
-  bytes[header + 5] = static_cast<char>(moved >> 8);
-  bytes[header + 6] = static_cast<char>(moved & 0xFF);
-  WriteFileBytes(path, bytes);
+// The page size of the file at `path` and the first page of `table`.
+void PageOf(const std::string& path, const char* table, int* pageSize, int* rootPage) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr));
+  sqlite3_stmt* statement = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(db,
+                                          "SELECT (SELECT page_size FROM pragma_page_size), "
+                                          "rootpage FROM sqlite_schema WHERE name = ?1",
+                                          -1, &statement, nullptr));
+  sqlite3_bind_text(statement, 1, table, -1, SQLITE_STATIC);
+  ASSERT_EQ(SQLITE_ROW, sqlite3_step(statement));
+  *pageSize = sqlite3_column_int(statement, 0);
+  *rootPage = sqlite3_column_int(statement, 1);
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+}
 
+// Files every row of which reads (or that hold nothing at all), damaged
+// where the next save writes: such a file is refused as damaged by every
+// read and by a save, and left as it was. Without the check the save went
+// through and the file was refused from then on.
+TEST_F(FileSafety, AFileDamagedWhereTheNextSaveWritesIsRefusedAndLeftAsItWas) {
+  struct DamageCase {
+    const char* name;
+    std::function<void(const std::string& directory, const std::string& path)> make;
+  };
+  const DamageCase cases[] = {
+      {"a page that takes its own cells for free space",
+       [](const std::string& directory, const std::string& path) {
+         WriteRepositoryFile(directory, "Printers",
+                             {{"A", IntegerEntry({1, 2, 3})}, {"B", IntegerEntry({4})}});
+         int pageSize = 0, page = 0;
+         PageOf(path, "setting_value", &pageSize, &page);
+         std::string bytes = ReadFileBytes(path);
+         const std::size_t header = static_cast<std::size_t>(page - 1) * pageSize;
+         ASSERT_EQ(0x0A, static_cast<unsigned char>(bytes[header])) << "no index b-tree leaf";
+         // The start of the cell content area, moved to the page's last bytes.
+         const int moved = pageSize - 8;
+         bytes[header + 5] = static_cast<char>(moved >> 8);
+         bytes[header + 6] = static_cast<char>(moved & 0xFF);
+         WriteFileBytes(path, bytes);
+       }},
+      {"an empty database with a page that belongs nowhere",
+       [](const std::string&, const std::string& path) {
+         sqlite3* db = nullptr;
+         ASSERT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &db));
+         RunSql(db, "PRAGMA page_size = 512; CREATE TABLE t(x); DROP TABLE t;");
+         sqlite3_close(db);
+         std::string bytes = ReadFileBytes(path);
+         ASSERT_GE(bytes.size(), 1024u);
+         // The free list (its first trunk page, its length) forgotten.
+         for (std::size_t at = 32; at < 40; ++at) bytes[at] = 0;
+         WriteFileBytes(path, bytes);
+       }},
+  };
+  ASSERT_EQ(0, mkdir(_user.c_str(), 0700));
   auto storage = ZEPMakeSQLiteSettingStorage();
-  ZEPSettingLayerContent content;
-  EXPECT_EQ(ZEP_E_REPOSITORY_CORRUPT, storage->Read(_user, "Printers", &content));
-  EXPECT_TRUE(content.empty());
-  ZEPSettingLayerContent after;
-  EXPECT_EQ(ZEP_E_REPOSITORY_CORRUPT,
-            storage->Write(_user, "Printers",
-                           {ZEPSettingChange::OfValue("C", ZEPSettingValue::OfIntegers({5}))},
-                           false, &after));
-  EXPECT_TRUE(bytes == ReadFileBytes(path)) << "the damaged file was changed";
-  ZEPSettingLevelRead level;
-  EXPECT_EQ(ZEP_E_REPOSITORY_CORRUPT, storage->ReadLevel(_user, "Printers", "", &content, &level));
-  EXPECT_TRUE(bytes == ReadFileBytes(path));
+  const std::string path = ZEPSQLiteSettingFilePath(_user, "Printers");
+  for (const DamageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    unlink(path.c_str());
+    c.make(_user, path);
+    const std::string bytes = ReadFileBytes(path);
+    ZEPSettingLayerContent content;
+    EXPECT_EQ(ZEP_E_REPOSITORY_CORRUPT, storage->Read(_user, "Printers", &content));
+    EXPECT_TRUE(content.empty());
+    ZEPSettingLayerContent after;
+    EXPECT_EQ(ZEP_E_REPOSITORY_CORRUPT,
+              storage->Write(_user, "Printers",
+                             {ZEPSettingChange::OfValue("C", ZEPSettingValue::OfIntegers({5}))},
+                             false, &after));
+    EXPECT_TRUE(bytes == ReadFileBytes(path)) << "the damaged file was changed";
+    ZEPSettingLevelRead level;
+    EXPECT_EQ(ZEP_E_REPOSITORY_CORRUPT,
+              storage->ReadLevel(_user, "Printers", "", &content, &level));
+    EXPECT_TRUE(bytes == ReadFileBytes(path));
+  }
 }
 
 TEST_F(FileSafety, AFileThatCannotBeReachedIsAReadFailureNotACorruptOne) {
