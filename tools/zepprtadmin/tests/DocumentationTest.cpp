@@ -103,7 +103,9 @@ std::map<std::string, std::string> UsageExitStatuses(const std::string& usage) {
       current = line.substr(text, end - text);
       statuses[current] = line.substr(line.find_first_not_of(' ', end));
     } else if (text != std::string::npos && !current.empty()) {
-      statuses[current] += " " + line.substr(text);
+      // Appended piece by piece: GCC 12 warns wrongly on " " + a temporary.
+      statuses[current] += ' ';
+      statuses[current].append(line, text, std::string::npos);
     }
   }
   return statuses;
