@@ -14,7 +14,8 @@ std::string Variable(const char* name) {
 
 std::optional<std::string> DefaultSettingsDirectory() {
   const std::string configHome = Variable("XDG_CONFIG_HOME");
-  // The base directory specification ignores a relative XDG_CONFIG_HOME.
+  // Only an absolute XDG_CONFIG_HOME names the directory; a relative one is
+  // ignored, as other desktop programs ignore it.
   if (!configHome.empty() && configHome[0] == '/') return configHome + "/zep";
   const std::string home = Variable("HOME");
   if (home.empty()) return std::nullopt;
