@@ -1,11 +1,7 @@
 #include "ZEPTestingMemorySettingStorage.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <ctime>
-
 #include "ZEPSettingLimits.h"
+#include "storage/ZEPSaveIdentity.h"
 
 namespace zeptesting {
 
@@ -36,41 +32,15 @@ bool Storable(const ZEPSettingChange& change, bool replaceAll) {
   return true;
 }
 
-std::string NowUtc() {
-  const std::time_t now = std::time(nullptr);
-  std::tm broken{};
-  char text[32] = {};
-  if (gmtime_r(&now, &broken) == nullptr) return std::string();
-  return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &broken));
-}
-
-std::string UserName() {
-  const uid_t uid = geteuid();
-  char buffer[16384];
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr &&
-      found->pw_name != nullptr && found->pw_name[0] != '\0') {
-    return found->pw_name;
-  }
-  return std::to_string(uid);
-}
-
-std::string HostName() {
-  char name[256] = {};
-  if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "unknown";
-  return name;
-}
-
 // The record of a save that turns `before` into `after`, after `last`.
 ZEPSettingFileRecord RecordOf(const ZEPSettingFileRecord& last,
                               const ZEPSettingLayerContent& before,
                               const ZEPSettingLayerContent& after) {
   ZEPSettingFileRecord record;
   record.version = last.version + 1;
-  record.time = NowUtc();
-  record.user = UserName();
-  record.host = HostName();
+  record.time = ZEPCurrentTimeUtc();
+  record.user = ZEPCurrentUserName();
+  record.host = ZEPCurrentHostName();
   // The keys in order, as the SQLite storage records them.
   std::set<std::string> changed;
   for (const auto& [key, entry] : after) {
@@ -128,7 +98,7 @@ HRESULT MemorySettingStorage::ReadLevel(const std::string& directory, const std:
     read->source = ZEPSettingLevelSource::File;
     read->file = PathOf(directory, name);
     if (!it->second.records.empty()) read->record = it->second.records.back();
-    if (!copies.empty()) _copies[copyKey] = Copy{it->second, NowUtc()};
+    if (!copies.empty()) _copies[copyKey] = Copy{it->second, ZEPCurrentTimeUtc()};
     return S_OK;
   }
   // A level whose directory cannot be found is unreadable, not empty.
