@@ -81,6 +81,32 @@ std::string RoundValue(const char* stem, long round) {
 
 StringSource::~StringSource() = default;
 
+void RunRawSaveOpenPerSave(benchmark::State& state, const std::string& path, const char* key,
+                           const char* stem, long* round) {
+  for (auto _ : state) {
+    if (!RawUpdateOneValueOpenPerSave(path, key, RoundValue(stem, ++*round)))
+      return state.SkipWithError("raw transaction failed");
+  }
+}
+
+void RunRawSaveKeptOpen(benchmark::State& state, const std::string& path, const char* key,
+                        const char* stem, long* round) {
+  sqlite3* db = OpenLikeRepository(path);
+  sqlite3_stmt* statement = db != nullptr ? PrepareOneValueUpdate(db) : nullptr;
+  if (statement == nullptr) {
+    sqlite3_close(db);
+    return state.SkipWithError("cannot open the floor file");
+  }
+  for (auto _ : state) {
+    if (!RawUpdateOneValue(db, statement, key, RoundValue(stem, ++*round))) {
+      state.SkipWithError("raw transaction failed");
+      break;
+    }
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+}
+
 namespace {
 
 class StoredString final : public StringSource {

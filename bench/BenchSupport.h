@@ -4,6 +4,7 @@
 #ifndef BenchSupport_h
 #define BenchSupport_h
 
+#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <memory>
@@ -40,6 +41,16 @@ bool RawUpdateOneValueOpenPerSave(const std::string& path, const char* key,
 // Two values that differ, so that every round of a save benchmark changes
 // the key it saves.
 std::string RoundValue(const char* stem, long round);
+
+// The floor benchmarks of a save: the raw transaction on `path`, changing
+// `key` to RoundValue(stem, ++*round) each iteration, with a connection
+// opened per save or one kept open (with its statement prepared once).
+// `round` is the caller's, kept across repetitions so that every round
+// writes a value the key does not hold.
+void RunRawSaveOpenPerSave(benchmark::State& state, const std::string& path, const char* key,
+                           const char* stem, long* round);
+void RunRawSaveKeptOpen(benchmark::State& state, const std::string& path, const char* key,
+                        const char* stem, long* round);
 
 // The floor of a single-value getter: an object behind a virtual call that
 // copies the one string it holds into an out argument. Made in another

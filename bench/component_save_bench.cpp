@@ -47,33 +47,15 @@ void BM_ComponentSaveNewDirectory(benchmark::State& state) {
 }
 
 void BM_RawSaveOneKeyOpenPerSave(benchmark::State& state, const Files* files) {
-  // Kept across repetitions, so that every round writes a value the key does not hold.
   static long round = 0;
-  for (auto _ : state) {
-    if (!zepbench::RawUpdateOneValueOpenPerSave(files->openPerSaveFile, kNewDirectoryKey,
-                                                zepbench::RoundValue("/srv/printers/new", ++round)))
-      return state.SkipWithError("raw transaction failed");
-  }
+  zepbench::RunRawSaveOpenPerSave(state, files->openPerSaveFile, kNewDirectoryKey,
+                                  "/srv/printers/new", &round);
 }
 
 void BM_RawSaveOneKeyKeptOpen(benchmark::State& state, const Files* files) {
-  sqlite3* db = zepbench::OpenLikeRepository(files->keptOpenFile);
-  sqlite3_stmt* statement = db != nullptr ? zepbench::PrepareOneValueUpdate(db) : nullptr;
-  if (statement == nullptr) {
-    sqlite3_close(db);
-    return state.SkipWithError("cannot open the floor file");
-  }
-  // Kept across repetitions, so that every round writes a value the key does not hold.
   static long round = 0;
-  for (auto _ : state) {
-    if (!zepbench::RawUpdateOneValue(db, statement, kNewDirectoryKey,
-                                     zepbench::RoundValue("/srv/printers/new", ++round))) {
-      state.SkipWithError("raw transaction failed");
-      break;
-    }
-  }
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
+  zepbench::RunRawSaveKeptOpen(state, files->keptOpenFile, kNewDirectoryKey, "/srv/printers/new",
+                               &round);
 }
 
 }  // namespace

@@ -88,35 +88,17 @@ void BM_RepositorySaveOneKey(benchmark::State& state) {
 void BM_RawSaveOneKeyOpenPerSave(benchmark::State& state) {
   Files& files = FilesFor(state.range(0));
   if (!files.ok) return state.SkipWithError("cannot make the floor file");
-  // Kept across repetitions, so that every round writes a value the key does not hold.
   static long round = 0;
-  for (auto _ : state) {
-    if (!zepbench::RawUpdateOneValueOpenPerSave(
-            files.openPerSaveFile, files.changedKey.c_str(),
-            zepbench::RoundValue("/srv/printers/changed", ++round)))
-      return state.SkipWithError("raw transaction failed");
-  }
+  zepbench::RunRawSaveOpenPerSave(state, files.openPerSaveFile, files.changedKey.c_str(),
+                                  "/srv/printers/changed", &round);
 }
 
 void BM_RawSaveOneKeyKeptOpen(benchmark::State& state) {
   Files& files = FilesFor(state.range(0));
-  sqlite3* db = files.ok ? zepbench::OpenLikeRepository(files.keptOpenFile) : nullptr;
-  sqlite3_stmt* statement = db != nullptr ? zepbench::PrepareOneValueUpdate(db) : nullptr;
-  if (statement == nullptr) {
-    sqlite3_close(db);
-    return state.SkipWithError("cannot open the floor file");
-  }
-  // Kept across repetitions, so that every round writes a value the key does not hold.
+  if (!files.ok) return state.SkipWithError("cannot open the floor file");
   static long round = 0;
-  for (auto _ : state) {
-    if (!zepbench::RawUpdateOneValue(db, statement, files.changedKey.c_str(),
-                                     zepbench::RoundValue("/srv/printers/changed", ++round))) {
-      state.SkipWithError("raw transaction failed");
-      break;
-    }
-  }
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
+  zepbench::RunRawSaveKeptOpen(state, files.keptOpenFile, files.changedKey.c_str(),
+                               "/srv/printers/changed", &round);
 }
 
 void Sizes(benchmark::internal::Benchmark* benchmark) {
