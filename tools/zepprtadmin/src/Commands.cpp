@@ -200,8 +200,20 @@ std::vector<SettingId> SettingsOrAll(const std::vector<SettingId>& settings) {
 }
 
 void ReportUnreadable(std::ostream& err, const char* verb, const SettingReport& report) {
-  ReportFailure(err, std::string("cannot ") + verb + " " + SettingName(report.setting),
-                report.result);
+  const char* name = SettingName(report.setting);
+  ReportFailure(err, std::string("cannot ") + verb + " " + name, report.result);
+  if (!report.storedValueUnreadable) return;
+  // The file reads, but what it holds for the setting does not make a value
+  // (a count without its entries, a damaged entry): say where, and how to
+  // mend it.
+  const int level = report.state.originLevel;
+  err << kPrefix << name << " as stored in " << DescribeLevel(level)
+      << " is incomplete or inconsistent: ";
+  if (level == ZEPSettingLevelUser) {
+    err << "set it again, or drop it with \"zepprtadmin reset " << name << "\"\n";
+  } else {
+    err << "set it again in that level (with --admin)\n";
+  }
 }
 
 std::vector<SettingReport> ReadReports(const Request& request, PrinterSettingsAccess& settings,

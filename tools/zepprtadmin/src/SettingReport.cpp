@@ -53,6 +53,7 @@ SettingReport ReadReport(PrinterSettingsAccess& settings, SettingId setting) {
   // read.
   if (report.state.origin != ZEPSettingOriginDefault) {
     report.failed = true;
+    report.storedValueUnreadable = true;
     return report;
   }
   report.result = S_OK;

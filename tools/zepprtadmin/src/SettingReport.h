@@ -25,6 +25,9 @@ struct SettingReport {
   // The read failed although something is stored (or its state could not
   // be had): `result` is the getter's code, nothing else is known.
   bool failed = false;
+  // Failed with its state known: the layer of state.originLevel holds a
+  // value the component cannot read (incomplete or inconsistent).
+  bool storedValueUnreadable = false;
   HRESULT result = S_OK;
   SettingState state;
   // hasValue: the component hands a value out (false for groups nothing

@@ -79,12 +79,27 @@ TEST_F(CommandsTest, ShowReportsAStoredValueThatCannotBeRead) {
   StoreEverything();
   settings.getFailures[SettingId::PrinterDirectories] = E_FAIL;
   EXPECT_EQ(Run({"show"}), kExitFailure);
-  EXPECT_EQ(
-      err.str(),
-      "zepprtadmin: cannot read PrinterDirectories: 0x80004005 E_FAIL: unspecified failure\n");
+  EXPECT_EQ(err.str(),
+            "zepprtadmin: cannot read PrinterDirectories: 0x80004005 E_FAIL: unspecified failure\n"
+            "zepprtadmin: PrinterDirectories as stored in the user's own settings is incomplete "
+            "or inconsistent: set it again, or drop it with \"zepprtadmin reset "
+            "PrinterDirectories\"\n");
   // The other settings are still shown.
   EXPECT_NE(out.str().find("NewPrinterDirectory: \"/srv/new\""), std::string::npos);
   EXPECT_EQ(out.str().find("PrinterDirectories"), std::string::npos);
+
+  // An administrator's value that cannot be read is mended in its level.
+  SettingState admin;
+  admin.origin = ZEPSettingOriginAdmin;
+  admin.originLevel = 1;
+  settings.states[SettingId::PrinterDirectories] = admin;
+  err.str("");
+  EXPECT_EQ(Run({"get", "directories"}), kExitFailure);
+  EXPECT_NE(err.str().find("PrinterDirectories as stored in administration level 1 is incomplete "
+                           "or inconsistent: set it again in that level (with --admin)\n"),
+            std::string::npos)
+      << err.str();
+  settings.states.clear();
 
   // Not set, but the information record cannot be had either: a failure too.
   settings.values.groups.reset();

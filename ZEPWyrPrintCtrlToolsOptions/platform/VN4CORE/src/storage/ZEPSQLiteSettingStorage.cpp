@@ -211,8 +211,26 @@ HRESULT ReadSnapshotBytes(const std::string& bytes, ZEPSettingLayerContent* cont
     facts->isNew = true;  // an empty file: a repository holding nothing
     return S_OK;
   }
+  // Header bytes 18 and 19 tell which journal the file's writers keep; 2 is
+  // a write-ahead log. A file another tool switched to one reads on disk as
+  // any other when no log is beside it, but SQLite refuses such bytes in
+  // memory, where no log can be: the snapshot reads a copy of them as a
+  // rollback-journal file, which holds the same pages.
+  std::string rollbackForm;
+  const std::string* snapshot = &bytes;
+  if (bytes.size() > 19 && (bytes[18] == 2 || bytes[19] == 2)) {
+    try {
+      rollbackForm = bytes;
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    for (std::size_t offset : {18u, 19u}) {
+      if (rollbackForm[offset] == 2) rollbackForm[offset] = 1;
+    }
+    snapshot = &rollbackForm;
+  }
   ZEPSQLiteConnection connection;
-  int rc = connection.OpenSnapshot(bytes);
+  int rc = connection.OpenSnapshot(*snapshot);
   if (rc == SQLITE_OK) {
     rc = connection.Prepare(false);
   }
@@ -362,17 +380,23 @@ HRESULT ZEPSQLiteSettingStorage::ReadLevel(const std::string& directory, const s
   std::string bytes;
   ZEPSettingFileFacts facts;
   HRESULT hr = ReadSnapshotFile(path, content, &facts, &bytes);
-  // Published levels never have a journal: one beside the file means it is
-  // (or was, until a crash) changed in place, and its bytes may be half
-  // written. Where a journal cannot even be looked for, there may be one.
-  struct stat journal;
-  bool journalUnknown = false;
+  // Published levels never have a journal or a write-ahead log: one beside
+  // the file means it is (or was, until a crash) changed in place; its bytes
+  // may be half written, or its newest pages be in the log alone. Where one
+  // cannot even be looked for, there may be one.
+  std::string besideFile;
   if (hr == S_OK) {
-    const bool found = lstat((path + "-journal").c_str(), &journal) == 0;
-    journalUnknown = !found && errno != ENOENT;
-    if ((found && journal.st_size > 0) || journalUnknown) {
-      content->clear();
-      hr = journalUnknown ? ZEP_E_REPOSITORY_READ : ZEP_E_LEVEL_CHANGED_IN_PLACE;
+    for (const char* suffix : {"-journal", "-wal"}) {
+      std::string beside = path + suffix;
+      struct stat status;
+      const bool found = lstat(beside.c_str(), &status) == 0;
+      const bool unknown = !found && errno != ENOENT;
+      if ((found && status.st_size > 0) || unknown) {
+        content->clear();
+        hr = unknown ? ZEP_E_REPOSITORY_READ : ZEP_E_LEVEL_CHANGED_IN_PLACE;
+        besideFile = std::move(beside);
+        break;
+      }
     }
   }
   if (hr == S_OK) {
@@ -388,7 +412,7 @@ HRESULT ZEPSQLiteSettingStorage::ReadLevel(const std::string& directory, const s
   }
   read->problem = hr;
   read->problemFile = hr == S_FALSE ? path : FailedFile(directory, name, hr);
-  if (hr == ZEP_E_LEVEL_CHANGED_IN_PLACE || journalUnknown) read->problemFile = path + "-journal";
+  if (!besideFile.empty()) read->problemFile = besideFile;
   if (hr == ZEP_E_REPOSITORY_READ && !DirectoryIsThere(directory)) {
     read->problemFile = directory;
   }

@@ -188,6 +188,74 @@ TEST_F(FileSafety, AHotJournalIsRolledBackInTheOwnFileOnly) {
   }
 }
 
+// A file another tool switched to a write-ahead log (SQLite's WAL mode) reads
+// alike as the user's own file and as a level's snapshot. A log beside it
+// holds changes made in place: the own file reads them, a level is not read
+// (the snapshot cannot see them) unless it is the administrator's own, whose
+// log is taken in first.
+TEST_F(FileSafety, AFileKeptWithAWriteAheadLogReadsAlikeEverywhere) {
+  const std::string scratch = _temporary.Sub("scratch");
+  ASSERT_EQ(0, mkdir(scratch.c_str(), 0700));
+  WriteRepositoryFile(scratch, "Printers", {{"K", IntegerEntry({1})}});
+  const std::string source = ZEPSQLiteSettingFilePath(scratch, "Printers");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open(source.c_str(), &db));
+  RunSql(db, "PRAGMA journal_mode=WAL");
+  sqlite3_close(db);
+  const std::string bytes = ReadFileBytes(source);
+  ASSERT_GT(bytes.size(), 19u);
+  ASSERT_EQ(2, bytes[18]) << "not switched to a write-ahead log";
+  ASSERT_EQ(2, bytes[19]);
+
+  auto storage = ZEPMakeSQLiteSettingStorage();
+  const std::string userFile = ZEPSQLiteSettingFilePath(_user, "Printers");
+  const std::string levelFile = ZEPSQLiteSettingFilePath(_level0, "Printers");
+  ASSERT_EQ(0, mkdir(_user.c_str(), 0700));
+  WriteFileBytes(userFile, bytes);
+  WriteFileBytes(levelFile, bytes);
+  const ZEPSettingLayerContent one{{"K", IntegerEntry({1})}};
+  ZEPSettingLayerContent content;
+  EXPECT_EQ(S_OK, storage->Read(_user, "Printers", &content));
+  EXPECT_EQ(one, content);
+  ZEPSettingLevelRead level;
+  EXPECT_EQ(S_OK, storage->ReadLevel(_level0, "Printers", "", &content, &level));
+  EXPECT_EQ(one, content);
+  EXPECT_EQ(ZEPSettingLevelSource::File, level.source);
+  EXPECT_TRUE(bytes == ReadFileBytes(levelFile));
+  EXPECT_EQ("<missing>", ReadFileBytes(levelFile + "-wal"));
+  EXPECT_EQ("<missing>", ReadFileBytes(levelFile + "-shm"));
+
+  // K = 2 changed in place, still in the log alone: the file and its log
+  // are copied while the writer holds them open.
+  ASSERT_EQ(SQLITE_OK, sqlite3_open(source.c_str(), &db));
+  RunSql(db,
+         "PRAGMA wal_autocheckpoint=0;"
+         "UPDATE setting_value SET value = 2 WHERE key = 'K'");
+  const std::string log = ReadFileBytes(source + "-wal");
+  ASSERT_GT(log.size(), 0u);
+  for (const std::string& file : {userFile, levelFile}) {
+    WriteFileBytes(file, ReadFileBytes(source));
+    WriteFileBytes(file + "-wal", log);
+  }
+  sqlite3_close(db);
+  const ZEPSettingLayerContent two{{"K", IntegerEntry({2})}};
+  EXPECT_EQ(S_OK, storage->Read(_user, "Printers", &content));
+  EXPECT_EQ(two, content);
+  EXPECT_EQ(ZEP_E_LEVEL_CHANGED_IN_PLACE,
+            storage->ReadLevel(_level0, "Printers", "", &content, &level));
+  EXPECT_TRUE(content.empty());
+  EXPECT_EQ(levelFile + "-wal", level.problemFile);
+  EXPECT_TRUE(log == ReadFileBytes(levelFile + "-wal"));
+  {
+    zeptesting::ScopedEnvironment mode("ZEPSettingAdministrationMode", "1");
+    auto repository = Load();
+    EXPECT_EQ(S_OK, ZEPSettingRepositoryLoadResultOf(*repository));
+    EXPECT_EQ(std::vector<int>{2}, ReadIntegers(*repository, "K", 1));
+  }
+  EXPECT_EQ(S_OK, storage->ReadLevel(_level0, "Printers", "", &content, &level));
+  EXPECT_EQ(two, content);
+}
+
 // Settings directories are often reached through a link (a home or config
 // directory moved elsewhere): only a link in the file's own place is refused.
 TEST_F(FileSafety, ASettingsDirectoryReachedThroughALinkIsUsed) {
