@@ -10,7 +10,8 @@
 // - the user's own file, changed in place (Read, which rolls the journal
 //   back), then saved over with one more key (Write), as the next save does;
 // - an administration level, read as a snapshot of its bytes with a copies
-//   directory (ReadLevel), also with the journal beside it;
+//   directory (ReadLevel), also with the journal beside it as a rollback
+//   journal and as a write-ahead log;
 // - the history of both (History);
 // - a layered repository loaded over a directory holding it, as the user's
 //   own file and as level 0; every key it holds is read back.
@@ -472,6 +473,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ZEPFUZZ_CHECK(hr == (levelRead == S_OK ? ZEP_E_LEVEL_CHANGED_IN_PLACE : levelRead),
                   "ReadLevel beside a journal: " + CodeText(hr));
     ZEPFUZZ_CHECK(ignored.empty(), "a level beside a journal gave content");
+    // The same bytes as a write-ahead log beside it: a change in place too.
+    PutFile(level, input.file, std::nullopt);
+    WriteBytes(levelPath + "-wal", *input.journal);
+    const HRESULT besideLog = storage.ReadLevel(level, kName, "", &ignored, &changed);
+    ZEPFUZZ_CHECK(besideLog == (levelRead == S_OK ? ZEP_E_LEVEL_CHANGED_IN_PLACE : levelRead),
+                  "ReadLevel beside a write-ahead log: " + CodeText(besideLog));
+    ZEPFUZZ_CHECK(ignored.empty(), "a level beside a write-ahead log gave content");
   }
 
   CheckRepositoryOverOwnFile(input, ownRead, ownContent);
