@@ -59,9 +59,11 @@ ZEP_RESULT_CODE(ZEP_E_BAD_ADMINISTRATION_MODE, 0x800A000B,
 // Administration mode, but ZEPReferenceSettingPath names no directory.
 ZEP_RESULT_CODE(ZEP_E_NO_ADMINISTRATION_DIRECTORY, 0x800A000C,
                 "administration mode needs a directory in ZEPReferenceSettingPath")
-// An administration level's file has a journal beside it: something changes
-// it in place, or such a change was interrupted. Its bytes may be half
-// written, so it is not read as a snapshot; its administrator's next
-// publish rolls the journal back first.
+// An administration level's file has a journal or a write-ahead log beside
+// it: something changes it in place, or such a change was interrupted. Its
+// bytes may be half written, or its newest pages be in the log alone, so it
+// is not read as a snapshot; its administrator's next publish takes the
+// journal or the log in first.
 ZEP_RESULT_CODE(ZEP_E_LEVEL_CHANGED_IN_PLACE, 0x800A000D,
-                "an administration level's file has a journal beside it: it was changed in place")
+                "an administration level's file has a journal or a write-ahead log beside it: it "
+                "was changed in place")
