@@ -429,7 +429,7 @@ int RunKillSoak(const Options& options) {
       round, took, seed, shape.base, shape.base + shape.spread - 1);
   std::printf("  %-60s %.2f ms\n", "mean save (seen from the parent)", averageSave * 1000);
   figures.Print(stdout);
-  std::printf("  %-60s %ld\n", "temporary lock files left (<file>.lock.<pid>.tmp)",
+  std::printf("  %-60s %ld\n", "temporary lock files left (<file>.lock.<host>.<pid>.tmp)",
               static_cast<long>(
                   Matching(directories.Level(), "Printers.zepsettings.lock.", ".tmp").size()));
   violations.Print(stdout);

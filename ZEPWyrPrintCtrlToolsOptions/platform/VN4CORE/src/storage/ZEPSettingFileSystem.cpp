@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+#include "storage/ZEPSaveIdentity.h"
+
 ZEPSettingFileState ZEPProbeSettingFile(const std::string& path) {
   struct stat status;
   if (lstat(path.c_str(), &status) != 0) {
@@ -207,13 +209,32 @@ HRESULT ReadHolder(const std::string& path, std::string* text) {
 
 enum class Attempt { Taken, Held, Failed };
 
+// The file a lock's text is written to before it is linked into place: this
+// process's own, named after its host and process number (publishers on two
+// machines of a share may have the same number).
+std::string OwnTemporaryFileOf(const std::string& lockPath) {
+  std::string host = ZEPCurrentHostName();
+  for (char& c : host) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '.' || c == '_';
+    if (!plain) c = '_';
+  }
+  std::string name = lockPath;
+  name += '.';
+  name += host;
+  name += '.';
+  name += std::to_string(getpid());
+  name += ".tmp";
+  return name;
+}
+
 // One attempt at the lock: Taken, Held (it exists) or Failed.
 Attempt TryLock(const std::string& path, const std::string& line) {
   // The lock appears with its text already in it: written to a file of this
   // process's own, then linked into place, which fails when the lock exists
   // (and, unlike an exclusive creation, works alike on network file
   // systems).
-  const std::string mine = path + "." + std::to_string(getpid()) + ".tmp";
+  const std::string mine = OwnTemporaryFileOf(path);
   unlink(mine.c_str());
   int descriptor = open(mine.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (descriptor >= 0) {
