@@ -1,12 +1,16 @@
 #include "storage/ZEPSettingFileSystem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "storage/ZEPSaveIdentity.h"
 
@@ -209,23 +213,59 @@ HRESULT ReadHolder(const std::string& path, std::string* text) {
 
 enum class Attempt { Taken, Held, Failed };
 
-// The file a lock's text is written to before it is linked into place: this
-// process's own, named after its host and process number (publishers on two
-// machines of a share may have the same number).
-std::string OwnTemporaryFileOf(const std::string& lockPath) {
+// The host's name as it may stand in a file name.
+std::string HostForFileName() {
   std::string host = ZEPCurrentHostName();
   for (char& c : host) {
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                        c == '-' || c == '.' || c == '_';
     if (!plain) c = '_';
   }
+  return host;
+}
+
+// The file a lock's text is written to before it is linked into place: this
+// process's own, named after its host and process number (publishers on two
+// machines of a share may have the same number).
+std::string OwnTemporaryFileOf(const std::string& lockPath) {
   std::string name = lockPath;
   name += '.';
-  name += host;
+  name += HostForFileName();
   name += '.';
   name += std::to_string(getpid());
   name += ".tmp";
   return name;
+}
+
+// Removes the lock texts that publishers of this host left when they were
+// killed before linking them: those of processes that no longer run. (Those
+// of other hosts cannot be judged from here, and a running publisher's is
+// its own.) Called by the lock's holder; a text that cannot be removed is
+// left.
+void RemoveStaleLockTexts(const std::string& lockPath) {
+  const std::string directory = DirectoryOf(lockPath);
+  const std::string prefix =
+      lockPath.substr(lockPath.find_last_of('/') + 1) + "." + HostForFileName() + ".";
+  const std::string suffix = ".tmp";
+  DIR* listing = opendir(directory.c_str());
+  if (listing == nullptr) return;
+  std::vector<std::string> stale;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name.size() <= prefix.size() + suffix.size() ||
+        name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+      continue;
+    }
+    const std::string number =
+        name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    if (number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos) continue;
+    const long pid = std::stol(number);
+    if (pid <= 0 || pid == getpid()) continue;
+    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) stale.push_back(name);
+  }
+  closedir(listing);
+  for (const std::string& name : stale) RemoveFile(directory + "/" + name);
 }
 
 // One attempt at the lock: Taken, Held (it exists) or Failed.
@@ -276,6 +316,7 @@ HRESULT ZEPTakeLockFile(const std::string& path, const std::string& holder,
   for (int attempt = 0; attempt < 5; ++attempt) {
     switch (TryLock(path, line)) {
       case Attempt::Taken:
+        RemoveStaleLockTexts(path);
         return S_OK;
       case Attempt::Failed:
         return ZEP_E_REPOSITORY_WRITE;

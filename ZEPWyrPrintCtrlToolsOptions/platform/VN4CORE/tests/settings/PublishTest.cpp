@@ -150,6 +150,52 @@ TEST_F(Publish, ALeftoverNewFileIsReplacedNotFollowed) {
   EXPECT_EQ(~0u, FileMode(_file + ".new"));
 }
 
+// A publisher killed before it linked its lock's text into place leaves that
+// text beside the lock. The next publisher of the same host removes the texts
+// of processes that no longer run, and only those: a running publisher's is
+// its own, and another host's cannot be judged from here.
+TEST_F(Publish, TheLockTextsOfKilledPublishersOfThisHostAreRemoved) {
+  char host[256] = {};
+  ASSERT_EQ(0, gethostname(host, sizeof host - 1));
+  if (std::string(host).find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                          "0123456789-._") != std::string::npos) {
+    GTEST_SKIP() << "the host name \"" << host << "\" is written otherwise in file names";
+  }
+  ASSERT_EQ(S_OK, PublishValue(1));
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  ASSERT_EQ(ended, waitpid(ended, nullptr, 0));
+  const pid_t running = fork();
+  if (running == 0) {
+    pause();
+    _exit(0);
+  }
+  auto text = [&](const std::string& hostName, const std::string& process) {
+    std::string name = _lock;
+    name += '.';
+    name += hostName;
+    name += '.';
+    name += process;
+    name += ".tmp";
+    return name;
+  };
+  const std::string killedHere = text(host, std::to_string(ended));
+  const std::string kept[] = {
+      text(host, std::to_string(running)),
+      text("another-host", std::to_string(ended)),
+      text(host, "not-a-process"),
+  };
+  WriteFileBytes(killedHere, "process of this host, ended\n");
+  for (const std::string& file : kept) WriteFileBytes(file, "kept\n");
+
+  const HRESULT published = PublishValue(2);
+  kill(running, SIGKILL);
+  waitpid(running, nullptr, 0);
+  ASSERT_EQ(S_OK, published);
+  EXPECT_EQ("<missing>", ReadFileBytes(killedHere));
+  for (const std::string& file : kept) EXPECT_EQ("kept\n", ReadFileBytes(file)) << file;
+}
+
 // A file written before records existed reads as one without a record and
 // takes the record tables with its next save.
 TEST_F(Publish, AFileWithoutRecordsIsReadAndUpgradedByItsNextSave) {
