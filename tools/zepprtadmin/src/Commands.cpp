@@ -199,9 +199,9 @@ std::vector<SettingId> SettingsOrAll(const std::vector<SettingId>& settings) {
   return {kAllSettings.begin(), kAllSettings.end()};
 }
 
-void ReportUnreadable(std::ostream& err, const char* verb, const SettingReport& report) {
+void ReportUnreadable(std::ostream& err, const SettingReport& report) {
   const char* name = SettingName(report.setting);
-  ReportFailure(err, std::string("cannot ") + verb + " " + name, report.result);
+  ReportFailure(err, std::string("cannot read ") + name, report.result);
   if (!report.storedValueUnreadable) return;
   // The file reads, but what it holds for the setting does not make a value
   // (a count without its entries, a damaged entry): say where, and how to
@@ -222,7 +222,7 @@ std::vector<SettingReport> ReadReports(const Request& request, PrinterSettingsAc
   for (const auto setting : SettingsOrAll(request.settings)) {
     SettingReport report = ReadReport(settings, setting);
     if (report.failed) {
-      ReportUnreadable(err, "read", report);
+      ReportUnreadable(err, report);
       status = kExitFailure;
     }
     reports.push_back(std::move(report));
@@ -286,7 +286,7 @@ std::string GetField(std::string_view text, bool raw) {
 int Get(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
   const SettingReport report = ReadReport(settings, request.settings.at(0));
   if (report.failed) {
-    ReportUnreadable(streams.err, "read", report);
+    ReportUnreadable(streams.err, report);
     return kExitFailure;
   }
   const bool notSet = report.stored == SettingReport::Stored::None;
@@ -364,7 +364,7 @@ int Export(const Request& request, PrinterSettingsAccess& settings, CommandStrea
   for (const auto setting : kAllSettings) {
     const SettingReport report = ReadReport(settings, setting);
     if (report.failed) {
-      ReportUnreadable(streams.err, "read", report);
+      ReportUnreadable(streams.err, report);
       failed = true;
       continue;
     }

@@ -213,40 +213,33 @@ HRESULT ReadHolder(const std::string& path, std::string* text) {
 
 enum class Attempt { Taken, Held, Failed };
 
-// The host's name as it may stand in a file name.
-std::string HostForFileName() {
-  std::string host = ZEPCurrentHostName();
-  for (char& c : host) {
+// What a lock's texts begin with: "<lock>.<host>.". A publisher writes its
+// text to "<lock>.<host>.<process>.tmp", a file of its own, before linking
+// it into place (publishers on two machines of a share may have the same
+// process number, never the same host).
+std::string LockTextStartOf(const std::string& lockPath) {
+  std::string start = lockPath;
+  start += '.';
+  for (char c : ZEPCurrentHostName()) {
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                        c == '-' || c == '.' || c == '_';
-    if (!plain) c = '_';
+    start += plain ? c : '_';
   }
-  return host;
+  start += '.';
+  return start;
 }
 
-// The file a lock's text is written to before it is linked into place: this
-// process's own, named after its host and process number (publishers on two
-// machines of a share may have the same number).
-std::string OwnTemporaryFileOf(const std::string& lockPath) {
-  std::string name = lockPath;
-  name += '.';
-  name += HostForFileName();
-  name += '.';
-  name += std::to_string(getpid());
-  name += ".tmp";
-  return name;
-}
+constexpr char kLockTextEnd[] = ".tmp";
 
 // Removes the lock texts that publishers of this host left when they were
-// killed before linking them: those of processes that no longer run. (Those
-// of other hosts cannot be judged from here, and a running publisher's is
-// its own.) Called by the lock's holder; a text that cannot be removed is
-// left.
-void RemoveStaleLockTexts(const std::string& lockPath) {
-  const std::string directory = DirectoryOf(lockPath);
-  const std::string prefix =
-      lockPath.substr(lockPath.find_last_of('/') + 1) + "." + HostForFileName() + ".";
-  const std::string suffix = ".tmp";
+// killed before linking them (`start`: LockTextStartOf the lock): those of
+// processes that no longer run. Those of other hosts cannot be judged from
+// here, and a running publisher's is its own. Called by the lock's holder;
+// a text that cannot be removed is left.
+void RemoveStaleLockTexts(const std::string& start) {
+  const std::string directory = DirectoryOf(start);
+  const std::string prefix = start.substr(start.find_last_of('/') + 1);
+  const std::string suffix = kLockTextEnd;
   DIR* listing = opendir(directory.c_str());
   if (listing == nullptr) return;
   std::vector<std::string> stale;
@@ -268,13 +261,16 @@ void RemoveStaleLockTexts(const std::string& lockPath) {
   for (const std::string& name : stale) RemoveFile(directory + "/" + name);
 }
 
-// One attempt at the lock: Taken, Held (it exists) or Failed.
-Attempt TryLock(const std::string& path, const std::string& line) {
+// One attempt at the lock at `path` (`start`: LockTextStartOf it): Taken,
+// Held (it exists) or Failed.
+Attempt TryLock(const std::string& path, const std::string& start, const std::string& line) {
   // The lock appears with its text already in it: written to a file of this
   // process's own, then linked into place, which fails when the lock exists
   // (and, unlike an exclusive creation, works alike on network file
   // systems).
-  const std::string mine = OwnTemporaryFileOf(path);
+  std::string mine = start;
+  mine += std::to_string(getpid());
+  mine += kLockTextEnd;
   unlink(mine.c_str());
   int descriptor = open(mine.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (descriptor >= 0) {
@@ -311,12 +307,13 @@ Attempt TryLock(const std::string& path, const std::string& line) {
 HRESULT ZEPTakeLockFile(const std::string& path, const std::string& holder,
                         std::string* existingHolder) {
   const std::string line = holder + "\n";
+  const std::string start = LockTextStartOf(path);
   // A lock found held may be given back before its holder can be read: then
   // it is free, and taken again.
   for (int attempt = 0; attempt < 5; ++attempt) {
-    switch (TryLock(path, line)) {
+    switch (TryLock(path, start, line)) {
       case Attempt::Taken:
-        RemoveStaleLockTexts(path);
+        RemoveStaleLockTexts(start);
         return S_OK;
       case Attempt::Failed:
         return ZEP_E_REPOSITORY_WRITE;
