@@ -648,7 +648,8 @@ std::string UsageText() {
       Row("SETTINGS/Printers.zepsettings", "the user's own settings (0600, directory 0700)") +
       Row("LEVEL/Printers.zepsettings",
           "an administration level (0644, directory 0755); LEVEL/Printers.zepsettings.lock "
-          "while a publish runs");
+          "while a publish runs, and LEVEL/Printers.zepsettings.lock.HOST.PID.tmp while it takes "
+          "the lock (one left by a killed publish is removed by the next publish from HOST)");
   return text;
 }
 
