@@ -145,9 +145,9 @@ struct ZEPSettingChangeEvent {
 // until it ends; the caller must not read, close or change it. Asking for it
 // starts watching the repository of every setting controller the process has
 // made, and of every one made later (the first dispatch reads their files
-// once more, and tells what changed since they were loaded). S_OK and *descriptor set; E_POINTER for a null
-// `descriptor`; E_FAIL when the system refuses a descriptor (the limit of
-// open files or of inotify instances reached), with *descriptor set to -1.
+// once more, and tells what changed since they were loaded). S_OK and *descriptor set; E_POINTER
+// for a null `descriptor`; E_FAIL when the system refuses a descriptor (the limit of open files or
+// of inotify instances reached), with *descriptor set to -1.
 extern "C" ZEP_VN4CORE_API HRESULT ZEPSettingChangeDescriptor(int* descriptor);
 
 // Reads what is ready, without waiting: takes up what changed on disk into

@@ -106,9 +106,10 @@ HRESULT Add(Registration registration) {
 // Whether `publisher` answers the subscription's interface.
 bool Answers(ZEPBaseUnknown* publisher, const Registration& subscription) {
   void* answered = nullptr;
-  const HRESULT hr = subscription.interfaceId
-                         ? publisher->QueryInterface(*subscription.interfaceId, &answered)
-                         : publisher->QueryInterface(subscription.interfaceName->c_str(), &answered);
+  const HRESULT hr =
+      subscription.interfaceId
+          ? publisher->QueryInterface(*subscription.interfaceId, &answered)
+          : publisher->QueryInterface(subscription.interfaceName->c_str(), &answered);
   if (hr != S_OK || answered == nullptr) return false;
   static_cast<IUnknown*>(answered)->Release();
   return true;

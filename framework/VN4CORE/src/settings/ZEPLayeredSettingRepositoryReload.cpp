@@ -143,10 +143,9 @@ void ZEPLayeredSettingRepositoryImpl::ReloadLevel(std::size_t rank,
   const ZEPSettingLayerStatus was = _levelStatus[rank];
   // When the level starts or stops being served from its copy, every key it
   // holds may change its origin.
-  const bool copyChanged = (was.source == ZEPSettingLevelSource::Copy) !=
-                           (status.source == ZEPSettingLevelSource::Copy);
-  const std::vector<std::string> keys =
-      DifferingKeys(_referenceLevels[rank], content, copyChanged);
+  const bool copyChanged =
+      (was.source == ZEPSettingLevelSource::Copy) != (status.source == ZEPSettingLevelSource::Copy);
+  const std::vector<std::string> keys = DifferingKeys(_referenceLevels[rank], content, copyChanged);
   std::vector<ZEPSettingKeyState> before;
   before.reserve(keys.size());
   for (const std::string& key : keys) before.push_back(StateWithOwn(key, EntryAt(_ownRank, key)));
@@ -221,8 +220,8 @@ void ZEPLayeredSettingRepositoryImpl::ReloadOwnLayer(std::vector<ZEPSettingKeyCh
     const ZEPSettingEntry* inFile = Find(after, key);
     const ZEPSettingEntry* mine = EntryAt(_ownRank, key);
     if (!SameEntry(inFile, mine)) {
-      fileBase.emplace(key, inFile != nullptr ? std::optional<ZEPSettingEntry>(*inFile)
-                                              : std::nullopt);
+      fileBase.emplace(key,
+                       inFile != nullptr ? std::optional<ZEPSettingEntry>(*inFile) : std::nullopt);
     }
   }
   _fileBase = std::move(fileBase);

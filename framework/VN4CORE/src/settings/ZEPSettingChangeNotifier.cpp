@@ -521,7 +521,8 @@ int Notifier::Deliver() {
           event.before = ZEPSettingChangeStateOf(first->second.before);
           event.after = ZEPSettingChangeStateOf(first->second.after);
         } else if (layered != nullptr) {
-          event.before = event.after = ZEPSettingChangeStateOf(layered->StateOf(setting.keys.front()));
+          event.before = event.after =
+              ZEPSettingChangeStateOf(layered->StateOf(setting.keys.front()));
         }
         event.repository = name.c_str();
         event.setting = setting.name.c_str();

@@ -67,8 +67,8 @@ std::vector<std::size_t> ZEPSettingDirectoryWatch::Arm() {
     // The same directory is watched once by inotify, whoever asks: adding it
     // again answers the same watch, which is kept (removing it would only
     // bring an IN_IGNORED event).
-    const int watch = _inotify >= 0 ? ::inotify_add_watch(_inotify, directory.c_str(), kWatchMask)
-                                    : -1;
+    const int watch =
+        _inotify >= 0 ? ::inotify_add_watch(_inotify, directory.c_str(), kWatchMask) : -1;
     if (target.watch >= 0 && target.watch != watch && !WatchedByOther(i, target.watch)) {
       ::inotify_rm_watch(_inotify, target.watch);
     }

@@ -161,11 +161,10 @@ class ChangeNotification : public ::testing::Test {
   zeptesting::TemporaryDirectory _temporary;
   const std::string _user = _temporary.Sub("user");
   const std::string _level = _temporary.Sub("site");
-  zeptesting::ScopedEnvironment _environment{
-      {"ZEPUserSettingPath", _user},
-      {"ZEPReferenceSettingPath", _level},
-      {"ZEPSettingAdministrationMode", std::nullopt},
-      {"XDG_CACHE_HOME", _temporary.Sub("cache")}};
+  zeptesting::ScopedEnvironment _environment{{"ZEPUserSettingPath", _user},
+                                             {"ZEPReferenceSettingPath", _level},
+                                             {"ZEPSettingAdministrationMode", std::nullopt},
+                                             {"XDG_CACHE_HOME", _temporary.Sub("cache")}};
   TestController _controller{"Printers"};
   Recorder* _recorder = nullptr;
   int _fd = -1;
@@ -269,8 +268,7 @@ TEST_F(ChangeNotification, APublishedLevelTellsItsValueAndLock) {
   ASSERT_EQ(1u, _recorder->events.size());
   Told told = _recorder->events[0];
   EXPECT_EQ("NewPrinterDirectory", told.setting);
-  EXPECT_EQ(ZEPSettingChangedValue | ZEPSettingChangedLock | ZEPSettingChangedOrigin,
-            told.changed);
+  EXPECT_EQ(ZEPSettingChangedValue | ZEPSettingChangedLock | ZEPSettingChangedOrigin, told.changed);
   EXPECT_EQ(ZEPSettingChangeLevelAppeared, told.cause);
   EXPECT_EQ(0, told.level);
   EXPECT_EQ(1, told.version);
@@ -285,9 +283,8 @@ TEST_F(ChangeNotification, APublishedLevelTellsItsValueAndLock) {
   EXPECT_EQ(0, WriteStrings(_controller, kPath, {"/refused"}));
 
   // A new version of the level changes the value under the same lock.
-  InAnotherProcess(true, [](ZEPSettingRepository& repository) {
-    WriteStrings(repository, kPath, {"/site2"});
-  });
+  InAnotherProcess(
+      true, [](ZEPSettingRepository& repository) { WriteStrings(repository, kPath, {"/site2"}); });
   DispatchUntil(2);
   ASSERT_EQ(2u, _recorder->events.size());
   told = _recorder->events[1];
@@ -298,9 +295,8 @@ TEST_F(ChangeNotification, APublishedLevelTellsItsValueAndLock) {
 }
 
 TEST_F(ChangeNotification, ALevelDirectoryThatGoesAwayAndComesBack) {
-  InAnotherProcess(true, [](ZEPSettingRepository& repository) {
-    WriteStrings(repository, kPath, {"/site"});
-  });
+  InAnotherProcess(
+      true, [](ZEPSettingRepository& repository) { WriteStrings(repository, kPath, {"/site"}); });
   DispatchUntil(1);
   ASSERT_EQ(1u, _recorder->events.size());
   EXPECT_EQ(ZEPSettingChangeLevelAppeared, _recorder->events[0].cause);
@@ -392,11 +388,13 @@ TEST_F(ChangeNotification, RegistrationsAnswerWhatTheyDid) {
   EXPECT_EQ(S_FALSE, other->AddCallback(&_controller, ZEPSettingChangedEvent, kOnChange, nullptr));
   EXPECT_EQ(E_INVALIDARG, other->AddCallback(nullptr, ZEPSettingChangedEvent, kOnChange, nullptr));
   EXPECT_EQ(E_INVALIDARG, other->AddCallback(&_controller, nullptr, kOnChange, nullptr));
-  EXPECT_EQ(E_INVALIDARG, other->AddCallback(&_controller, ZEPSettingChangedEvent, nullptr, nullptr));
+  EXPECT_EQ(E_INVALIDARG,
+            other->AddCallback(&_controller, ZEPSettingChangedEvent, nullptr, nullptr));
   // A subscription on an interface every object answers.
   EXPECT_EQ(S_OK, other->AddSubscription("IUnknown", kOnChange, nullptr));
   EXPECT_EQ(S_OK, other->AddSubscription(IID_IUnknown, kOnChange, nullptr));
-  EXPECT_EQ(E_INVALIDARG, other->AddSubscription(static_cast<const char*>(nullptr), kOnChange, nullptr));
+  EXPECT_EQ(E_INVALIDARG,
+            other->AddSubscription(static_cast<const char*>(nullptr), kOnChange, nullptr));
   EXPECT_EQ(S_OK, other->RemoveSubscriptionsOn("IUnknown"));
   EXPECT_EQ(S_FALSE, other->RemoveSubscriptionsOn("IUnknown"));
   EXPECT_EQ(nullptr, other->GetCallbackManager());
