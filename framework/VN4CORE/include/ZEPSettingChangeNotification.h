@@ -60,7 +60,9 @@
 // them), and may commit or save; what that changes is told in the next
 // dispatch. A callback that dispatches again gets S_FALSE at once.
 // Callbacks must not throw: an exception a callback lets out is caught,
-// dropped, and the dispatch goes on.
+// dropped, and the dispatch goes on. A child made by fork() (without exec)
+// shares its parent's descriptors and is told nothing: its descriptor and
+// dispatch answer E_FAIL.
 //
 // Use with Qt (a QSocketNotifier on the main thread):
 //

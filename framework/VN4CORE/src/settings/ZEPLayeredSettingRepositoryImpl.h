@@ -5,6 +5,7 @@
 #ifndef ZEPLayeredSettingRepositoryImpl_h
 #define ZEPLayeredSettingRepositoryImpl_h
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -66,6 +67,8 @@ class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
                     std::vector<ZEPSettingKeyChange>* changes);
   // What the getters and GetInfo answer of `key` now.
   ZEPSettingKeyState StateOf(std::string_view key) const;
+  // From now on each commit tells the change notifier what it changed.
+  void TellCommitsToNotifier() { _tellsCommits.store(true, std::memory_order_release); }
 
  private:
   // Where a key's visible value comes from, and who locks it. Ranks order the
@@ -159,6 +162,10 @@ class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
   // For each key written by a controller with a parameter map holding it,
   // all the keys of that setting (the key among them).
   std::map<std::string, std::vector<std::string>> _settingKeysOf;
+
+  // Whether commits are told to the change notifier: for the repositories
+  // its controllers work on, once it listens.
+  std::atomic<bool> _tellsCommits{false};
 
   HRESULT _ownLoadResult = S_OK;
   HRESULT _loadResult = S_OK;

@@ -97,7 +97,7 @@ ZEPSettingKeyState ZEPLayeredSettingRepositoryImpl::StateOf(std::string_view key
 }
 
 void ZEPLayeredSettingRepositoryImpl::TellCommit() {
-  if (_undo.empty() || !ZEPSettingChangeNotifierListening()) return;
+  if (_undo.empty() || !_tellsCommits.load(std::memory_order_acquire)) return;
   // The keys changed since the last commit: each as it read then (its
   // entry at the rollback point) and as it reads now.
   std::vector<ZEPSettingKeyChange> changes;

@@ -113,7 +113,9 @@ class Notifier {
   bool Listening() const { return _listening.load(std::memory_order_acquire); }
 
   void Tell(const std::string& repositoryName, std::vector<ZEPSettingKeyChange> changes) {
-    if (changes.empty()) return;
+    // A child made by fork() inherits the repositories that tell: what it
+    // commits is not this process's, and nobody dispatches it there.
+    if (changes.empty() || ::getpid() != _pid.load(std::memory_order_acquire)) return;
     {
       std::lock_guard<std::mutex> guard(_leaf);
       std::vector<ZEPSettingKeyChange>& told = _told[repositoryName];
@@ -122,13 +124,20 @@ class Notifier {
     Wake();
   }
 
-  void AddController(ZEPSysSettingController* controller) {
+  void AddController(ZEPSysSettingController* controller,
+                     const std::shared_ptr<ZEPSettingRepository>& repository) {
+    bool listening;
     {
       std::lock_guard<std::mutex> guard(_leaf);
       _controllers.push_back(controller);
       _controllersChanged = true;
+      listening = Listening();
+      if (!listening) _unmarked.push_back(repository);
     }
-    if (Listening()) Wake();
+    if (listening) {
+      MarkTelling(repository);
+      Wake();
+    }
   }
 
   // A controller leaving while another thread delivers waits until that
@@ -149,10 +158,17 @@ class Notifier {
     return std::find(_controllers.begin(), _controllers.end(), controller) != _controllers.end();
   }
 
+  // A child made by fork() shares the parent's descriptors: it may not read
+  // them.
+  bool ForkedChild() const {
+    const pid_t pid = _pid.load(std::memory_order_acquire);
+    return pid != -1 && pid != ::getpid();
+  }
+
   HRESULT Descriptor(int* descriptor) {
     if (descriptor == nullptr) return E_POINTER;
     *descriptor = -1;
-    if (!Start()) return E_FAIL;
+    if (ForkedChild() || !Start()) return E_FAIL;
     *descriptor = _epoll;
     return S_OK;
   }
@@ -194,6 +210,12 @@ class Notifier {
 
   Notifier() = default;
 
+  // The repository's commits are told from now on.
+  static void MarkTelling(const std::shared_ptr<ZEPSettingRepository>& repository) {
+    if (auto* layered = dynamic_cast<ZEPLayeredSettingRepositoryImpl*>(repository.get()))
+      layered->TellCommitsToNotifier();
+  }
+
   void Wake() {
     const int fd = _wake.load(std::memory_order_acquire);
     if (fd < 0) return;
@@ -217,10 +239,13 @@ class Notifier {
   std::map<std::string, std::vector<ZEPSettingKeyChange>> _told;
   std::vector<ZEPSysSettingController*> _controllers;
   bool _controllersChanged = false;
+  // The repositories of controllers made before the notifier listened.
+  std::vector<std::weak_ptr<ZEPSettingRepository>> _unmarked;
   std::thread::id _deliveringIn;  // the thread delivering now, if any
   std::condition_variable _deliveryEnded;
 
   std::atomic<bool> _listening{false};
+  std::atomic<pid_t> _pid{-1};  // the process that listens
   std::atomic<int> _wake{-1};
   std::once_flag _pollIntervalRead;
   std::atomic<unsigned int> _pollInterval{kDefaultPollInterval};
@@ -279,10 +304,16 @@ bool Notifier::Start() {
   // Listening from now on: commits are told. The repositories are watched
   // (and read again once, for what changed between their load and now) in
   // the first dispatch, which this wake-up brings.
-  _listening.store(true, std::memory_order_release);
+  _pid.store(::getpid(), std::memory_order_release);
+  std::vector<std::weak_ptr<ZEPSettingRepository>> unmarked;
   {
     std::lock_guard<std::mutex> leaf(_leaf);
+    _listening.store(true, std::memory_order_release);
     _controllersChanged = true;
+    unmarked.swap(_unmarked);
+  }
+  for (const std::weak_ptr<ZEPSettingRepository>& each : unmarked) {
+    if (std::shared_ptr<ZEPSettingRepository> repository = each.lock()) MarkTelling(repository);
   }
   Wake();
   _started.store(true, std::memory_order_release);
@@ -541,7 +572,7 @@ int Notifier::Deliver() {
 
 HRESULT Notifier::Dispatch() {
   if (tDispatching) return S_FALSE;
-  if (!Start()) return E_FAIL;
+  if (ForkedChild() || !Start()) return E_FAIL;
   std::unique_lock<std::mutex> dispatching(_dispatchMutex, std::try_to_lock);
   if (!dispatching.owns_lock()) return S_FALSE;  // that dispatch delivers
   tDispatching = true;
@@ -556,15 +587,14 @@ HRESULT Notifier::Dispatch() {
 
 }  // namespace
 
-bool ZEPSettingChangeNotifierListening() { return Notifier::The().Listening(); }
-
 void ZEPSettingChangeNotifierTell(const std::string& repositoryName,
                                   std::vector<ZEPSettingKeyChange> changes) {
   Notifier::The().Tell(repositoryName, std::move(changes));
 }
 
-void ZEPSettingChangeNotifierAddController(ZEPSysSettingController* controller) {
-  Notifier::The().AddController(controller);
+void ZEPSettingChangeNotifierAddController(
+    ZEPSysSettingController* controller, const std::shared_ptr<ZEPSettingRepository>& repository) {
+  Notifier::The().AddController(controller, repository);
 }
 
 void ZEPSettingChangeNotifierRemoveController(ZEPSysSettingController* controller) {

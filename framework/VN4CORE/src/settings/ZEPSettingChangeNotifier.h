@@ -3,20 +3,19 @@
 #ifndef ZEPSettingChangeNotifier_h
 #define ZEPSettingChangeNotifier_h
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "settings/ZEPSettingKeyChange.h"
 
+class ZEPSettingRepository;
 class ZEPSysSettingController;
-
-// Whether the notifier listens (a descriptor was asked for): a repository
-// that commits tells it what changed only then. Takes no lock.
-bool ZEPSettingChangeNotifierListening();
 
 // A repository's commit: its keys' changes, told at the next dispatch. Takes
 // only the notifier's innermost lock, so a repository calls it holding its
-// own.
+// own. Nothing is kept in a child made by fork(): its commits are not the
+// parent's, and it dispatches nothing.
 void ZEPSettingChangeNotifierTell(const std::string& repositoryName,
                                   std::vector<ZEPSettingKeyChange> changes);
 
@@ -24,7 +23,8 @@ void ZEPSettingChangeNotifierTell(const std::string& repositoryName,
 // its repository's changes (and its repository watched) until it is
 // destroyed. A controller destroyed while another thread delivers waits
 // until that delivery ends.
-void ZEPSettingChangeNotifierAddController(ZEPSysSettingController* controller);
+void ZEPSettingChangeNotifierAddController(ZEPSysSettingController* controller,
+                                           const std::shared_ptr<ZEPSettingRepository>& repository);
 void ZEPSettingChangeNotifierRemoveController(ZEPSysSettingController* controller);
 
 #endif

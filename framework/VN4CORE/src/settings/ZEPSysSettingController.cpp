@@ -8,7 +8,7 @@ ZEPSysSettingController::ZEPSysSettingController(const char* repositoryName)
       _repository(ZEPAcquireSettingRepository(repositoryName)),
       _repositoryName(repositoryName != nullptr ? repositoryName : "") {
   // The controller publishes its repository's changes.
-  ZEPSettingChangeNotifierAddController(this);
+  ZEPSettingChangeNotifierAddController(this, _repository);
 }
 
 ZEPSysSettingController::~ZEPSysSettingController() {
