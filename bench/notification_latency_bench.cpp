@@ -302,9 +302,7 @@ void InotifywaitAfterSave(benchmark::State& state, bool publish) {
 void BM_InotifywaitAfterUserFileSave(benchmark::State& state) {
   InotifywaitAfterSave(state, false);
 }
-void BM_InotifywaitAfterLevelPublish(benchmark::State& state) {
-  InotifywaitAfterSave(state, true);
-}
+void BM_InotifywaitAfterLevelPublish(benchmark::State& state) { InotifywaitAfterSave(state, true); }
 
 void BM_ZepprtadminWatchAfterUserFileSave(benchmark::State& state) {
   Site& site = TheSite();

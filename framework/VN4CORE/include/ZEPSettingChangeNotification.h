@@ -53,7 +53,12 @@
 // and two timers. Changes that a network file system (NFS, SMB, FUSE mounts
 // such as sshfs) makes on other machines raise no inotify event: the files
 // of repositories on such file systems are looked at (stat, then read only
-// when they changed) every ZEPSettingPollInterval milliseconds (below).
+// when they changed, or changed less than a second before they were last
+// read, for file systems that keep whole seconds) every
+// ZEPSettingPollInterval milliseconds (below). What stat answers there may
+// come from the file system's attribute cache (NFS's actimeo, sshfs's
+// dcache_timeout, 20 s by default): a change is seen within the interval
+// after that cache lets it through.
 //
 // Every operation here is safe to call from several threads; dispatches run
 // one at a time. A callback may add and remove callbacks (its own among

@@ -11,6 +11,7 @@
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/timerfd.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -196,10 +197,12 @@ class Notifier {
   // One watched layer file of a repository.
   struct File {
     ZEPSettingLayerFile layer;
-    std::size_t target = 0;  // in _watch
-    std::string signature;   // what stood at the file when it was last read
-    bool dirty = false;      // to be read again
-    bool settling = false;   // ... once the burst of events it is in settles
+    std::size_t target = 0;        // in _watch
+    std::string signature;         // what stood at the file when it was last read
+    long long modifiedSecond = 0;  // ... its modification time's second
+    long long readSecond = 0;      // the second (wall clock) it was last read in
+    bool dirty = false;            // to be read again
+    bool settling = false;         // ... once the burst of events it is in settles
   };
   struct Watched {
     std::string name;
@@ -430,16 +433,25 @@ void Notifier::ReloadDue(bool pollDue) {
       const bool looked = pollDue && _watch.At(file.target).polled;
       if (!file.dirty && !looked) continue;
       const std::string path = file.layer.directory + "/" + file.layer.fileName;
-      const std::string now = ZEPSettingDirectoryWatch::Signature(path);
-      if (looked && now != file.signature) file.dirty = true;
+      long long modified = 0;
+      const std::string now = ZEPSettingDirectoryWatch::Signature(path, &modified);
+      const long long second = static_cast<long long>(::time(nullptr));
+      // Some network file systems keep whole seconds (sshfs) and make up
+      // inode numbers: a change within the second of the file's last one
+      // may stand exactly as it did. A file changed less than a second
+      // before it was last read is read again until that second is past.
+      const bool racy = file.modifiedSecond != 0 && file.modifiedSecond + 1 >= file.readSecond;
+      if (looked && (now != file.signature || racy)) file.dirty = true;
       if (!file.dirty) continue;
       file.dirty = false;
       // Nothing stands otherwise than when it was last read: our own read
       // (which opens the file for writing, as it may roll a journal back)
       // or an event that changed nothing.
-      if (now == file.signature && now != "?") continue;
+      if (now == file.signature && now != "?" && !(looked && racy)) continue;
       // Taken before the read: a change made while it reads is seen next.
       file.signature = now;
+      file.modifiedSecond = modified;
+      file.readSecond = second;
       ranks.push_back(file.layer.rank);
     }
     if (ranks.empty()) continue;

@@ -125,9 +125,12 @@ std::vector<std::size_t> ZEPSettingDirectoryWatch::Drain(bool* rearm) {
   return std::vector<std::size_t>(changed.begin(), changed.end());
 }
 
-std::string ZEPSettingDirectoryWatch::Signature(const std::string& path) {
+std::string ZEPSettingDirectoryWatch::Signature(const std::string& path,
+                                                long long* modifiedSecond) {
   struct stat status {};
+  if (modifiedSecond != nullptr) *modifiedSecond = 0;
   if (::stat(path.c_str(), &status) != 0) return errno == ENOENT ? "-" : "?";
+  if (modifiedSecond != nullptr) *modifiedSecond = static_cast<long long>(status.st_mtim.tv_sec);
   return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino) + ":" +
          std::to_string(status.st_size) + ":" + std::to_string(status.st_mtim.tv_sec) + "." +
          std::to_string(status.st_mtim.tv_nsec) + ":" + std::to_string(status.st_ctim.tv_sec) +

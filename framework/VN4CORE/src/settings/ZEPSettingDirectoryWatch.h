@@ -55,7 +55,9 @@ class ZEPSettingDirectoryWatch {
 
   // What stands at the file now: device, inode, size, modification and
   // change times; "-" when nothing does, "?" when it cannot be looked at.
-  static std::string Signature(const std::string& path);
+  // *modifiedSecond (when not null) receives the second of its last
+  // modification (0 when there is no file).
+  static std::string Signature(const std::string& path, long long* modifiedSecond = nullptr);
   // Whether `path` is on a file system that other machines change without
   // an inotify event here (NFS, SMB, FUSE, AFS, Ceph, 9P and others).
   static bool OnNetworkFileSystem(const std::string& path);
