@@ -71,7 +71,8 @@ const char* ExitStatusKind(int status) {
 
 JsonErrorReport::CountingBuffer::int_type JsonErrorReport::CountingBuffer::overflow(
     int_type character) {
-  if (traits_type::eq_int_type(character, traits_type::eof())) return traits_type::not_eof(character);
+  if (traits_type::eq_int_type(character, traits_type::eof()))
+    return traits_type::not_eof(character);
   ++_count;
   return _target->sputc(traits_type::to_char_type(character));
 }
