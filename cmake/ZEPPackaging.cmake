@@ -56,9 +56,9 @@ add_custom_command(
 add_custom_target(zep_changelogs ALL DEPENDS ${changelogs})
 foreach(package_component IN ITEMS Runtime Development)
   if(package_component STREQUAL "Runtime")
-    set(doc_dir "${CMAKE_INSTALL_DATAROOTDIR}/doc/${ZEP_PACKAGE_NAME}")
+    set(doc_dir "${ZEP_INSTALL_DOCDIR}")
   else()
-    set(doc_dir "${CMAKE_INSTALL_DATAROOTDIR}/doc/${ZEP_PACKAGE_NAME}-dev")
+    set(doc_dir "${ZEP_INSTALL_DOCDIR}-dev")
   endif()
   install(FILES packaging/debian/copyright ${changelogs}
     DESTINATION "${doc_dir}" COMPONENT ${package_component})

@@ -225,9 +225,18 @@ TEST_F(Documentation, TheManualPageRendersWithoutWarnings) {
   EXPECT_EQ(groff.status, 0);
   EXPECT_EQ(groff.err, "");
   for (const char* part : {"NAME", "SYNOPSIS", "zepprtadmin", "Exit status", "ENVIRONMENT", "FILES",
-                           "EXAMPLES", "set-new-directory", "watch"}) {
+                           "EXAMPLES", "set-new-directory", "watch", "JSON", "\"error\"",
+                           "SEE ALSO", ZEPPRTADMIN_INSTALLED_README}) {
     EXPECT_NE(groff.out.find(part), std::string::npos) << part;
   }
+  // The reader is sent to what is installed, not to the sources; and what
+  // --version says beyond the version is no line of any section.
+  EXPECT_EQ(groff.out.find("in the sources"), std::string::npos);
+  const std::string version = Succeed({"--version"});
+  const std::string versionRest = version.substr(version.find('\n') + 1);
+  ASSERT_FALSE(versionRest.empty());
+  EXPECT_EQ(groff.out.find(versionRest.substr(0, versionRest.size() - 1)), std::string::npos)
+      << groff.out;
   const ToolRun man = RunProgram({"man", "--warnings", "-l", "-Tutf8", page});
   if (man.status != 127 && man.status != -1) {
     EXPECT_EQ(man.status, 0);
