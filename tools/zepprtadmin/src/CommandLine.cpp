@@ -6,7 +6,7 @@
 
 #include "Commands.h"
 #include "SettingsTextFormat.h"
-#include "Utf8.h"
+#include "ZEPUtf8.h"
 
 #ifndef ZEPPRTADMIN_VERSION
 #error "ZEPPRTADMIN_VERSION must be defined (the project's version, set by CMake)"
@@ -347,7 +347,7 @@ bool ParseArguments(const CommandEntry& command, const std::vector<std::string>&
       command.kind == CommandKind::SetDirectories || command.kind == CommandKind::SetGroups ||
       command.kind == CommandKind::SetNewDirectory || command.kind == CommandKind::SetDriverConfig;
   for (std::size_t i = 0; storesValues && i < values.size(); ++i) {
-    if (!IsStorableText(values[i])) {
+    if (!zeputf::IsValidUtf8(values[i].data(), values[i].size())) {
       error = "value " + std::to_string(i + 1) + " of " + name + " is not valid UTF-8 text";
       return false;
     }
