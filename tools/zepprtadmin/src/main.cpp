@@ -1,6 +1,7 @@
 // zepprtadmin: shows and changes the printer settings (see `zepprtadmin help`).
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,15 +10,10 @@
 #include "ComponentLoader.h"
 #include "ComponentPrinterSettings.h"
 #include "Environment.h"
+#include "HelpText.h"
 #include "Watch.h"
 
 namespace {
-
-bool NeedsNoComponent(zepprtadmin::CommandKind command) {
-  return command == zepprtadmin::CommandKind::Help ||
-         command == zepprtadmin::CommandKind::Version ||
-         command == zepprtadmin::CommandKind::ListNames;
-}
 
 int Finish(int status) {
   std::cout.flush();
@@ -37,18 +33,9 @@ int Run(int argc, char** argv) {
     return zepprtadmin::kExitUsage;
   }
   const zepprtadmin::Request& request = parsed.request;
-  if (NeedsNoComponent(request.command)) {
-    // These commands never touch the settings.
-    std::string text;
-    if (request.command == zepprtadmin::CommandKind::Help) {
-      text = request.helpTopic ? zepprtadmin::CommandHelpText(*request.helpTopic)
-                               : zepprtadmin::UsageText();
-    } else if (request.command == zepprtadmin::CommandKind::Version) {
-      text = zepprtadmin::VersionText();
-    } else {
-      zepprtadmin::ListNames(request.listNames, text);
-    }
-    std::cout << text;
+  // Help, --version and --list-names never touch the settings.
+  if (const std::optional<std::string> text = zepprtadmin::TextWithoutSettings(request)) {
+    std::cout << *text;
     return Finish(zepprtadmin::kExitSuccess);
   }
   // The repository reads the variables when it is made, as the component
