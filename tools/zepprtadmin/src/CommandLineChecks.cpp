@@ -196,8 +196,8 @@ bool CheckOptionsOf(const CommandEntry& command, unsigned given, std::string& er
 bool CheckListNamesTopic(std::string_view what, std::string& error) {
   std::string words;
   if (ListNames(what, words)) return true;
-  error = "--list-names takes commands, settings, options or a command's name, not " +
-          QuoteText(what);
+  error =
+      "--list-names takes commands, settings, options or a command's name, not " + QuoteText(what);
   return false;
 }
 
