@@ -42,7 +42,7 @@ class ZEPPrtSettingAccess {
   // addresses in `entries` (room for `count`); true when exactly `count`
   // were read.
   bool ReadStringList(const char* key, long count, ZEPUnicodeString** entries,
-                                            ZEPListValZEPUnicodeString& list);
+                      ZEPListValZEPUnicodeString& list);
   // Locks (lock not 0) or unlocks every key of a null-ended key list:
   // 0 when every key answered 0, else 0x80004005. Every key is tried.
   long LockKeys(char** keys, unsigned char lock);
@@ -57,12 +57,9 @@ class ZEPPrtSettingAccess {
   // and one placeholder under each array key. 0 when every write was
   // stored; otherwise 0x80004005, and every key written is put back as it
   // was (a refused count write stores nothing and stops at once).
-  long WriteListSetting(char** setting, int count,
-                                              const ZEPListValZEPUnicodeString& first,
-                                              const ZEPListValZEPUnicodeString& second,
-                                              EntryFunction makeSecondEntry,
-                                              const char* firstPlaceholder,
-                                              const char* secondPlaceholder);
+  long WriteListSetting(char** setting, int count, const ZEPListValZEPUnicodeString& first,
+                        const ZEPListValZEPUnicodeString& second, EntryFunction makeSecondEntry,
+                        const char* firstPlaceholder, const char* secondPlaceholder);
   // What ReadListSetting found: a failure (both lists emptied), a count of 0
   // or less with its placeholders (both lists empty), or the stored lists.
   enum class ListRead { Failed, Empty, Filled };
@@ -74,20 +71,16 @@ class ZEPPrtSettingAccess {
   // placeholders, which are discarded. The second array's entries are
   // returned as `returnSecond` makes them, or as stored when it is null.
   ListRead ReadListSetting(char** setting, ZEPListValZEPUnicodeString& first,
-                                                 ZEPListValZEPUnicodeString& second,
-                                                 ReturnFunction returnSecond);
+                           ZEPListValZEPUnicodeString& second, ReturnFunction returnSecond);
   // Reads every string `key` holds (`expected` of them, or more) into
   // `read`; false when memory ran out.
-  bool ReadWholeStringKey(const char* key, long expected,
-                                                ZEPPrtStoredKey& read);
+  bool ReadWholeStringKey(const char* key, long expected, ZEPPrtStoredKey& read);
   // What the list setting's keys hold now; false when that cannot be read
   // whole for lack of memory.
-  bool SnapshotListSetting(char** setting,
-                                                 ZEPPrtListSettingSnapshot& snapshot);
+  bool SnapshotListSetting(char** setting, ZEPPrtListSettingSnapshot& snapshot);
   // Puts back the keys in `written` (bit 0 the count, bits 1 and 2 the
   // arrays) as `snapshot` holds them.
-  void RestoreListSetting(char** setting, ZEPPrtListSettingSnapshot& snapshot,
-                                                unsigned written);
+  void RestoreListSetting(char** setting, ZEPPrtListSettingSnapshot& snapshot, unsigned written);
 
   // The one-string settings (new printer directory, driver configuration
   // path), given by their key-table entry: the name, then the key.
@@ -96,16 +89,14 @@ class ZEPPrtSettingAccess {
   // Reads the key into `value` (kept as it was when nothing is read) and,
   // when `value` is then empty, gives it the default, unless "Version"
   // forbids reading. 0 when the key was read, else 0x80004005.
-  long ReadStringSetting(char** setting, ZEPUnicodeString& value,
-                                               DefaultPathFunction giveDefault);
+  long ReadStringSetting(char** setting, ZEPUnicodeString& value, DefaultPathFunction giveDefault);
   // Stores "Version" = 1, then a copy of `value` under the key.
   long WriteStringSetting(char** setting, const ZEPUnicodeString& value);
   // Describes a setting by its first key and, on a record and a result that
   // is not a failure, binds the setting's own information and lock
   // operations, the single controller and the setting's name.
-  long DescribeSetting(char** setting, ZEPSettingInfo* info,
-                                             ZEPSettingInfo::InfoFunction describe,
-                                             ZEPSettingInfo::LockFunction lock);
+  long DescribeSetting(char** setting, ZEPSettingInfo* info, ZEPSettingInfo::InfoFunction describe,
+                       ZEPSettingInfo::LockFunction lock);
 
  private:
   // The controller's repository calls, which its base class keeps protected.
@@ -115,7 +106,9 @@ class ZEPPrtSettingAccess {
   long ReadAttr(const char* key, ZEPUnicodeString** values, long count) {
     return _controller.ReadAttr(key, values, count);
   }
-  long ReadAttr(const char* key, ZEPUnicodeString* value) { return _controller.ReadAttr(key, value); }
+  long ReadAttr(const char* key, ZEPUnicodeString* value) {
+    return _controller.ReadAttr(key, value);
+  }
   long WriteAttr(const char* key, int* values, long count) {
     return _controller.WriteAttr(key, values, count);
   }
