@@ -287,6 +287,8 @@ int Get(const Request& request, PrinterSettingsAccess& settings, CommandStreams 
   const SettingReport report = ReadReport(settings, request.settings.at(0));
   if (report.failed) {
     ReportUnreadable(streams.err, report);
+    // The document of show, the setting with its error in it.
+    if (request.json) PrintJson({report}, settings, streams.out);
     return kExitFailure;
   }
   const bool notSet = report.stored == SettingReport::Stored::None;
@@ -667,22 +669,6 @@ void ReportUnreadableSetting(std::ostream& err, const SettingReport& report) {
 }
 
 int RunCommand(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
-  switch (request.command) {
-    case CommandKind::Help:
-      streams.out << (request.helpTopic ? CommandHelpText(*request.helpTopic) : UsageText());
-      return kExitSuccess;
-    case CommandKind::Version:
-      streams.out << VersionText();
-      return kExitSuccess;
-    case CommandKind::ListNames: {
-      std::string words;
-      ListNames(request.listNames, words);
-      streams.out << words;
-      return kExitSuccess;
-    }
-    default:
-      break;
-  }
   // Levels that could not be read are said first: every answer below may
   // depend on them.
   for (const std::string& warning : LayerWarnings(settings.Layers()))
@@ -691,7 +677,10 @@ int RunCommand(const Request& request, PrinterSettingsAccess& settings, CommandS
     case CommandKind::Help:
     case CommandKind::Version:
     case CommandKind::ListNames:
-      break;
+      // Answered before any settings are had (TextWithoutSettings).
+      streams.err << kPrefix << "internal error: " << CommandName(request.command)
+                  << " is not a command on the settings\n";
+      return kExitFailure;
     case CommandKind::Show:
       return Show(request, settings, streams);
     case CommandKind::Get:
