@@ -74,8 +74,8 @@ bool ParseProgramOptions(const QStringList& arguments, ProgramOptions& options, 
 
 void ApplyProgramOptions(const ProgramOptions& options) {
   if (!options.settingsDirectory.isEmpty()) {
-    ::setenv(zepprtadmin::kUserSettingPathVariable, options.settingsDirectory.toLocal8Bit().constData(),
-             1);
+    ::setenv(zepprtadmin::kUserSettingPathVariable,
+             options.settingsDirectory.toLocal8Bit().constData(), 1);
   }
   if (!options.referenceDirectories.isEmpty()) {
     ::setenv(zepprtadmin::kReferenceSettingPathVariable,

@@ -9,10 +9,10 @@
 namespace zepprtoptions {
 
 struct ProgramOptions {
-  QString settingsDirectory;     // --settings-dir
+  QString settingsDirectory;         // --settings-dir
   QStringList referenceDirectories;  // --reference-dir, most authoritative first
-  bool administration = false;   // --admin
-  QString componentPath;         // --component
+  bool administration = false;       // --admin
+  QString componentPath;             // --component
 };
 
 // Parses the arguments (QCoreApplication::arguments()). --help and

@@ -1,9 +1,9 @@
 #include "DirectoriesModel.h"
 
 #include <QBrush>
-#include <algorithm>
 #include <QGuiApplication>
 #include <QPalette>
+#include <algorithm>
 
 #include "VariableMeaning.h"
 

@@ -33,8 +33,9 @@ QString StorableTextProblem(const QString& text) {
     return Tr("holds a NUL character, which a setting cannot store: remove it");
   }
   if (HasUnpairedSurrogate(text)) {
-    return Tr("holds a broken character (half of a surrogate pair), which a setting cannot "
-              "store: type the character again");
+    return Tr(
+        "holds a broken character (half of a surrogate pair), which a setting cannot "
+        "store: type the character again");
   }
   const qsizetype bytes = text.toUtf8().size();
   if (!ZEPIsStorableSettingText(static_cast<std::size_t>(bytes))) {

@@ -5,10 +5,10 @@
 
 #include "ComponentLoader.h"
 #include "ComponentPrinterSettings.h"
-#include "ZEPISysSettingController.h"
 #include "ResultCodeText.h"
 #include "SettingInfoText.h"
 #include "StorageMessages.h"
+#include "ZEPISysSettingController.h"
 
 namespace zepprtoptions {
 namespace {
@@ -22,7 +22,8 @@ std::string Tr(const char* text) {
 // "%1"-style arguments filled in order, as QString::arg does.
 std::string Format(const char* text, std::initializer_list<std::string> arguments) {
   QString result = QCoreApplication::translate(kContext, text);
-  for (const std::string& argument : arguments) result = result.arg(QString::fromStdString(argument));
+  for (const std::string& argument : arguments)
+    result = result.arg(QString::fromStdString(argument));
   return result.toStdString();
 }
 
@@ -182,16 +183,16 @@ std::optional<ChangeFailure> PageSettings::Write(const SettingChange& change,
   ChangeFailure failure;
   failure.setting = setting;
   if (const auto level = LockingLevelAbove(now)) {
-    failure.message = zepprtadmin::DescribeLockRefusal(zepprtadmin::SettingName(setting), *level,
-                                                       layers) +
-                      Tr(". Nothing was saved.");
+    failure.message =
+        zepprtadmin::DescribeLockRefusal(zepprtadmin::SettingName(setting), *level, layers) +
+        Tr(". Nothing was saved.");
   } else if (const ZEPSettingLayerStatus* unavailable = UnavailableLevelAbove(layers)) {
     failure.message = UnavailableLevelText(*unavailable);
   } else {
-    failure.message = Format(QT_TRANSLATE_NOOP("zepprtoptions::PageSettings",
-                                               "Cannot change %1: %2. Nothing was saved."),
-                             {zepprtadmin::SettingName(setting),
-                              zepprtadmin::DescribeResultCode(result)});
+    failure.message =
+        Format(QT_TRANSLATE_NOOP("zepprtoptions::PageSettings",
+                                 "Cannot change %1: %2. Nothing was saved."),
+               {zepprtadmin::SettingName(setting), zepprtadmin::DescribeResultCode(result)});
   }
   return failure;
 }

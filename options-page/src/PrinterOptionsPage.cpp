@@ -238,7 +238,8 @@ bool PrinterOptionsPage::load(const QString& componentPath) {
   if (d->settings.Loaded()) return true;
   std::string error;
   if (!d->settings.Load(componentPath.toStdString(), error)) {
-    d->loadError = tr("The printer settings cannot be shown: %1").arg(QString::fromStdString(error));
+    d->loadError =
+        tr("The printer settings cannot be shown: %1").arg(QString::fromStdString(error));
     ShowBanner(d->errorBanner, d->loadError);
     return false;
   }

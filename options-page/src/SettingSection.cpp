@@ -124,8 +124,7 @@ void SettingSection::showProblem(const QString& text) {
   _problem->setVisible(!text.isEmpty());
 }
 
-void SettingSection::describe(QWidget* widget, const QString& description,
-                              const QString& problem) {
+void SettingSection::describe(QWidget* widget, const QString& description, const QString& problem) {
   widget->setAccessibleDescription(problem.isEmpty() ? description
                                                      : problem + QLatin1Char(' ') + description);
 }

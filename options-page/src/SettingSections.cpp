@@ -84,15 +84,13 @@ DirectoriesSection::DirectoriesSection(QWidget* parent)
 
   _add = Button(tr("&Add…"), QStringLiteral("directoriesAdd"), tr("Add a printer directory"),
                 tr("Adds a directory after the selected one"), this);
-  _edit = Button(tr("Ed&it…"), QStringLiteral("directoriesEdit"),
-                 tr("Edit the printer directory"),
+  _edit = Button(tr("Ed&it…"), QStringLiteral("directoriesEdit"), tr("Edit the printer directory"),
                  tr("Changes the selected directory or its protection"), this);
   _remove = Button(tr("Re&move"), QStringLiteral("directoriesRemove"),
                    tr("Remove the printer directory"), tr("Removes the selected directory"), this);
   _up = Button(tr("Move &up"), QStringLiteral("directoriesUp"), tr("Move the directory up"),
                tr("Looks the selected directory up one place earlier"), this);
-  _down = Button(tr("Move dow&n"), QStringLiteral("directoriesDown"),
-                 tr("Move the directory down"),
+  _down = Button(tr("Move dow&n"), QStringLiteral("directoriesDown"), tr("Move the directory down"),
                  tr("Looks the selected directory up one place later"), this);
   connect(_add, &QPushButton::clicked, this, &DirectoriesSection::addEntry);
   connect(_edit, &QPushButton::clicked, this, &DirectoriesSection::editEntry);
@@ -131,7 +129,8 @@ void DirectoriesSection::setValue(const SettingValue& value) {
   QList<DirectoryRow> rows;
   rows.reserve(static_cast<qsizetype>(value.directories.size()));
   for (const PrinterDirectory& directory : value.directories) {
-    rows.append({QString::fromStdString(directory.path), directory.state == ZEPPrtStateWordProtect});
+    rows.append(
+        {QString::fromStdString(directory.path), directory.state == ZEPPrtStateWordProtect});
   }
   const int current = currentRow();
   _model->setRows(rows);
@@ -266,9 +265,8 @@ PathSection::PathSection(SettingId setting, QWidget* parent)
     emit edited();
   });
 
-  auto* label = new QLabel(directory ? tr("New printer director&y:")
-                                     : tr("Driver con&figuration file:"),
-                           this);
+  auto* label = new QLabel(
+      directory ? tr("New printer director&y:") : tr("Driver con&figuration file:"), this);
   label->setBuddy(_field);
   _browse = Button(directory ? tr("&Browse…") : tr("Bro&wse…"), name + QStringLiteral("Browse"),
                    directory ? tr("Browse for the new printer directory")

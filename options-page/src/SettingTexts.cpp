@@ -31,8 +31,7 @@ QString SettingTitle(SettingId setting) {
 
 QString LayerName(int level, const std::vector<ZEPSettingLayerStatus>& layers) {
   const ZEPSettingLayerStatus* layer = zepprtadmin::FindLayer(layers, level);
-  const QString directory =
-      layer != nullptr ? QString::fromStdString(layer->directory) : QString();
+  const QString directory = layer != nullptr ? QString::fromStdString(layer->directory) : QString();
   if (level >= 0) {
     return directory.isEmpty() ? Tr("administration level %1").arg(level)
                                : Tr("administration level %1 (%2)").arg(level).arg(directory);
@@ -62,13 +61,11 @@ QString OriginText(const SettingSnapshot& snapshot,
       case ZEPSettingOriginAdmin:
         if (administration && state.originLevel == 0) {
           text = source.isEmpty() ? Tr("From: this level, administration level 0")
-                                  : Tr("From: this level, administration level 0 (%1)")
-                                        .arg(source);
+                                  : Tr("From: this level, administration level 0 (%1)").arg(source);
         } else {
-          text = source.isEmpty() ? Tr("From: administration level %1").arg(state.originLevel)
-                                  : Tr("From: administration level %1 (%2)")
-                                        .arg(state.originLevel)
-                                        .arg(source);
+          text = source.isEmpty()
+                     ? Tr("From: administration level %1").arg(state.originLevel)
+                     : Tr("From: administration level %1 (%2)").arg(state.originLevel).arg(source);
         }
         break;
       default:
@@ -112,8 +109,9 @@ QString ChangedMeanwhileText(const SettingSnapshot& now,
 }
 
 QString LockedMeanwhileText() {
-  return Tr("This setting was locked meanwhile, so your change to it cannot be saved and was "
-            "dropped; the locked value is shown.");
+  return Tr(
+      "This setting was locked meanwhile, so your change to it cannot be saved and was "
+      "dropped; the locked value is shown.");
 }
 
 }  // namespace zepprtoptions

@@ -32,8 +32,7 @@ QString SummarizeValue(const SettingSnapshot& snapshot);
 
 // What the page says of an edited setting whose stored value changed.
 QString ChangedMeanwhileText(const SettingSnapshot& now,
-                             const std::vector<ZEPSettingLayerStatus>& layers,
-                             bool administration);
+                             const std::vector<ZEPSettingLayerStatus>& layers, bool administration);
 // ... and of an edited setting that a level locked meanwhile.
 QString LockedMeanwhileText();
 

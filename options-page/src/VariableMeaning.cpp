@@ -1,7 +1,6 @@
 #include "VariableMeaning.h"
 
 #include <QCoreApplication>
-
 #include <cstdlib>
 
 namespace zepprtoptions {
@@ -40,9 +39,7 @@ QString DescribeMeaning(const VariableMeaning& meaning) {
                 .arg(names)
           : QCoreApplication::translate("zepprtoptions::VariableMeaning", "%1 are not set here")
                 .arg(names);
-  return meaning.expanded.isEmpty()
-             ? note
-             : QStringLiteral("%1 (%2)").arg(meaning.expanded, note);
+  return meaning.expanded.isEmpty() ? note : QStringLiteral("%1 (%2)").arg(meaning.expanded, note);
 }
 
 }  // namespace zepprtoptions

@@ -1,10 +1,10 @@
 // Pictures of the page as a person sees it, kept under the build tree's
 // screenshots/ (plain, with a locked setting, in administration mode, at
 // 200 %): each test also checks that what the picture is about is shown.
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
-#include <QImage>
 
 #include "PageTestSupport.h"
 
@@ -14,7 +14,8 @@ namespace {
 class ScreenshotTest : public PageTest {
  protected:
   void SeedSite() {
-    AdminTool({"set-directories", "/srv/zep/printers:Protect", "${ZEPUserSettingPath}/printers:Free"});
+    AdminTool(
+        {"set-directories", "/srv/zep/printers:Protect", "${ZEPUserSettingPath}/printers:Free"});
     AdminTool({"set-driver-config", "/srv/zep/Drivers.cfg"});
     AdminTool({"set-groups", "office=lp1,lp2", "lab=lab-color"});
   }
