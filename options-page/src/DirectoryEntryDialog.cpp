@@ -78,9 +78,15 @@ DirectoryRow DirectoryEntryDialog::entry() const {
 }
 
 void DirectoryEntryDialog::accept() {
-  const QString problem = DirectoryProblem(_directory->text());
+  const QString text = _directory->text();
+  QString problem;
+  if (text.trimmed().isEmpty()) {
+    problem = tr("Type the directory: an entry without one cannot be saved.");
+  } else if (const QString storable = StorableTextProblem(text); !storable.isEmpty()) {
+    problem = tr("The directory %1.").arg(storable);
+  }
   if (!problem.isEmpty()) {
-    _problem->setText(tr("The directory %1.").arg(problem));
+    _problem->setText(problem);
     _problem->show();
     _directory->setAccessibleDescription(_problem->text());
     _directory->setStyleSheet(QStringLiteral("border: 2px solid #c00000;"));

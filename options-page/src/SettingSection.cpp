@@ -86,6 +86,11 @@ SettingSection::SettingSection(SettingId setting, const SectionTexts& texts, QWi
   layout->addWidget(_lockBox);
 }
 
+void SettingSection::orderTabsAfter(QWidget* lastEditorControl) {
+  setTabOrder(lastEditorControl, _reset);
+  setTabOrder(_reset, _lockBox);
+}
+
 void SettingSection::setOrigin(const QString& text) {
   _origin->setText(text);
   _origin->setAccessibleDescription(text);

@@ -58,6 +58,11 @@ class SettingSection : public QGroupBox {
 
   bool locked() const { return _locked; }
 
+  // Puts Reset and the lock box after `lastEditorControl` in the tab
+  // order, as they are shown below the editor. Called once the editor is
+  // built.
+  void orderTabsAfter(QWidget* lastEditorControl);
+
  signals:
   // The user changed the editor's value.
   void edited();

@@ -112,6 +112,7 @@ DirectoriesSection::DirectoriesSection(QWidget* parent)
   row->addLayout(buttons);
   editorLayout()->addWidget(label);
   editorLayout()->addLayout(row);
+  orderTabsAfter(_down);
   updateButtons();
 }
 
@@ -288,6 +289,7 @@ PathSection::PathSection(SettingId setting, QWidget* parent)
   editorLayout()->addWidget(label);
   editorLayout()->addLayout(row);
   editorLayout()->addWidget(_meaning);
+  orderTabsAfter(_browse);
 }
 
 SettingValue PathSection::value() const {
@@ -392,6 +394,7 @@ GroupsSection::GroupsSection(QWidget* parent)
   row->addLayout(buttons);
   editorLayout()->addWidget(label);
   editorLayout()->addLayout(row);
+  orderTabsAfter(_remove);
   updateButtons();
 }
 

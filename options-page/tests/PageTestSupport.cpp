@@ -1,6 +1,7 @@
 #include "PageTestSupport.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -24,6 +25,8 @@ void PageTest::SetUp() {
   QFile::setPermissions(QString::fromStdString(runtime),
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  // A test that wants the default list's third entry sets it.
+  ::unsetenv("ZEPPrintersPath");
 }
 
 void PageTest::TearDown() {
@@ -85,7 +88,6 @@ PrinterOptionsDialog& PageTest::Open(bool administration, double scale) {
   ::setenv("ZEPUserSettingPath", user.c_str(), 1);
   ::setenv("ZEPReferenceSettingPath", site.c_str(), 1);
   if (administration) ::setenv("ZEPSettingAdministrationMode", "1", 1);
-  ::unsetenv("ZEPPrintersPath");
   application = std::make_unique<QApplication>(_argc, _argv);
   dialog = std::make_unique<PrinterOptionsDialog>();
   EXPECT_TRUE(dialog->load()) << dialog->page()->loadError().toStdString();
@@ -104,6 +106,13 @@ void PageTest::TypeInto(QLineEdit* field, const QString& text) {
 
 void PageTest::Click(QAbstractButton* button) {
   ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString() << " is disabled";
+  if (qobject_cast<QCheckBox*>(button) != nullptr) {
+    // A box stretched across its row takes a click on its text only: the
+    // keyboard toggles it wherever it is.
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    return;
+  }
   QTest::mouseClick(button, Qt::LeftButton);
 }
 

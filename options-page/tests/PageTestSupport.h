@@ -72,7 +72,7 @@ class PageTest : public ::testing::Test {
   void Screenshot(const QString& name);
 
   zeptesting::TemporaryDirectory temporary{"zepprtoptions-test"};
-  const std::string user = temporary.Sub("user");
+  std::string user = temporary.Sub("user");  // a test may name another
   const std::string site = temporary.Sub("site");
   std::unique_ptr<QApplication> application;
   std::unique_ptr<PrinterOptionsDialog> dialog;
