@@ -29,6 +29,9 @@ class PrinterOptionsDialog : public QDialog {
   // Cancel, Escape, closing the window: drops every change.
   void reject() override;
 
+  // The page whole, within most of the screen.
+  QSize sizeHint() const override;
+
  private:
   void updateButtons();
 

@@ -62,6 +62,10 @@ class PrinterOptionsPage : public QWidget {
   // What the page shows as the last failure; empty when none.
   QString errorText() const;
 
+  // The size that shows every setting without scrolling; the page scrolls
+  // in anything smaller.
+  QSize sizeHint() const override;
+
  signals:
   // hasChanges() may have changed.
   void changesChanged(bool hasChanges);

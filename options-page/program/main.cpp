@@ -59,5 +59,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   dialog.show();
+  dialog.activateWindow();
   return application.exec();
 }

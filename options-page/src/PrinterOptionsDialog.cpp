@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "PrinterOptionsPage.h"
@@ -57,6 +58,16 @@ void PrinterOptionsDialog::accept() {
 void PrinterOptionsDialog::reject() {
   _page->cancel();
   QDialog::reject();
+}
+
+QSize PrinterOptionsDialog::sizeHint() const {
+  QSize size = _page->sizeHint().grownBy(layout()->contentsMargins());
+  size.rheight() += layout()->spacing() + _buttons->sizeHint().height();
+  size = size.expandedTo(QDialog::sizeHint());
+  if (const QScreen* shown = screen()) {
+    size = size.boundedTo(shown->availableGeometry().size() * 0.9);
+  }
+  return size;
 }
 
 void PrinterOptionsDialog::updateButtons() {

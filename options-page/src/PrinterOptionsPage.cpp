@@ -2,7 +2,9 @@
 
 #include <QLabel>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -271,6 +273,20 @@ bool PrinterOptionsPage::hasChanges() const {
 }
 
 QString PrinterOptionsPage::errorText() const { return d->errorText; }
+
+QSize PrinterOptionsPage::sizeHint() const {
+  QSize size = d->content->sizeHint();
+  // Wrapped texts ask for little width: room for a full path on one line.
+  size.setWidth(std::max(size.width(), fontMetrics().averageCharWidth() * 110));
+  size.setHeight(d->content->heightForWidth(size.width()) > 0
+                     ? std::max(size.height(), d->content->heightForWidth(size.width()))
+                     : size.height());
+  size.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  for (QLabel* banner : {d->modeBanner, d->warningBanner, d->errorBanner}) {
+    if (!banner->isHidden()) size.rheight() += banner->heightForWidth(size.width());
+  }
+  return size;
+}
 
 bool PrinterOptionsPage::apply() {
   if (!isLoaded()) return false;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -260,7 +261,10 @@ PathSection::PathSection(SettingId setting, QWidget* parent)
   _field->setAccessibleDescription(_description);
   _field->setPlaceholderText(tr("Empty: the default applies"));
   _field->setClearButtonEnabled(true);
-  connect(_field, &QLineEdit::textEdited, this, [this] {
+  // Every change but the page's own counts as an edit: typing, and the
+  // text an assistive technology sets through the accessibility interface.
+  connect(_field, &QLineEdit::textChanged, this, [this] {
+    if (_showingValue) return;
     showMeaning();
     clearProblems();
     emit edited();
@@ -299,6 +303,7 @@ SettingValue PathSection::value() const {
 }
 
 void PathSection::setValue(const SettingValue& value) {
+  const QScopedValueRollback showing(_showingValue, true);
   _field->setText(QString::fromStdString(value.path));
   _field->setCursorPosition(0);
   showMeaning();
@@ -337,11 +342,7 @@ void PathSection::browse() {
       setting() == SettingId::NewPrinterDirectory
           ? QFileDialog::getExistingDirectory(this, SettingTitle(setting()), start)
           : QFileDialog::getOpenFileName(this, SettingTitle(setting()), start);
-  if (chosen.isEmpty() || chosen == _field->text()) return;
-  _field->setText(chosen);
-  showMeaning();
-  clearProblems();
-  emit edited();
+  if (!chosen.isEmpty()) _field->setText(chosen);
 }
 
 void PathSection::showMeaning() {

@@ -72,6 +72,7 @@ class PathSection : public SettingSection {
   QPushButton* _browse;
   QLabel* _meaning;
   QString _description;
+  bool _showingValue = false;  // setValue's own change of the text
 };
 
 class GroupsSection : public SettingSection {

@@ -24,8 +24,8 @@ TEST_F(AdministrationTest, EditsLevelZeroWithALockBoxPerSettingAndOkPublishes) {
   EXPECT_EQ(Find<QLabel>("modeBanner")->text().toStdString(),
             "Administration mode: you are editing administration level 0 (" + site +
                 "), which every user it serves reads. OK and Apply publish it.");
-  for (const char* box : {"directoriesLockBox", "new-directoryLockBox", "driver-configLockBox",
-                          "groupsLockBox"}) {
+  for (const char* box :
+       {"directoriesLockBox", "new-directoryLockBox", "driver-configLockBox", "groupsLockBox"}) {
     EXPECT_TRUE(Find<QCheckBox>(box)->isVisible()) << box;
   }
   // The level's own lock refuses nothing to the level itself.
@@ -45,8 +45,7 @@ TEST_F(AdministrationTest, EditsLevelZeroWithALockBoxPerSettingAndOkPublishes) {
   // Every user now reads the level's value, locked, over their own.
   EXPECT_EQ(Get("new-directory"), "/srv/zep/new");
   const std::string info = Tool({"info", "new-directory", "groups"});
-  EXPECT_NE(info.find("NewPrinterDirectory:\n  origin: administration level 0"),
-            std::string::npos)
+  EXPECT_NE(info.find("NewPrinterDirectory:\n  origin: administration level 0"), std::string::npos)
       << info;
   EXPECT_NE(info.find("locked: yes, by administration level 0 (" + site + ")"), std::string::npos)
       << info;
@@ -76,8 +75,8 @@ TEST_F(AdministrationTest, PublishRefusedByALockFileNamesItAndKeepsTheEdit) {
   Click(Find<QPushButton>("okButton"));
   EXPECT_TRUE(dialog->isVisible());
   const std::string message = Find<QLabel>("errorBanner")->text().toStdString();
-  EXPECT_NE(message.find("Cannot publish administration level 0 (" + site +
-                         "): its lock file " + lockFile + " is held by"),
+  EXPECT_NE(message.find("Cannot publish administration level 0 (" + site + "): its lock file " +
+                         lockFile + " is held by"),
             std::string::npos)
       << message;
   EXPECT_NE(message.find("if none is running, remove " + lockFile), std::string::npos) << message;
