@@ -662,8 +662,11 @@ int Reset(const Request& request, PrinterSettingsAccess& settings, std::ostream&
 
 }  // namespace
 
-int RunCommand(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams,
-               const SelfInvocation& self) {
+void ReportUnreadableSetting(std::ostream& err, const SettingReport& report) {
+  ReportUnreadable(err, report);
+}
+
+int RunCommand(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
   switch (request.command) {
     case CommandKind::Help:
       streams.out << (request.helpTopic ? CommandHelpText(*request.helpTopic) : UsageText());
@@ -721,7 +724,7 @@ int RunCommand(const Request& request, PrinterSettingsAccess& settings, CommandS
     case CommandKind::History:
       return History(request, settings, streams);
     case CommandKind::Watch:
-      return RunWatch(request, settings, streams, self);
+      return RunWatch(request, settings, streams);
   }
   return kExitFailure;
 }

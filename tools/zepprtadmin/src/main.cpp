@@ -69,9 +69,7 @@ int Run(int argc, char** argv) {
                                             : zepprtadmin::kExitFailure;
   }
   zepprtadmin::ComponentPrinterSettings settings(component.Settings(), component.Controller());
-  zepprtadmin::SelfInvocation self;
-  self.componentPath = request.componentPath;
-  return Finish(zepprtadmin::RunCommand(request, settings, {std::cin, std::cout, std::cerr}, self));
+  return Finish(zepprtadmin::RunCommand(request, settings, {std::cin, std::cout, std::cerr}));
 }
 
 }  // namespace
