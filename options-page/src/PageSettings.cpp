@@ -81,6 +81,10 @@ bool PageSettings::Load(const std::string& componentPath, std::string& error) {
   return true;
 }
 
+ZEPBaseUnknown* PageSettings::ChangePublisher() const {
+  return _access != nullptr ? _access->ChangePublisher() : nullptr;
+}
+
 std::vector<ZEPSettingLayerStatus> PageSettings::Layers() const { return _access->Layers(); }
 
 bool PageSettings::AdministrationMode() const {

@@ -84,6 +84,10 @@ class PageSettings {
   bool Load(const std::string& componentPath, std::string& error);
   bool Loaded() const { return _access != nullptr; }
 
+  // The object that publishes the settings' changes (the component's
+  // controller), or null.
+  ZEPBaseUnknown* ChangePublisher() const;
+
   // The repository's layers, as this process reads them now.
   std::vector<ZEPSettingLayerStatus> Layers() const;
   bool AdministrationMode() const;

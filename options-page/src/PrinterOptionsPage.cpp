@@ -61,6 +61,7 @@ class PrinterOptionsPage::Private {
   void reset(SectionState& state);
   void storedChanged(SettingId setting);
   void notifyChanges();
+  void showWarnings();
   SectionState& stateOf(SettingId setting) { return sections[static_cast<std::size_t>(setting)]; }
 
   PrinterOptionsPage* q;
@@ -70,6 +71,7 @@ class PrinterOptionsPage::Private {
   bool administration = false;
   QString loadError;
   QString errorText;
+  QString liveProblem;  // why changes made elsewhere do not show
   QLabel* modeBanner = nullptr;
   QLabel* warningBanner = nullptr;
   QLabel* errorBanner = nullptr;
@@ -166,11 +168,16 @@ void PrinterOptionsPage::Private::refreshAll() {
                                       "it serves reads. OK and Apply publish it.")
                    .arg(LayerName(own ? own->level : 0, layers)));
   }
+  showWarnings();
+  notifyChanges();
+}
+
+void PrinterOptionsPage::Private::showWarnings() {
   QStringList warnings;
   for (const std::string& warning : zepprtadmin::LayerWarnings(layers))
     warnings.append(QString::fromStdString(warning));
+  if (!liveProblem.isEmpty()) warnings.append(liveProblem);
   ShowBanner(warningBanner, warnings.join(QLatin1Char('\n')));
-  notifyChanges();
 }
 
 void PrinterOptionsPage::Private::show(SectionState& state) {
@@ -226,6 +233,7 @@ void PrinterOptionsPage::Private::storedChanged(SettingId setting) {
       state.section->setNote(ChangedMeanwhileText(state.stored, layers, administration));
     }
   }
+  showWarnings();
   notifyChanges();
 }
 
@@ -253,8 +261,11 @@ bool PrinterOptionsPage::load(const QString& componentPath) {
   connect(d->watcher, &SettingsWatcher::settingChanged, this,
           [this](SettingId setting) { d->storedChanged(setting); });
   QString reason;
-  if (!d->watcher->start(reason)) {
-    setProperty("liveUpdates", reason);
+  if (!d->watcher->start(d->settings.ChangePublisher(), reason)) {
+    // The page works without; it says that it does not follow changes.
+    d->liveProblem =
+        tr("Changes made elsewhere are not shown while the page is open: %1.").arg(reason);
+    d->showWarnings();
   }
   return true;
 }

@@ -446,6 +446,10 @@
         <source>Nothing was saved: correct the marked fields of %1 first.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Changes made elsewhere are not shown while the page is open: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>zepprtoptions::SettingSection</name>
@@ -489,7 +493,15 @@
 <context>
     <name>zepprtoptions::SettingsWatcher</name>
     <message>
-        <source>this framework tells of no change to the settings</source>
+        <source>the system gives no descriptor to watch the settings with (too many open files or inotify instances?): changes made elsewhere show when the page is opened again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the component publishes no change of its settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the component&apos;s controller takes no callback for its changes</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
