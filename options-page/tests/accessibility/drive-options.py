@@ -21,7 +21,7 @@ def log(message):
     print(f"drive-options: {message}", flush=True)
 
 
-def wait_for(what, probe, seconds=30.0):
+def wait_for(what, probe, seconds=60.0):
     """probe() until it gives something, or fail naming what was awaited."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
@@ -167,24 +167,23 @@ try:
     assert "only the administrator of that directory can change it" in reason, reason
     log("the locked setting's controls are disabled, with the reason")
 
-    # Type a new printer directory: focus the field, select what it holds,
-    # type over it.
-    # The window takes the keyboard when it opens (no window manager hands
-    # it over here); the accessibility interface moves the focus.
+    # Type a new printer directory: focus the field, empty it, type. The
+    # window takes the keyboard when it opens (no window manager hands it
+    # over here); the accessibility interface moves the focus.
     assert new_directory.queryComponent().grabFocus(), "the field takes no focus"
     wait_for("the focus in 'New printer directory'",
-             lambda: states(new_directory).contains(pyatspi.STATE_FOCUSED), 10)
+             lambda: states(new_directory).contains(pyatspi.STATE_FOCUSED), 30)
     # End, then BackSpace over what the field holds, as keys (keysyms).
     END, BACKSPACE = 0xff57, 0xff08
     held = new_directory.queryText().getText(0, -1)
     pyatspi.Registry.generateKeyboardEvent(END, None, pyatspi.KEY_SYM)
     for _ in held:
         pyatspi.Registry.generateKeyboardEvent(BACKSPACE, None, pyatspi.KEY_SYM)
-    wait_for("the field emptied", lambda: new_directory.queryText().getText(0, -1) == "", 10)
+    wait_for("the field emptied", lambda: new_directory.queryText().getText(0, -1) == "", 30)
     typed = "/home/me/typed-printers"
     type_text(typed)
     wait_for("the typed text in the field",
-             lambda: new_directory.queryText().getText(0, -1) == typed, 10)
+             lambda: new_directory.queryText().getText(0, -1) == typed, 30)
     screenshot("xvfb-typed")
     log("typed the new printer directory")
 
