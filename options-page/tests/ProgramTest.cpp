@@ -73,15 +73,17 @@ INSTANTIATE_TEST_SUITE_P(
     CommandLines, ProgramTest,
     ::testing::Values(
         CommandLineCase{"Help", {"--help"}, 0, "Usage: zepprtoptions [options]\n", nullptr},
-        CommandLineCase{"HelpAll", {"--help-all"}, 0, "Usage: zepprtoptions [options]\n",
-                        nullptr},
-        CommandLineCase{"Version", {"--version"}, 0, "zepprtoptions " ZEPPRTOPTIONS_VERSION "\n",
-                        nullptr},
-        CommandLineCase{"UnknownOption", {"--bogus"}, 2, nullptr,
-                        "zepprtoptions: Unknown option 'bogus'."},
-        CommandLineCase{"ReferenceDirWithColon", {"--reference-dir", "/a:/b"}, 2, nullptr,
-                        "holds ':'"},
-        CommandLineCase{"NoDisplay", {"--settings-dir", "/nonexistent/settings"}, 1, nullptr,
+        CommandLineCase{"HelpAll", {"--help-all"}, 0, "Usage: zepprtoptions [options]\n", nullptr},
+        CommandLineCase{
+            "Version", {"--version"}, 0, "zepprtoptions " ZEPPRTOPTIONS_VERSION "\n", nullptr},
+        CommandLineCase{
+            "UnknownOption", {"--bogus"}, 2, nullptr, "zepprtoptions: Unknown option 'bogus'."},
+        CommandLineCase{
+            "ReferenceDirWithColon", {"--reference-dir", "/a:/b"}, 2, nullptr, "holds ':'"},
+        CommandLineCase{"NoDisplay",
+                        {"--settings-dir", "/nonexistent/settings"},
+                        1,
+                        nullptr,
                         "there is no display to show the printer options on"}),
     [](const auto& info) { return std::string(info.param.name); });
 
