@@ -31,8 +31,6 @@
 #include "ZEPWyrPrintCtrlToolsOptionsExport.h"
 
 class ZEPStringArray;
-struct ZEPPrtListSettingSnapshot;
-struct ZEPPrtStoredKey;
 
 class ZEP_PRT_OPTIONS_API ZEPPrtPrintersSettingCtrl : public ZEPSysSettingController {
  public:
@@ -139,8 +137,9 @@ class ZEP_PRT_OPTIONS_API ZEPPrtPrintersSettingCtrl : public ZEPSysSettingContro
   // Writes `count` entries: the count, then copies of `first` and the
   // entries `makeSecondEntry` makes of `second`; for a count of 0, the count
   // and one placeholder under each array key. 0 when every write was
-  // stored; otherwise 0x80004005, and every key written is put back as it
-  // was (a refused count write stores nothing and stops at once).
+  // stored; otherwise 0x80004005, and the three keys hold again what the
+  // user's own layer held for them (a savepoint of the base class), also
+  // when a framework call throws.
   ZEP_PRT_OPTIONS_LOCAL long WriteListSetting(char** setting, int count,
                                               const ZEPListValZEPUnicodeString& first,
                                               const ZEPListValZEPUnicodeString& second,
@@ -160,19 +159,6 @@ class ZEP_PRT_OPTIONS_API ZEPPrtPrintersSettingCtrl : public ZEPSysSettingContro
   ZEP_PRT_OPTIONS_LOCAL ListRead ReadListSetting(char** setting, ZEPListValZEPUnicodeString& first,
                                                  ZEPListValZEPUnicodeString& second,
                                                  ReturnFunction returnSecond);
-  // Reads every string `key` holds (`expected` of them, or more) into
-  // `read`; false when memory ran out.
-  ZEP_PRT_OPTIONS_LOCAL bool ReadWholeStringKey(const char* key, long expected,
-                                                ZEPPrtStoredKey& read);
-  // What the list setting's keys hold now; false when that cannot be read
-  // whole for lack of memory.
-  ZEP_PRT_OPTIONS_LOCAL bool SnapshotListSetting(char** setting,
-                                                 ZEPPrtListSettingSnapshot& snapshot);
-  // Puts back the keys in `written` (bit 0 the count, bits 1 and 2 the
-  // arrays) as `snapshot` holds them.
-  ZEP_PRT_OPTIONS_LOCAL void RestoreListSetting(char** setting, ZEPPrtListSettingSnapshot& snapshot,
-                                                unsigned written);
-
   // The one-string settings (new printer directory, driver configuration
   // path), given by their key-table entry: the name, then the key.
   typedef void (ZEPPrtPrintersSettingCtrl::*DefaultPathFunction)(ZEPUnicodeString&);

@@ -99,6 +99,22 @@ HRESULT CountingRepository::SaveRepository(const ZEPSysSettingController* caller
   return _inner->SaveRepository(caller, repositoryName);
 }
 
+HRESULT CountingRepository::SetSavepoint(const ZEPSysSettingController* caller, char** keys,
+                                         int count, ZEPSettingSavepoint* savepoint) {
+  Note(kSavepoint, nullptr);
+  return _inner->SetSavepoint(caller, keys, count, savepoint);
+}
+
+HRESULT CountingRepository::RestoreSavepoint(const ZEPSysSettingController* caller,
+                                             ZEPSettingSavepoint* savepoint) {
+  Note(kSavepoint, nullptr);
+  return _inner->RestoreSavepoint(caller, savepoint);
+}
+
+unsigned long long CountingRepository::ChangeCount(const ZEPSysSettingController* caller) const {
+  return _inner->ChangeCount(caller);
+}
+
 std::shared_ptr<CountingRepository> InstallCountingRepository() {
   auto counting = std::make_shared<CountingRepository>(
       ZEPMakeLayeredSettingRepository("Printers", ZEPMakeSQLiteSettingStorage()));

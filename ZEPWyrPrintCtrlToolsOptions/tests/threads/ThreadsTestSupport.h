@@ -23,7 +23,7 @@ namespace prtthreads {
 // SQLite files); counts each operation by key.
 class CountingRepository : public ZEPSettingRepository {
  public:
-  enum Operation { kRead, kWrite, kLock, kInfo, kCommit, kRollback, kReset, kSave };
+  enum Operation { kRead, kWrite, kLock, kInfo, kCommit, kRollback, kReset, kSave, kSavepoint };
 
   explicit CountingRepository(std::shared_ptr<ZEPSettingRepository> inner)
       : _inner(std::move(inner)) {}
@@ -55,6 +55,12 @@ class CountingRepository : public ZEPSettingRepository {
                              int count) override;
   HRESULT SaveRepository(const ZEPSysSettingController* caller,
                          const char* repositoryName) override;
+  // Setting and restoring a savepoint both count as kSavepoint.
+  HRESULT SetSavepoint(const ZEPSysSettingController* caller, char** keys, int count,
+                       ZEPSettingSavepoint* savepoint) override;
+  HRESULT RestoreSavepoint(const ZEPSysSettingController* caller,
+                           ZEPSettingSavepoint* savepoint) override;
+  unsigned long long ChangeCount(const ZEPSysSettingController* caller) const override;
 
  private:
   void Note(Operation operation, const char* key);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <set>
 #include <utility>
 
@@ -405,10 +406,11 @@ long ZEPLayeredSettingRepositoryImpl::ReadString(const ZEPSysSettingController*,
   return 1;
 }
 
-void ZEPLayeredSettingRepositoryImpl::RememberSettingOf(const ZEPSysSettingController* caller,
-                                                        const std::string& key) {
+std::vector<std::string> ZEPLayeredSettingRepositoryImpl::SettingKeysOf(
+    const ZEPSysSettingController* caller, std::string_view key) const {
+  std::vector<std::string> setting;
   if (caller == nullptr) {
-    return;
+    return setting;
   }
   for (const ZEPSysParamMap* map = caller->GetParamMapList(); map != nullptr;
        map = map->GetNext()) {
@@ -418,12 +420,11 @@ void ZEPLayeredSettingRepositoryImpl::RememberSettingOf(const ZEPSysSettingContr
       holds = key == *each;
     }
     if (holds) {
-      std::vector<std::string> setting;
       for (char** each = keys; *each != nullptr; ++each) setting.emplace_back(*each);
-      _settingKeysOf[key] = std::move(setting);
-      return;
+      break;
     }
   }
+  return setting;
 }
 
 long ZEPLayeredSettingRepositoryImpl::StoreValue(const ZEPSysSettingController* caller,
@@ -432,10 +433,19 @@ long ZEPLayeredSettingRepositoryImpl::StoreValue(const ZEPSysSettingController* 
   if (IsLockedAboveOwn(key) || IsBlockedByUnavailableLevel()) {
     return 0;
   }
+  // What allocates comes first, so that memory running out leaves the key
+  // as it was: the notes (a note of a key left as it was changes nothing),
+  // the setting's keys and the slots they and the value go in.
   NoteChange(key);
-  auto [entry, added] = _working.try_emplace(key);
+  std::vector<std::string> setting = SettingKeysOf(caller, key);
+  auto remembered = setting.empty() ? _settingKeysOf.end() : _settingKeysOf.try_emplace(key).first;
+  auto entry = _working.try_emplace(key).first;
+  // Nothing below allocates.
   entry->second.value = std::move(value);
-  RememberSettingOf(caller, key);
+  if (remembered != _settingKeysOf.end()) {
+    remembered->second = std::move(setting);
+  }
+  ++_changeCount;
   return 1;
 }
 
@@ -490,6 +500,7 @@ long ZEPLayeredSettingRepositoryImpl::Lock(const ZEPSysSettingController*, const
   }
   NoteChange(key);
   _working.try_emplace(key).first->second.locked = true;
+  ++_changeCount;
   return S_OK;
 }
 
@@ -505,6 +516,7 @@ long ZEPLayeredSettingRepositoryImpl::Unlock(const ZEPSysSettingController*, con
     if (it->second.IsEmpty()) {
       _working.erase(it);
     }
+    ++_changeCount;
   }
   return S_OK;
 }
@@ -563,37 +575,55 @@ HRESULT ZEPLayeredSettingRepositoryImpl::Commit(const ZEPSysSettingController* c
 
 HRESULT ZEPLayeredSettingRepositoryImpl::Rollback(const ZEPSysSettingController*) {
   std::lock_guard<std::mutex> guard(_mutex);
+  // All or nothing: what allocates comes first. What the file holds for a
+  // key is what it held before the change undone, when the change was saved
+  // meanwhile (a note of a key left as it is changes nothing); a key to
+  // bring back gets its slot.
+  std::vector<ZEPSettingLayerContent::iterator> made;
+  try {
+    made.reserve(_undo.size());
+    for (const auto& [key, entry] : _undo) {
+      auto current = _working.find(key);
+      _fileBase.try_emplace(key, current != _working.end()
+                                     ? std::optional<ZEPSettingEntry>(current->second)
+                                     : std::nullopt);
+      if (entry && current == _working.end()) {
+        made.push_back(_working.try_emplace(key).first);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    for (auto slot : made) _working.erase(slot);
+    return E_OUTOFMEMORY;
+  }
+  // Nothing below allocates.
   for (auto& [key, entry] : _undo) {
     auto current = _working.find(key);
-    // What the file holds for the key is what it held before the change
-    // undone, when the change was saved meanwhile.
-    _fileBase.try_emplace(key, current != _working.end()
-                                   ? std::optional<ZEPSettingEntry>(current->second)
-                                   : std::nullopt);
     if (entry) {
-      if (current != _working.end()) {
-        current->second = std::move(*entry);
-      } else {
-        _working.emplace(key, std::move(*entry));
-      }
+      current->second = std::move(*entry);
     } else if (current != _working.end()) {
       _working.erase(current);
     }
   }
+  if (!_undo.empty()) ++_changeCount;
   _undo.clear();
   return S_OK;
 }
 
-void ZEPLayeredSettingRepositoryImpl::DropOwnValue(const std::string& key) {
-  auto it = _working.find(key);
-  if (it == _working.end() || !it->second.value) {
-    return;
+void ZEPLayeredSettingRepositoryImpl::DropOwnValues(const std::vector<std::string>& keys) {
+  // All or nothing: the notes, which allocate, come first.
+  for (const std::string& key : keys) {
+    auto it = _working.find(key);
+    if (it != _working.end() && it->second.value) NoteChange(key);
   }
-  NoteChange(key);
-  it->second.value.reset();
-  if (it->second.IsEmpty()) {
-    _working.erase(it);
+  bool dropped = false;
+  for (const std::string& key : keys) {
+    auto it = _working.find(key);
+    if (it == _working.end() || !it->second.value) continue;
+    it->second.value.reset();
+    if (it->second.IsEmpty()) _working.erase(it);
+    dropped = true;
   }
+  if (dropped) ++_changeCount;
 }
 
 HRESULT ZEPLayeredSettingRepositoryImpl::ResetToAdminValues(const ZEPSysSettingController* caller,
@@ -602,24 +632,30 @@ HRESULT ZEPLayeredSettingRepositoryImpl::ResetToAdminValues(const ZEPSysSettingC
     return E_INVALIDARG;
   }
   std::lock_guard<std::mutex> guard(_mutex);
-  if (count == 0 || names == nullptr) {
+  // The keys first, then the drops, all or nothing: memory running out
+  // drops none.
+  try {
     std::vector<std::string> keys;
-    for (const auto& item : _working) keys.push_back(item.first);
-    for (const std::string& key : keys) DropOwnValue(key);
-    return S_OK;
-  }
-  const ZEPSysParamMap* maps = caller != nullptr ? caller->GetParamMapList() : nullptr;
-  for (int i = 0; i < count; ++i) {
-    if (names[i] == nullptr) {
-      continue;
-    }
-    // A setting name stands for all its keys.
-    if (const ZEPSysParamMap* map = ZEPSysParamMap::Find(maps, names[i])) {
-      for (char** key = map->GetKeys(); key != nullptr && *key != nullptr; ++key) {
-        DropOwnValue(*key);
+    if (count == 0 || names == nullptr) {
+      for (const auto& item : _working) keys.push_back(item.first);
+    } else {
+      const ZEPSysParamMap* maps = caller != nullptr ? caller->GetParamMapList() : nullptr;
+      for (int i = 0; i < count; ++i) {
+        if (names[i] == nullptr) {
+          continue;
+        }
+        // A setting name stands for all its keys.
+        if (const ZEPSysParamMap* map = ZEPSysParamMap::Find(maps, names[i])) {
+          for (char** key = map->GetKeys(); key != nullptr && *key != nullptr; ++key) {
+            keys.emplace_back(*key);
+          }
+        }
+        keys.emplace_back(names[i]);
       }
     }
-    DropOwnValue(names[i]);
+    DropOwnValues(keys);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   }
   return S_OK;
 }
@@ -730,6 +766,7 @@ HRESULT ZEPLayeredSettingRepositoryImpl::SaveOwnFile(const ZEPSysSettingControll
     // The whole file came back, other processes' saves included.
     ZEPNormalizeSettingLayer(after);
     ZEPTakeUpFile(_working, _undo, _fileBase, after);
+    ++_changeCount;
   } else {
     // Nobody else wrote: the file holds the working set now.
     ZEPTakeUpOwnSave(_working, _undo, _fileBase);
