@@ -1,27 +1,35 @@
 // The driver configuration path setting: one string, default
 // "${ZEPUserSettingPath}/Printers/Drivers.cfg" when ZEPUserSettingPath is set.
+#include "ZEPPrtFailOnException.h"
 #include "ZEPPrtPrintersSettingCtrl.h"
 #include "ZEPPrtPrintersSettingKeys.h"
 
 long ZEPPrtPrintersSettingCtrl::GetDriverConfigurationPath(ZEPUnicodeString& path) {
-  return ReadStringSetting(ZEPPrtDriverConfigurationPathKeys, path,
-                           &ZEPPrtPrintersSettingCtrl::GetDefaultDriverCfgPath);
+  return ZEPPrtFailOnException([&] {
+    return ReadStringSetting(ZEPPrtDriverConfigurationPathKeys, path,
+                             &ZEPPrtPrintersSettingCtrl::GetDefaultDriverCfgPath);
+  });
 }
 
 long ZEPPrtPrintersSettingCtrl::SetDriverConfigurationPath(const ZEPUnicodeString& path) {
-  return WriteStringSetting(ZEPPrtDriverConfigurationPathKeys, path);
+  return ZEPPrtFailOnException(
+      [&] { return WriteStringSetting(ZEPPrtDriverConfigurationPathKeys, path); });
 }
 
 long ZEPPrtPrintersSettingCtrl::SetDriverConfigurationPathLock(unsigned char lock) {
   // The repository's own code, unchanged.
-  return lock ? Lock(ZEPPrtDriverConfigurationPathKeys[1])
-              : Unlock(ZEPPrtDriverConfigurationPathKeys[1]);
+  return ZEPPrtFailOnException([&] {
+    return lock ? Lock(ZEPPrtDriverConfigurationPathKeys[1])
+                : Unlock(ZEPPrtDriverConfigurationPathKeys[1]);
+  });
 }
 
 long ZEPPrtPrintersSettingCtrl::GetDriverConfigurationPathInfo(ZEPSettingInfo* info) {
-  return DescribeSetting(ZEPPrtDriverConfigurationPathKeys, info,
-                         static_cast<ZEPSettingInfo::InfoFunction>(
-                             &ZEPPrtPrintersSettingCtrl::GetDriverConfigurationPathInfo),
-                         static_cast<ZEPSettingInfo::LockFunction>(
-                             &ZEPPrtPrintersSettingCtrl::SetDriverConfigurationPathLock));
+  return ZEPPrtFailOnException([&] {
+    return DescribeSetting(ZEPPrtDriverConfigurationPathKeys, info,
+                           static_cast<ZEPSettingInfo::InfoFunction>(
+                               &ZEPPrtPrintersSettingCtrl::GetDriverConfigurationPathInfo),
+                           static_cast<ZEPSettingInfo::LockFunction>(
+                               &ZEPPrtPrintersSettingCtrl::SetDriverConfigurationPathLock));
+  });
 }

@@ -58,15 +58,23 @@ HRESULT ZEPLayeredSettingRepositoryImpl::RestoreSavepoint(const ZEPSysSettingCon
   };
   // What may allocate comes first, all or nothing: the notes of a key that
   // changed since (already there when the savepoint's own notes still are),
-  // and a slot for a value to bring back to a key that has none now.
+  // and a slot for a value to bring back to a key that has none now. In the
+  // usual case (keys written since the savepoint) none of it is needed, so
+  // a failure path can put the savepoint back with no memory left.
   std::vector<ZEPSettingLayerContent::iterator> made;
   try {
-    made.reserve(savepoint->_noted.size());
+    std::size_t slots = 0;
     for (const ZEPSettingSavepoint::Noted& noted : savepoint->_noted) {
       if (ownValueIs(noted)) continue;
       NoteChange(noted.key);
-      if (noted.value && _working.find(noted.key) == _working.end()) {
-        made.push_back(_working.try_emplace(noted.key).first);
+      if (noted.value && _working.find(noted.key) == _working.end()) ++slots;
+    }
+    if (slots > 0) {
+      made.reserve(slots);
+      for (const ZEPSettingSavepoint::Noted& noted : savepoint->_noted) {
+        if (noted.value && _working.find(noted.key) == _working.end()) {
+          made.push_back(_working.try_emplace(noted.key).first);
+        }
       }
     }
   } catch (const std::bad_alloc&) {
