@@ -11,6 +11,7 @@
 #include "ZEPSysParamMap.h"
 #include "ZEPSysSettingController.h"
 #include "core/ZEPUnicodeStringAccess.h"
+#include "settings/ZEPDeferredCancellation.h"
 #include "settings/ZEPSettingLayerMerge.h"
 #include "storage/ZEPRepositoryName.h"
 
@@ -98,8 +99,13 @@ void ZEPLayeredSettingRepositoryImpl::Load() {
     _loadResult = ZEP_E_BAD_REPOSITORY_NAME;
     return;
   }
-  ReadLevels();
-  ReadOwnLayer();
+  {
+    // A request that comes meanwhile waits for the thread's next
+    // cancellation point.
+    const ZEPDeferredCancellation deferred;
+    ReadLevels();
+    ReadOwnLayer();
+  }
   // The environment's faults first: they refuse every save, whatever the
   // files hold.
   if (!modeValid) {
@@ -238,7 +244,10 @@ HRESULT ZEPLayeredSettingRepositoryImpl::GetHistory(int level, std::size_t limit
       return E_INVALIDARG;
     }
   }
-  return _storage->History(directory, _name, isLevel, limit, records);
+  ZEPDeferredCancellation deferred;
+  const HRESULT hr = _storage->History(directory, _name, isLevel, limit, records);
+  deferred.ActOnRequest();
+  return hr;
 }
 
 ZEPSettingSaveProblem ZEPLayeredSettingRepositoryImpl::GetLastSaveProblem() const {
@@ -567,10 +576,16 @@ void ZEPLayeredSettingRepositoryImpl::NoteChange(std::string_view key) {
 }
 
 HRESULT ZEPLayeredSettingRepositoryImpl::Commit(const ZEPSysSettingController* caller, int save) {
-  std::lock_guard<std::mutex> guard(_mutex);
-  // The working set is the rollback point now: nothing differs from it.
-  _undo.clear();
-  return save != 0 ? SaveOwnFile(caller) : S_OK;
+  ZEPDeferredCancellation deferred;
+  HRESULT hr = S_OK;
+  {
+    std::lock_guard<std::mutex> guard(_mutex);
+    // The working set is the rollback point now: nothing differs from it.
+    _undo.clear();
+    hr = save != 0 ? SaveOwnFile(caller) : S_OK;
+  }
+  deferred.ActOnRequest();
+  return hr;
 }
 
 HRESULT ZEPLayeredSettingRepositoryImpl::Rollback(const ZEPSysSettingController*) {
@@ -662,14 +677,20 @@ HRESULT ZEPLayeredSettingRepositoryImpl::ResetToAdminValues(const ZEPSysSettingC
 
 HRESULT ZEPLayeredSettingRepositoryImpl::SaveRepository(const ZEPSysSettingController* caller,
                                                         const char* repositoryName) {
-  std::lock_guard<std::mutex> guard(_mutex);
-  if (repositoryName == nullptr || repositoryName[0] == '\0' || _name == repositoryName) {
-    return SaveOwnFile(caller);
+  ZEPDeferredCancellation deferred;
+  HRESULT hr = S_OK;
+  {
+    std::lock_guard<std::mutex> guard(_mutex);
+    if (repositoryName == nullptr || repositoryName[0] == '\0' || _name == repositoryName) {
+      hr = SaveOwnFile(caller);
+    } else if (!ZEPIsPlainRepositoryName(repositoryName)) {
+      hr = ZEP_E_BAD_REPOSITORY_NAME;
+    } else {
+      hr = SaveAs(repositoryName);
+    }
   }
-  if (!ZEPIsPlainRepositoryName(repositoryName)) {
-    return ZEP_E_BAD_REPOSITORY_NAME;
-  }
-  return SaveAs(repositoryName);
+  deferred.ActOnRequest();
+  return hr;
 }
 
 std::vector<ZEPSettingChange> ZEPLayeredSettingRepositoryImpl::ChangesToSave(
