@@ -255,10 +255,11 @@ TEST_F(EndToEnd, RepositoryProblemsAreReportedWithTheirCode) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             "zepprtadmin: cannot save the printer settings: 0x800A0004 "
-            "ZEP_E_NO_SETTINGS_DIRECTORY: no user settings directory: ZEPUserSettingPath is unset "
-            "or empty\n"
+            "ZEP_E_NO_SETTINGS_DIRECTORY: no user settings directory: ZEPUserSettingPath, "
+            "XDG_CONFIG_HOME and HOME are unset or empty\n"
             "zepprtadmin: no settings directory is named: give --settings-dir DIR, or set "
-            "ZEPUserSettingPath (or HOME, for ~/.config/zep); nothing was saved\n");
+            "ZEPUserSettingPath (or XDG_CONFIG_HOME, for $XDG_CONFIG_HOME/zep, or HOME, for "
+            "~/.config/zep); nothing was saved\n");
 
   // A file that is not a repository is neither shown as empty nor overwritten.
   environment["ZEPUserSettingPath"] = settingsDirectory.string();

@@ -279,6 +279,25 @@ TEST_F(Scripting, TheSettingsDirectoryDefaultsToTheUsersConfigDirectory) {
   }
 }
 
+// Without ZEPUserSettingPath the tool and an application of the component
+// use one settings directory, and the tool shows what the component hands
+// the application out.
+TEST_F(Scripting, WithoutTheVariableTheToolAndAnApplicationShareTheSettings) {
+  environment["ZEPUserSettingPath"] = "";
+  environment["XDG_CONFIG_HOME"] = (root / "config").string();
+  Succeed({"set-groups", "fromtool=lp7"});
+  const ToolRun client = RunProgram({ZEPPRTADMIN_CLIENT_PROBE, ZEPPRTADMIN_COMPONENT});
+  EXPECT_EQ(client.status, 0) << client.err;
+  // No default for the driver configuration path without the variable.
+  EXPECT_EQ(client.out,
+            "groups 00000000\n"
+            "fromtool\tlp7\n"
+            "driver-config 80004005 \"\"\n");
+  EXPECT_EQ(Succeed({"show", "groups", "driver-config"}),
+            "PrinterGroups:\n  \"fromtool\" = \"lp7\"\n"
+            "DriverConfigurationPath: not set (no default)\n");
+}
+
 TEST_F(Scripting, ExitStatusesTellTheFailuresApart) {
   const auto level = root / "site";
   environment["ZEPReferenceSettingPath"] = level.string();

@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "ZEPEnvironment.h"
 #include "ZEPLayeredSettingRepository.h"
 #include "ZEPSysParamMap.h"
 #include "ZEPSysSettingController.h"
@@ -84,8 +85,8 @@ void ZEPLayeredSettingRepositoryImpl::Load() {
     }
   } else {
     _ownRank = _referenceDirectories.size();
-    if (const char* user = NonEmptyEnvironment("ZEPUserSettingPath")) {
-      _ownDirectory = user;
+    if (std::string user = ZEPUserSettingDirectory(); !user.empty()) {
+      _ownDirectory = std::move(user);
     }
     if (const char* cache = NonEmptyEnvironment("XDG_CACHE_HOME"); cache && cache[0] == '/') {
       _copiesDirectory = std::string(cache) + "/zep/levels";
