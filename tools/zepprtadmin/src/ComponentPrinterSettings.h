@@ -34,7 +34,6 @@ class ComponentPrinterSettings : public PrinterSettingsAccess {
                   std::vector<ZEPSettingFileRecord>& records) override;
   ZEPSettingSaveProblem LastSaveProblem() override;
   bool StoresEmptyValue(SettingId setting) override;
-  HRESULT DefaultDirectories(std::vector<PrinterDirectory>& directories) override;
 
  private:
   ZEPIPrtPrintersSettingAtt* _settings;

@@ -78,11 +78,6 @@ class PrinterSettingsAccess {
   // list of directories, or such a path, back as its default, so this is
   // how a stored empty value is told from the default it reads as.
   virtual bool StoresEmptyValue(SettingId setting) = 0;
-  // The directories the component hands out for an empty list: the
-  // default entries. The working set is left as it was. Fails (with
-  // `directories` empty) when they cannot be had, as while a level locks
-  // the setting.
-  virtual HRESULT DefaultDirectories(std::vector<PrinterDirectory>& directories) = 0;
 };
 
 }  // namespace zepprtadmin

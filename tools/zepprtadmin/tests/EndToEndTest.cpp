@@ -17,11 +17,12 @@ using zepprtadmin::testing::ToolRun;
 
 class EndToEnd : public zepprtadmin::testing::ToolTest {};
 
+// Only what the component hands out: no directories (an empty list stored
+// would read as the default entries, which is said apart), the paths'
+// defaults.
 TEST_F(EndToEnd, AFreshRepositoryShowsNothingSetWithoutAWord) {
   EXPECT_EQ(Succeed({"show"}),
-            "PrinterDirectories: not set (default entries)\n"
-            "  \"${ZEPReferenceSettingPath}\" Free\n"
-            "  \"${ZEPUserSettingPath}\" Free\n"
+            "PrinterDirectories: not set (an empty list would read as the default entries)\n"
             "NewPrinterDirectory: not set (default \"${ZEPUserSettingPath}\")\n"
             "DriverConfigurationPath: not set (default \"${ZEPUserSettingPath}/Printers/"
             "Drivers.cfg\")\n"
@@ -181,9 +182,7 @@ TEST_F(EndToEnd, ResetDropsTheUsersValues) {
   Succeed({"set-groups", "g=p"});
   Succeed({"reset", "new-directory", "groups"});
   EXPECT_EQ(Succeed({"show"}),
-            "PrinterDirectories: not set (default entries)\n"
-            "  \"${ZEPReferenceSettingPath}\" Free\n"
-            "  \"${ZEPUserSettingPath}\" Free\n"
+            "PrinterDirectories: not set (an empty list would read as the default entries)\n"
             "NewPrinterDirectory: not set (default \"${ZEPUserSettingPath}\")\n"
             "DriverConfigurationPath: \"/mine.cfg\"\n"
             "PrinterGroups: not set\n");

@@ -140,8 +140,7 @@ TEST_F(ExportImport, ADryRunSaysWhatWouldChangeAndChangesNothing) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,
-            "PrinterDirectories: not set (default entries) [\"${ZEPReferenceSettingPath}\" Free, "
-            "\"${ZEPUserSettingPath}\" Free] -> [\"/d\" Free]\n"
+            "PrinterDirectories: not set -> [\"/d\" Free]\n"
             "NewPrinterDirectory: unchanged\n"
             "PrinterGroups: [\"g\" = \"p\"] -> [\"g\" = \"q\"]\n"
             "Nothing was saved: this was a dry run.\n");

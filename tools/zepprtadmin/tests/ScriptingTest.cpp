@@ -39,10 +39,8 @@ TEST_F(Scripting, GetPrintsTheStoredValueAloneAndTellsNotSetByItsStatus) {
       {"list", {"get", "directories"}, 3, ""},
       {"groups", {"get", "groups"}, 3, ""},
       {"path default", {"get", "--default", "new-directory"}, 0, "${ZEPUserSettingPath}\n"},
-      {"list default",
-       {"get", "directories", "--default"},
-       0,
-       "${ZEPReferenceSettingPath}\tFree\n${ZEPUserSettingPath}\tFree\n"},
+      // The component hands no directory out while nothing stores a list.
+      {"no directory by default", {"get", "directories", "--default"}, 0, ""},
       {"no group by default", {"get", "--default", "groups"}, 0, ""},
   };
   for (const Case& c : unset) {
