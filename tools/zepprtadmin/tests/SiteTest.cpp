@@ -44,8 +44,9 @@ unsigned Mode(const std::filesystem::path& path) {
 // As a real user who is not root: the level must be readable by them and
 // their own files must stay theirs alone.
 TEST_F(Site, AnUnprivilegedUserReadsWhatTheAdministratorPublished) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to run a process as another user";
-  if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+  std::string whyNot;
+  const std::vector<std::string> asNobody = AsUnprivilegedUser(whyNot);
+  if (asNobody.empty()) GTEST_SKIP() << whyNot;
   AsAdministrator();
   Succeed({"set-new-directory", "/srv/new"});
   Succeed({"lock", "new-directory"});
@@ -60,9 +61,6 @@ TEST_F(Site, AnUnprivilegedUserReadsWhatTheAdministratorPublished) {
   AsUser();
   environment["ZEPUserSettingPath"] = (home / "settings").string();
   environment["XDG_CACHE_HOME"] = (home / "cache").string();
-  const std::vector<std::string> asNobody = {"setpriv", "--reuid=65534", "--regid=65534",
-                                             "--clear-groups", "--"};
-
   ToolRun shown = Run({"show", "new-directory"}, "", asNobody);
   EXPECT_EQ(0, shown.status) << shown.err;
   EXPECT_EQ("NewPrinterDirectory: \"/srv/new\"\n", shown.out);
