@@ -120,9 +120,11 @@ class ZEPTieServices {
   // context and behind the exception barrier. A thread being cancelled
   // (pthread_cancel) unwinds through the barrier: the C library's forced
   // unwind must reach the thread's start to end it, and swallowing it would
-  // abort the whole process.
+  // abort the whole process. It carries no object, which the sanitizer's
+  // check of the reference bound to it would take for a null one.
   template <class Call>
-  static HRESULT Forward(ZEPBaseUnknown* implementation, Call& call) {
+  __attribute__((no_sanitize("null"))) static HRESULT Forward(ZEPBaseUnknown* implementation,
+                                                              Call& call) {
     const ZEPTieCallScope context(_chain.load(std::memory_order_acquire), implementation);
     if (context.Target() == nullptr) return E_FAIL;
     try {
