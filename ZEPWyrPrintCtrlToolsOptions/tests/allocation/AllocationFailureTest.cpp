@@ -438,8 +438,11 @@ const SweepCase kSweepCases[] = {
        long result = 0;
        const bool injected = UnderFault(nth, [&] { result = s->SetNewPrinterDirectory(value); });
        EXPECT_EQ(injected ? kFail : 0, result);
+       // Nothing was stored before: a failed write stores nothing.
        if (result == 0) {
          EXPECT_EQ(Strings{"/n"}, r.Strings("AddPrintersDir"));
+       } else {
+         EXPECT_EQ(std::nullopt, r.Strings("AddPrintersDir"));
        }
        return injected;
      }},
@@ -481,8 +484,11 @@ const SweepCase kSweepCases[] = {
        const bool injected =
            UnderFault(nth, [&] { result = s->SetDriverConfigurationPath(value); });
        EXPECT_EQ(injected ? kFail : 0, result);
+       // Nothing was stored before: a failed write stores nothing.
        if (result == 0) {
          EXPECT_EQ(Strings{"/d"}, r.Strings("DriverCfgPath"));
+       } else {
+         EXPECT_EQ(std::nullopt, r.Strings("DriverCfgPath"));
        }
        return injected;
      }},
