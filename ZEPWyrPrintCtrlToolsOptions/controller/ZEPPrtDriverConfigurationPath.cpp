@@ -3,17 +3,20 @@
 #include "ZEPPrtFailOnException.h"
 #include "ZEPPrtPrintersSettingCtrl.h"
 #include "ZEPPrtPrintersSettingKeys.h"
+#include "ZEPPrtSettingAccess.h"
 
 long ZEPPrtPrintersSettingCtrl::GetDriverConfigurationPath(ZEPUnicodeString& path) {
   return ZEPPrtFailOnException([&] {
-    return ReadStringSetting(ZEPPrtDriverConfigurationPathKeys, path,
-                             &ZEPPrtPrintersSettingCtrl::GetDefaultDriverCfgPath);
+    return ZEPPrtSettingAccess(*this).ReadStringSetting(
+        ZEPPrtDriverConfigurationPathKeys, path,
+        &ZEPPrtPrintersSettingCtrl::GetDefaultDriverCfgPath);
   });
 }
 
 long ZEPPrtPrintersSettingCtrl::SetDriverConfigurationPath(const ZEPUnicodeString& path) {
-  return ZEPPrtFailOnException(
-      [&] { return WriteStringSetting(ZEPPrtDriverConfigurationPathKeys, path); });
+  return ZEPPrtFailOnException([&] {
+    return ZEPPrtSettingAccess(*this).WriteStringSetting(ZEPPrtDriverConfigurationPathKeys, path);
+  });
 }
 
 long ZEPPrtPrintersSettingCtrl::SetDriverConfigurationPathLock(unsigned char lock) {
@@ -26,10 +29,11 @@ long ZEPPrtPrintersSettingCtrl::SetDriverConfigurationPathLock(unsigned char loc
 
 long ZEPPrtPrintersSettingCtrl::GetDriverConfigurationPathInfo(ZEPSettingInfo* info) {
   return ZEPPrtFailOnException([&] {
-    return DescribeSetting(ZEPPrtDriverConfigurationPathKeys, info,
-                           static_cast<ZEPSettingInfo::InfoFunction>(
-                               &ZEPPrtPrintersSettingCtrl::GetDriverConfigurationPathInfo),
-                           static_cast<ZEPSettingInfo::LockFunction>(
-                               &ZEPPrtPrintersSettingCtrl::SetDriverConfigurationPathLock));
+    return ZEPPrtSettingAccess(*this).DescribeSetting(
+        ZEPPrtDriverConfigurationPathKeys, info,
+        static_cast<ZEPSettingInfo::InfoFunction>(
+            &ZEPPrtPrintersSettingCtrl::GetDriverConfigurationPathInfo),
+        static_cast<ZEPSettingInfo::LockFunction>(
+            &ZEPPrtPrintersSettingCtrl::SetDriverConfigurationPathLock));
   });
 }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "ZEPPrtPrintersSettingCtrl.h"
+#include "ZEPPrtSettingAccess.h"
 #include "ZEPResultCodes.h"
 #include "ZEPSettingSavepoint.h"
 #include "ZEPStringArray.h"
@@ -22,7 +23,7 @@ constexpr int kListKeys = 3;
 
 }  // namespace
 
-ZEPPrtPrintersSettingCtrl::ListRead ZEPPrtPrintersSettingCtrl::ReadListSetting(
+ZEPPrtSettingAccess::ListRead ZEPPrtSettingAccess::ReadListSetting(
     char** setting, ZEPListValZEPUnicodeString& first, ZEPListValZEPUnicodeString& second,
     ReturnFunction returnSecond) {
   first.RemoveAll(1);
@@ -106,12 +107,12 @@ ZEPPrtPrintersSettingCtrl::ListRead ZEPPrtPrintersSettingCtrl::ReadListSetting(
   return firstRead && secondRead ? ListRead::Filled : fail();
 }
 
-long ZEPPrtPrintersSettingCtrl::WriteListSetting(char** setting, int count,
-                                                 const ZEPListValZEPUnicodeString& first,
-                                                 const ZEPListValZEPUnicodeString& second,
-                                                 EntryFunction makeSecondEntry,
-                                                 const char* firstPlaceholder,
-                                                 const char* secondPlaceholder) {
+long ZEPPrtSettingAccess::WriteListSetting(char** setting, int count,
+                                           const ZEPListValZEPUnicodeString& first,
+                                           const ZEPListValZEPUnicodeString& second,
+                                           EntryFunction makeSecondEntry,
+                                           const char* firstPlaceholder,
+                                           const char* secondPlaceholder) {
   char* const countKey = setting[1];
   char* const firstKey = setting[2];
   char* const secondKey = setting[3];
@@ -125,11 +126,11 @@ long ZEPPrtPrintersSettingCtrl::WriteListSetting(char** setting, int count,
   // layer held them: present or absent, and their values, whatever shows
   // through from the levels.
   struct UndoUnlessWhole {
-    ZEPPrtPrintersSettingCtrl& controller;
+    ZEPPrtSettingAccess& access;
     ZEPSettingSavepoint& savepoint;
     bool whole = false;
     ~UndoUnlessWhole() {
-      if (!whole) controller.RestoreSavepoint(&savepoint);
+      if (!whole) access.RestoreSavepoint(&savepoint);
     }
   } undo{*this, before};
 

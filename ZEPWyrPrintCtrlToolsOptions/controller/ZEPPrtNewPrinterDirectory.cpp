@@ -3,17 +3,20 @@
 #include "ZEPPrtFailOnException.h"
 #include "ZEPPrtPrintersSettingCtrl.h"
 #include "ZEPPrtPrintersSettingKeys.h"
+#include "ZEPPrtSettingAccess.h"
 
 long ZEPPrtPrintersSettingCtrl::GetNewPrinterDirectory(ZEPUnicodeString& directory) {
   return ZEPPrtFailOnException([&] {
-    return ReadStringSetting(ZEPPrtNewPrinterDirectoryKeys, directory,
-                             &ZEPPrtPrintersSettingCtrl::GetDefaultUserSettingPath);
+    return ZEPPrtSettingAccess(*this).ReadStringSetting(
+        ZEPPrtNewPrinterDirectoryKeys, directory,
+        &ZEPPrtPrintersSettingCtrl::GetDefaultUserSettingPath);
   });
 }
 
 long ZEPPrtPrintersSettingCtrl::SetNewPrinterDirectory(const ZEPUnicodeString& directory) {
-  return ZEPPrtFailOnException(
-      [&] { return WriteStringSetting(ZEPPrtNewPrinterDirectoryKeys, directory); });
+  return ZEPPrtFailOnException([&] {
+    return ZEPPrtSettingAccess(*this).WriteStringSetting(ZEPPrtNewPrinterDirectoryKeys, directory);
+  });
 }
 
 long ZEPPrtPrintersSettingCtrl::SetNewPrinterDirectoryLock(unsigned char lock) {
@@ -25,10 +28,11 @@ long ZEPPrtPrintersSettingCtrl::SetNewPrinterDirectoryLock(unsigned char lock) {
 
 long ZEPPrtPrintersSettingCtrl::GetNewPrinterDirectoryInfo(ZEPSettingInfo* info) {
   return ZEPPrtFailOnException([&] {
-    return DescribeSetting(ZEPPrtNewPrinterDirectoryKeys, info,
-                           static_cast<ZEPSettingInfo::InfoFunction>(
-                               &ZEPPrtPrintersSettingCtrl::GetNewPrinterDirectoryInfo),
-                           static_cast<ZEPSettingInfo::LockFunction>(
-                               &ZEPPrtPrintersSettingCtrl::SetNewPrinterDirectoryLock));
+    return ZEPPrtSettingAccess(*this).DescribeSetting(
+        ZEPPrtNewPrinterDirectoryKeys, info,
+        static_cast<ZEPSettingInfo::InfoFunction>(
+            &ZEPPrtPrintersSettingCtrl::GetNewPrinterDirectoryInfo),
+        static_cast<ZEPSettingInfo::LockFunction>(
+            &ZEPPrtPrintersSettingCtrl::SetNewPrinterDirectoryLock));
   });
 }

@@ -7,6 +7,7 @@
 #include "ZEPPrtPrintersSettingCtrl.h"
 #include "ZEPPrtPrintersSettingKeys.h"
 #include "ZEPPrtPrintersSettingTable.h"
+#include "ZEPPrtSettingAccess.h"
 #include "ZEPPrtSettingsLock.h"
 #include "ZEPResultCodes.h"
 #include "ZEPStringArray.h"
@@ -90,13 +91,14 @@ long ZEPPrtPrintersSettingCtrl::GetPrinterDirectories(ZEPListValZEPUnicodeString
   // lists empty.
   return ZEPPrtFailOnException(directories, states, [&]() -> long {
     const ZEPPrtSettingsLock lock;
-    switch (ReadListSetting(ZEPPrtPrinterDirectoriesKeys, directories, states, &ReturnReadState)) {
-      case ListRead::Failed:
+    switch (ZEPPrtSettingAccess(*this).ReadListSetting(ZEPPrtPrinterDirectoriesKeys, directories,
+                                                       states, &ReturnReadState)) {
+      case ZEPPrtSettingAccess::ListRead::Failed:
         return E_FAIL;
-      case ListRead::Filled:
+      case ZEPPrtSettingAccess::ListRead::Filled:
         if (directories.Size() > 0 && states.Size() > 0) return 0;
         break;  // nothing readable was stored: the defaults
-      case ListRead::Empty:
+      case ZEPPrtSettingAccess::ListRead::Empty:
         break;
     }
 
@@ -132,31 +134,33 @@ long ZEPPrtPrintersSettingCtrl::SetPrinterDirectories(const ZEPListValZEPUnicode
                                                       const ZEPListValZEPUnicodeString& states) {
   return ZEPPrtFailOnException([&]() -> long {
     const ZEPPrtSettingsLock lock;
-    MarkVersion();
+    ZEPPrtSettingAccess access(*this);
+    access.MarkVersion();
     if (directories.Size() != states.Size()) return E_FAIL;
     const int count = directories.Size();
     // Every state is checked before anything is written, so a refused state
     // never leaves new directories paired with old states.
     for (int i = 1; i <= count; ++i)
       if (!WrittenState(states[i])) return E_FAIL;
-    return WriteListSetting(ZEPPrtPrinterDirectoriesKeys, count, directories, states,
-                            &NewStoredState, kDirectoryPlaceholder, kStatePlaceholder);
+    return access.WriteListSetting(ZEPPrtPrinterDirectoriesKeys, count, directories, states,
+                                   &NewStoredState, kDirectoryPlaceholder, kStatePlaceholder);
   });
 }
 
 long ZEPPrtPrintersSettingCtrl::SetPrinterDirectoriesLock(unsigned char lock) {
   return ZEPPrtFailOnException([&] {
     const ZEPPrtSettingsLock settingsLock;
-    return LockKeys(ZEPPrtPrinterDirectoriesKeys + 1, lock);
+    return ZEPPrtSettingAccess(*this).LockKeys(ZEPPrtPrinterDirectoriesKeys + 1, lock);
   });
 }
 
 long ZEPPrtPrintersSettingCtrl::GetPrinterDirectoriesInfo(ZEPSettingInfo* info) {
   return ZEPPrtFailOnException([&] {
-    return DescribeSetting(ZEPPrtPrinterDirectoriesKeys, info,
-                           static_cast<ZEPSettingInfo::InfoFunction>(
-                               &ZEPPrtPrintersSettingCtrl::GetPrinterDirectoriesInfo),
-                           static_cast<ZEPSettingInfo::LockFunction>(
-                               &ZEPPrtPrintersSettingCtrl::SetPrinterDirectoriesLock));
+    return ZEPPrtSettingAccess(*this).DescribeSetting(
+        ZEPPrtPrinterDirectoriesKeys, info,
+        static_cast<ZEPSettingInfo::InfoFunction>(
+            &ZEPPrtPrintersSettingCtrl::GetPrinterDirectoriesInfo),
+        static_cast<ZEPSettingInfo::LockFunction>(
+            &ZEPPrtPrintersSettingCtrl::SetPrinterDirectoriesLock));
   });
 }

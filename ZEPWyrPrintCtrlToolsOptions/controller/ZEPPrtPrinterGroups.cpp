@@ -6,6 +6,7 @@
 #include "ZEPPrtFailOnException.h"
 #include "ZEPPrtPrintersSettingCtrl.h"
 #include "ZEPPrtPrintersSettingKeys.h"
+#include "ZEPPrtSettingAccess.h"
 #include "ZEPPrtSettingsLock.h"
 #include "ZEPResultCodes.h"
 #include "ZEPStringArray.h"
@@ -24,7 +25,9 @@ long ZEPPrtPrintersSettingCtrl::GetPrinterGroups(ZEPListValZEPUnicodeString& nam
     const ZEPPrtSettingsLock lock;
     // An empty setting reads as two empty lists; the texts are returned as
     // stored.
-    return ReadListSetting(ZEPPrtPrinterGroupsKeys, names, printers, nullptr) == ListRead::Failed
+    return ZEPPrtSettingAccess(*this).ReadListSetting(ZEPPrtPrinterGroupsKeys, names, printers,
+                                                      nullptr) ==
+                   ZEPPrtSettingAccess::ListRead::Failed
                ? E_FAIL
                : 0;
   });
@@ -34,17 +37,18 @@ long ZEPPrtPrintersSettingCtrl::SetPrinterGroups(const ZEPListValZEPUnicodeStrin
                                                  ZEPListValZEPUnicodeString& printers) {
   return ZEPPrtFailOnException([&]() -> long {
     const ZEPPrtSettingsLock lock;
-    MarkVersion();
+    ZEPPrtSettingAccess access(*this);
+    access.MarkVersion();
     if (names.Size() != printers.Size()) return E_FAIL;
     // An empty setting keeps "" under both array keys.
-    return WriteListSetting(ZEPPrtPrinterGroupsKeys, names.Size(), names, printers, &CopyOfEntry,
-                            "", "");
+    return access.WriteListSetting(ZEPPrtPrinterGroupsKeys, names.Size(), names, printers,
+                                   &CopyOfEntry, "", "");
   });
 }
 
 long ZEPPrtPrintersSettingCtrl::GetPrinterGroupsInfo(ZEPSettingInfo* info) {
   return ZEPPrtFailOnException([&] {
-    return DescribeSetting(
+    return ZEPPrtSettingAccess(*this).DescribeSetting(
         ZEPPrtPrinterGroupsKeys, info,
         static_cast<ZEPSettingInfo::InfoFunction>(&ZEPPrtPrintersSettingCtrl::GetPrinterGroupsInfo),
         static_cast<ZEPSettingInfo::LockFunction>(
@@ -55,6 +59,6 @@ long ZEPPrtPrintersSettingCtrl::GetPrinterGroupsInfo(ZEPSettingInfo* info) {
 long ZEPPrtPrintersSettingCtrl::SetPrinterGroupsLock(unsigned char lock) {
   return ZEPPrtFailOnException([&] {
     const ZEPPrtSettingsLock settingsLock;
-    return LockKeys(ZEPPrtPrinterGroupsKeys + 1, lock);
+    return ZEPPrtSettingAccess(*this).LockKeys(ZEPPrtPrinterGroupsKeys + 1, lock);
   });
 }

@@ -4,7 +4,9 @@
 // one repository name in one process share one working set: what one writes,
 // the others read at once. The working set is what ReadAttr and WriteAttr
 // see; Commit makes it the rollback point, Rollback returns to that point.
-// Every operation is safe to call from several threads.
+// Every operation is safe to call from several threads. A controller is
+// the publisher of its repository's changes: callbacks registered on it are
+// told of each changed setting (ZEPSettingChangeNotification.h).
 //
 // Counting rules:
 // - A read returns the number of values it filled: at most `count`, at most
@@ -62,8 +64,9 @@ class ZEP_VN4CORE_API ZEPSysSettingController : public ZEPEventSubscriber {
 
   // A number that grows whenever what a read of the repository answers may
   // have changed: a write, lock, unlock, reset, rollback, a savepoint put
-  // back, a save that took up another process's changes, through this
-  // controller or any other over the same repository name. While it stays
+  // back, a save or a reload that took up what another process saved or
+  // published (ZEPSettingChangeNotification.h), through this controller or
+  // any other over the same repository name. While it stays
   // the same, every read answers what it answered before (a component's
   // own use of the environment aside). Never fails.
   unsigned long long GetChangeCount() const;

@@ -287,6 +287,8 @@ int Get(const Request& request, PrinterSettingsAccess& settings, CommandStreams 
   const SettingReport report = ReadReport(settings, request.settings.at(0));
   if (report.failed) {
     ReportUnreadable(streams.err, report);
+    // The document of show, the setting with its error in it.
+    if (request.json) PrintJson({report}, settings, streams.out);
     return kExitFailure;
   }
   const bool notSet = report.stored == SettingReport::Stored::None;
@@ -662,24 +664,11 @@ int Reset(const Request& request, PrinterSettingsAccess& settings, std::ostream&
 
 }  // namespace
 
-int RunCommand(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams,
-               const SelfInvocation& self) {
-  switch (request.command) {
-    case CommandKind::Help:
-      streams.out << (request.helpTopic ? CommandHelpText(*request.helpTopic) : UsageText());
-      return kExitSuccess;
-    case CommandKind::Version:
-      streams.out << VersionText();
-      return kExitSuccess;
-    case CommandKind::ListNames: {
-      std::string words;
-      ListNames(request.listNames, words);
-      streams.out << words;
-      return kExitSuccess;
-    }
-    default:
-      break;
-  }
+void ReportUnreadableSetting(std::ostream& err, const SettingReport& report) {
+  ReportUnreadable(err, report);
+}
+
+int RunCommand(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
   // Levels that could not be read are said first: every answer below may
   // depend on them.
   for (const std::string& warning : LayerWarnings(settings.Layers()))
@@ -688,7 +677,10 @@ int RunCommand(const Request& request, PrinterSettingsAccess& settings, CommandS
     case CommandKind::Help:
     case CommandKind::Version:
     case CommandKind::ListNames:
-      break;
+      // Answered before any settings are had (TextWithoutSettings).
+      streams.err << kPrefix << "internal error: " << CommandName(request.command)
+                  << " is not a command on the settings\n";
+      return kExitFailure;
     case CommandKind::Show:
       return Show(request, settings, streams);
     case CommandKind::Get:
@@ -721,7 +713,7 @@ int RunCommand(const Request& request, PrinterSettingsAccess& settings, CommandS
     case CommandKind::History:
       return History(request, settings, streams);
     case CommandKind::Watch:
-      return RunWatch(request, settings, streams, self);
+      return RunWatch(request, settings, streams);
   }
   return kExitFailure;
 }

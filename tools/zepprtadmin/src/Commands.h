@@ -1,6 +1,8 @@
 // The commands, run on the printer settings.
 //
-// RunCommand carries out one parsed request and returns the exit status.
+// RunCommand carries out one parsed request on the settings and returns the
+// exit status; help, --version and --list-names need no settings and are
+// answered by TextWithoutSettings (HelpText.h) instead.
 // Reports go to `out`, failures to `err` as "zepprtadmin: ..." lines that
 // name what they are about (the setting, the file) and what to do; a result
 // code ("0x80004005 E_FAIL: unspecified failure") is printed only when it is
@@ -35,16 +37,13 @@ struct CommandStreams {
   std::ostream& err;
 };
 
-// `self`: the tool's own executable and the options it was given that a
-// fresh run needs (--component), for watch, which reads each new state in a
-// fresh process.
-struct SelfInvocation {
-  std::string executable = "/proc/self/exe";
-  std::string componentPath;
-};
+int RunCommand(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams);
 
-int RunCommand(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams,
-               const SelfInvocation& self = {});
+struct SettingReport;
+// What show says on `err` of a setting that cannot be read: the result code,
+// and where the stored value is and how to mend it when the file reads but
+// what it holds makes no value.
+void ReportUnreadableSetting(std::ostream& err, const SettingReport& report);
 
 }  // namespace zepprtadmin
 

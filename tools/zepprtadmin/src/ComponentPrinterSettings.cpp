@@ -156,4 +156,22 @@ bool ComponentPrinterSettings::StoresEmptyValue(SettingId setting) {
   return repository->ReadString(nullptr, row.keys[0], &text) == 1 && text.GetLengthInChar() == 0;
 }
 
+// The component's own default list: an empty list is set in the working set
+// and read back, then the working set is rolled back. Nothing is saved.
+HRESULT ComponentPrinterSettings::DefaultDirectories(std::vector<PrinterDirectory>& directories) {
+  directories.clear();
+  HRESULT result = SetDirectories({});
+  if (ZEP_SUCCEEDED(result)) result = GetDirectories(directories);
+  const HRESULT undone = Rollback();
+  if (ZEP_FAILED(result) || ZEP_FAILED(undone)) {
+    directories.clear();
+    return ZEP_FAILED(result) ? result : undone;
+  }
+  return S_OK;
+}
+
+// The controller's interface is a root object whose implementation, the
+// controller, publishes the changes.
+ZEPBaseUnknown* ComponentPrinterSettings::ChangePublisher() { return _controller; }
+
 }  // namespace zepprtadmin

@@ -34,6 +34,8 @@ class ComponentPrinterSettings : public PrinterSettingsAccess {
                   std::vector<ZEPSettingFileRecord>& records) override;
   ZEPSettingSaveProblem LastSaveProblem() override;
   bool StoresEmptyValue(SettingId setting) override;
+  HRESULT DefaultDirectories(std::vector<PrinterDirectory>& directories) override;
+  ZEPBaseUnknown* ChangePublisher() override;
 
  private:
   ZEPIPrtPrintersSettingAtt* _settings;

@@ -149,6 +149,14 @@ bool FakePrinterSettings::StoresEmptyValue(SettingId setting) {
   return false;
 }
 
+HRESULT FakePrinterSettings::DefaultDirectories(std::vector<PrinterDirectory>& directories) {
+  calls.push_back("defaults PrinterDirectories");
+  directories.clear();
+  if (ZEP_FAILED(defaultDirectoriesResult)) return defaultDirectoriesResult;
+  directories = defaultDirectories;
+  return S_OK;
+}
+
 HRESULT FakePrinterSettings::History(int level, std::size_t limit,
                                      std::vector<ZEPSettingFileRecord>& records) {
   calls.push_back("history " + std::to_string(level));

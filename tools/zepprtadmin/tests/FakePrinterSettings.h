@@ -55,9 +55,12 @@ class FakePrinterSettings : public PrinterSettingsAccess {
   ZEPSettingSaveProblem LastSaveProblem() override { return saveProblem; }
   // An empty list or an empty path is stored as empty.
   bool StoresEmptyValue(SettingId setting) override;
+  // `defaultDirectories`, or `defaultDirectoriesResult` when that fails.
+  HRESULT DefaultDirectories(std::vector<PrinterDirectory>& directories) override;
 
   // What an empty list of directories reads back as.
   std::vector<PrinterDirectory> defaultDirectories = {{"${Reference}", "Free"}};
+  HRESULT defaultDirectoriesResult = S_OK;
 
   std::vector<ZEPSettingLayerStatus> layers;
   std::map<int, std::vector<ZEPSettingFileRecord>> history;  // by level
