@@ -8,8 +8,8 @@
 // a list half written. The list settings' getters, setters and locks, and
 // Commit, Rollback, ResetToAdminValues and SaveRepository, each hold this
 // lock for all their calls, so that every list is read, written and saved
-// whole. It is recursive: a failed list write puts its keys back through
-// ResetToAdminValues while it holds the lock.
+// whole. It is recursive, so that an operation holding it may call another
+// that takes it.
 #ifndef ZEPPrtSettingsLock_h
 #define ZEPPrtSettingsLock_h
 
