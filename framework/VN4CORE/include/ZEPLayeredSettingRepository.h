@@ -39,7 +39,11 @@
 // codes) gives an empty layer, and its code is kept as the load result
 // (ZEPSettingRepositoryLoadResult), as are the environment's faults above:
 // every save is then refused with that code, so a file we could not read is
-// never overwritten. Levels never fail the load: ZEPSettingRepositoryLayers
+// never overwritten. Once the change notification (ZEPSettingChangeNotification.h)
+// listens, such a file is read again when it changes: when it can be read
+// (or is gone), it is taken up as another process's save is, keeping this
+// process's unsaved changes, the load result becomes S_OK and saves go to
+// it from then on. Levels never fail the load: ZEPSettingRepositoryLayers
 // tells their problems.
 // A repository name that is not a plain name (empty, ".", "..", holding '/'
 // or a control character, longer than 200 bytes) loads nothing and gives

@@ -183,6 +183,18 @@ class ZEP_VN4CORE_API ZEPSettingStorage {
                         ZEPSettingFileRecord* recorded = nullptr,
                         ZEPSettingFileStamp* stamp = nullptr, bool* reread = nullptr) = 0;
 
+  // The state of the user's own file of repository `name` in `directory` as
+  // it stands now, told by the file's identity and the change counter in its
+  // header alone: nothing is read as a repository, no lock is taken, nothing
+  // is written. S_OK with a known *stamp (its newestRecord 0: not told);
+  // S_FALSE with an unknown one when there is no such file, when it is not a
+  // regular file or not a database, when a journal or a write-ahead log lies
+  // beside it (a writer is at work, or one was stopped: only Read tells what
+  // it holds then), or when the storage cannot tell so cheaply; the caller
+  // then reads the file. The default answers S_FALSE.
+  virtual HRESULT Stamp(const std::string& directory, const std::string& name,
+                        ZEPSettingFileStamp* stamp);
+
   // An administration level, published whole: takes the level's lock file,
   // reads the file as it is (a snapshot), applies `changes` as Write does,
   // writes the new file beside it, syncs it, renames it over the file, syncs

@@ -29,8 +29,10 @@ class Site : public zepprtadmin::testing::ToolTest {
     environment["ZEPReferenceSettingPath"] = level.string();
   }
 
-  void AsAdministrator() { environment["ZEPSettingAdministrationMode"] = "1"; }
-  void AsUser() { environment["ZEPSettingAdministrationMode"] = ""; }
+  // Moved in whole: GCC 12 at -O3 warns wrongly (-Wrestrict) on a literal
+  // assigned here.
+  void AsAdministrator() { environment["ZEPSettingAdministrationMode"] = std::string("1"); }
+  void AsUser() { environment["ZEPSettingAdministrationMode"] = std::string(); }
   std::string LevelFile() const { return (level / "Printers.zepsettings").string(); }
 
   std::filesystem::path level;
@@ -201,7 +203,10 @@ TEST_F(Site, AdministratorsPublishingAtOnceNeverInterleave) {
   Succeed({"set-groups", "start=lp0"});
   int refusals = 0;
   for (int round = 0; round < 30; ++round) {
-    const std::string a = "a" + std::to_string(round), b = "b" + std::to_string(round);
+    // Appended, not added: GCC 12 at -O3 warns wrongly on a literal + a temporary.
+    std::string a = "a", b = "b";
+    a += std::to_string(round);
+    b += std::to_string(round);
     const pid_t first = Start({"set-groups", a + "=lp1", a + "x=lp2"}, "a");
     const pid_t second = Start({"set-groups", b + "=lp1", b + "x=lp2"}, "b");
     const ToolRun ranFirst = Wait(first, "a", "first administrator");

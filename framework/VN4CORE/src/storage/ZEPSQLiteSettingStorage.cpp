@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <set>
@@ -38,6 +39,8 @@ class ZEPSQLiteSettingStorage final : public ZEPSettingStorage {
                 const std::vector<ZEPSettingChange>& changes, bool replaceAll,
                 ZEPSettingLayerContent* contentAfter, ZEPSettingFileRecord* recorded,
                 ZEPSettingFileStamp* stamp, bool* reread) override;
+  HRESULT Stamp(const std::string& directory, const std::string& name,
+                ZEPSettingFileStamp* stamp) override;
   HRESULT Publish(const std::string& directory, const std::string& name,
                   const std::vector<ZEPSettingChange>& changes, bool replaceAll,
                   ZEPSettingLayerContent* contentAfter, ZEPSettingFileRecord* recorded,
@@ -370,6 +373,41 @@ HRESULT ZEPSQLiteSettingStorage::Read(const std::string& directory, const std::s
   return hr;
 }
 
+HRESULT ZEPSQLiteSettingStorage::Stamp(const std::string& directory, const std::string& name,
+                                       ZEPSettingFileStamp* stamp) {
+  *stamp = ZEPSettingFileStamp();
+  const std::string path = ZEPSQLiteSettingFilePath(directory, name);
+  // A journal or a log beside the file: what the file's header says is not
+  // what a reader would see.
+  struct stat beside;
+  for (const char* suffix : {"-journal", "-wal"}) {
+    if (lstat((path + suffix).c_str(), &beside) == 0 || errno != ENOENT) {
+      return S_FALSE;
+    }
+  }
+  // Not following a link, and not waiting on a pipe put in the file's place.
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    return S_FALSE;
+  }
+  struct stat status;
+  unsigned char header[28];
+  const bool read = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                    pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header);
+  close(fd);
+  static const char kSQLiteHeader[16] = "SQLite format 3";
+  if (!read || std::memcmp(header, kSQLiteHeader, sizeof kSQLiteHeader) != 0) {
+    return S_FALSE;
+  }
+  // As StampOf reads it: the file's identity and SQLite's change counter.
+  stamp->known = true;
+  stamp->device = static_cast<std::uint64_t>(status.st_dev);
+  stamp->inode = static_cast<std::uint64_t>(status.st_ino);
+  stamp->changes = (std::uint32_t{header[24]} << 24) | (std::uint32_t{header[25]} << 16) |
+                   (std::uint32_t{header[26]} << 8) | std::uint32_t{header[27]};
+  return S_OK;
+}
+
 HRESULT ZEPSQLiteSettingStorage::ReadLevel(const std::string& directory, const std::string& name,
                                            const std::string& copies,
                                            ZEPSettingLayerContent* content,
@@ -508,6 +546,13 @@ HRESULT ZEPSQLiteSettingStorage::Write(const std::string& directory, const std::
   // writer changed it since: only the changed keys need reading.
   int userVersion = 0;
   const ZEPSettingFileStamp current = StampOf(connection, path, &userVersion);
+  ZEPSettingFileStamp emptyAtStart;
+  if (struct stat status; !current.known && stat(path.c_str(), &status) == 0 &&
+                          S_ISREG(status.st_mode) && status.st_size == 0) {
+    emptyAtStart.known = true;
+    emptyAtStart.device = static_cast<std::uint64_t>(status.st_dev);
+    emptyAtStart.inode = static_cast<std::uint64_t>(status.st_ino);
+  }
   const bool unchanged = stamp != nullptr && SameState(current, *stamp) && !replaceAll;
   ZEPSettingLayerContent content;
   ZEPSettingFileFacts facts;
@@ -559,6 +604,12 @@ HRESULT ZEPSQLiteSettingStorage::Write(const std::string& directory, const std::
   }
   if (stamp != nullptr) {
     *stamp = current.known ? AfterOneMoreWrite(current, record) : ZEPSettingFileStamp();
+    // A file empty until this save (made by it, say) has no header to count
+    // from: its first transaction counts once. Its identity is taken under
+    // the save's lock, before anyone else could write it.
+    if (!current.known && facts.isNew && emptyAtStart.known) {
+      *stamp = AfterOneMoreWrite(emptyAtStart, record);
+    }
   }
   if (recorded != nullptr) {
     *recorded = std::move(record);

@@ -9,6 +9,12 @@ std::string ZEPSettingStorage::FailedFile(const std::string& directory, const st
   return directory + "/" + name;
 }
 
+HRESULT ZEPSettingStorage::Stamp(const std::string&, const std::string&,
+                                 ZEPSettingFileStamp* stamp) {
+  if (stamp != nullptr) *stamp = ZEPSettingFileStamp();
+  return S_FALSE;
+}
+
 std::string ZEPSQLiteSettingFilePath(const std::string& directory, const std::string& name) {
   std::string path = directory;
   if (!path.empty() && path.back() != '/') {
