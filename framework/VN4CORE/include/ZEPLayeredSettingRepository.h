@@ -139,6 +139,10 @@ struct ZEPSettingLayerStatus {
   HRESULT problem = S_OK;       // Copy, Unavailable: why the layer's file was not read
   std::string problemFile;      // ... and the file or directory that is about
   std::string copiedAt;         // Copy: when the copy was made (UTC)
+  // Why no copy of the level is read or kept: the copies directory is not
+  // the user's alone (ZEPSettingLevelRead::copiesProblem). Empty otherwise.
+  std::string copiesProblem;
+  bool provenWhole = false;  // File: the bytes read are one publish, as its record names
 };
 
 // The layers of the repository of that name (acquiring it if no controller
@@ -167,6 +171,9 @@ struct ZEPSettingSaveProblem {
   HRESULT code = S_OK;
   std::string file;
   std::string detail;
+  // A publish that failed and could not remove its own lock file again
+  // (its share stopped answering, say): that lock file, left in place.
+  std::string lockLeft;
 };
 ZEP_VN4CORE_API ZEPSettingSaveProblem
 ZEPSettingRepositoryLastSaveProblem(const char* repositoryName);

@@ -135,6 +135,8 @@ void ZEPLayeredSettingRepositoryImpl::ReadLevels() {
                          : S_OK;
     status.problemFile = status.problem != S_OK ? read.problemFile : std::string();
     status.copiedAt = read.copiedAt;
+    status.copiesProblem = read.copiesProblem;
+    status.provenWhole = read.provenWhole;
     if (read.source == ZEPSettingLevelSource::Unavailable) {
       _referenceLevels[level].clear();
     }
@@ -177,6 +179,7 @@ void ZEPLayeredSettingRepositoryImpl::ReadOwnLayer() {
     _ownStatus.source = read.source;
     _ownStatus.file = read.file.empty() ? read.problemFile : read.file;
     _ownStatus.record = read.record;
+    _ownStatus.provenWhole = read.provenWhole;
     if (ZEP_FAILED(hr)) {
       _ownStatus.problem = hr;
       _ownStatus.problemFile = read.problemFile;
@@ -208,9 +211,20 @@ bool ZEPLayeredSettingRepositoryImpl::IsBlockedByUnavailableLevel() const {
   return false;
 }
 
+std::string ZEPLayeredSettingRepositoryImpl::LockLeftBy(HRESULT code, const std::string& directory,
+                                                        const std::string& name,
+                                                        const std::string& detail) const {
+  // A failed publish names its own lock only when it could not remove it.
+  if (!_administrationMode || detail.empty() || code == ZEP_E_LEVEL_LOCKED ||
+      code == ZEP_E_LEVEL_DIRECTORY_UNSAFE) {
+    return std::string();
+  }
+  return _storage->FailedFile(directory, name, ZEP_E_LEVEL_LOCKED);
+}
+
 HRESULT ZEPLayeredSettingRepositoryImpl::SaveFailed(HRESULT code, const std::string& file,
                                                     const std::string& detail) {
-  _lastSaveProblem = {code, file, detail};
+  _lastSaveProblem = {code, file, detail, std::string()};
   return code;
 }
 
@@ -724,7 +738,9 @@ HRESULT ZEPLayeredSettingRepositoryImpl::SaveOwnFile(const ZEPSysSettingControll
                                                            &after, &record, &_ownStamp, &reread);
   if (ZEP_FAILED(hr)) {
     // The working set and the rollback point keep everything.
-    return SaveFailed(hr, _storage->FailedFile(*_ownDirectory, _name, hr), holder);
+    SaveFailed(hr, _storage->FailedFile(*_ownDirectory, _name, hr), holder);
+    _lastSaveProblem.lockLeft = LockLeftBy(hr, *_ownDirectory, _name, holder);
+    return hr;
   }
   if (reread) {
     // The whole file came back, other processes' saves included.
@@ -763,7 +779,9 @@ HRESULT ZEPLayeredSettingRepositoryImpl::SaveAs(const std::string& repositoryNam
                                              nullptr, &holder)
                          : _storage->Write(*_ownDirectory, repositoryName, entries, true, nullptr);
   if (ZEP_FAILED(hr)) {
-    return SaveFailed(hr, _storage->FailedFile(*_ownDirectory, repositoryName, hr), holder);
+    SaveFailed(hr, _storage->FailedFile(*_ownDirectory, repositoryName, hr), holder);
+    _lastSaveProblem.lockLeft = LockLeftBy(hr, *_ownDirectory, repositoryName, holder);
+    return hr;
   }
   return S_OK;
 }

@@ -363,6 +363,9 @@ HRESULT ZEPSettingWriteFailure(int sqliteCode) {
   if (primary == SQLITE_NOMEM) {
     return E_OUTOFMEMORY;
   }
+  if (primary == SQLITE_FULL) {
+    return ZEP_E_DISK_FULL;
+  }
   if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
     return ZEP_E_REPOSITORY_CORRUPT;
   }

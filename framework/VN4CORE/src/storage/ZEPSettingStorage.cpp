@@ -1,5 +1,6 @@
 #include "ZEPSettingStorage.h"
 
+#include "storage/ZEPLevelPublishRecord.h"
 #include "storage/ZEPSettingFileSystem.h"
 
 ZEPSettingStorage::~ZEPSettingStorage() {}
@@ -21,6 +22,11 @@ std::string ZEPSQLiteSettingFilePath(const std::string& directory, const std::st
 
 std::string ZEPSQLiteSettingLockFilePath(const std::string& directory, const std::string& name) {
   return ZEPSQLiteSettingFilePath(directory, name) + ".lock";
+}
+
+std::string ZEPSQLiteSettingPublishRecordPath(const std::string& directory,
+                                              const std::string& name) {
+  return ZEPLevelPublishRecordPath(ZEPSQLiteSettingFilePath(directory, name));
 }
 
 std::string ZEPSQLiteSettingFileObstacle(const std::string& directory, const std::string& name) {
