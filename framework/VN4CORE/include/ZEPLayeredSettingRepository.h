@@ -57,7 +57,9 @@
 // layer, the level's number for a reference level, ZEPSettingLevelNone for a
 // default), Locked and LockLevel (the most authoritative layer locking the
 // key), UserModified (1 when the user's own layer holds a value of its own;
-// always 0 in administration mode, where the own layer is level 0). It
+// always 0 in administration mode, where the own layer is level 0),
+// LevelLeftOut (the most authoritative level that could not be read and has
+// no copy: the answer is made without its value and its lock). It
 // answers 0 for a value from the user's layer, ZEP_S_ADMIN_VALUE for one from
 // a reference level (in administration mode, the level-0 values too) and
 // ZEP_S_DEFAULT_VALUE when no layer holds one.

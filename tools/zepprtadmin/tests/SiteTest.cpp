@@ -110,9 +110,10 @@ TEST_F(Site, ALevelThatCannotBeReadIsServedFromTheUsersCopy) {
   EXPECT_EQ("NewPrinterDirectory: \"/srv/new\"\n", shown.out);
   const std::string warning = "zepprtadmin: warning: administration level 0 (" + level.string() +
                               "): cannot read " + LevelFile() +
-                              " (0x800A0001 ZEP_E_REPOSITORY_CORRUPT: repository file "
-                              "unreadable: not a repository, or corrupt); using its last copy "
-                              "(version 2, copied ";
+                              ", also when read again (0x800A0001 ZEP_E_REPOSITORY_CORRUPT: "
+                              "repository file unreadable: not a repository, or corrupt); if it "
+                              "stays so, its administrator should publish it again; using its "
+                              "last copy (version 2, copied ";
   EXPECT_EQ(0u, shown.err.find(warning)) << shown.err;
   ToolRun info = Run({"info", "new-directory"});
   EXPECT_NE(std::string::npos, info.out.find("origin: administration level 0 (a copy of " +

@@ -545,6 +545,13 @@ long ZEPLayeredSettingRepositoryImpl::GetInfo(const ZEPSysSettingController*, co
     // In administration mode the own layer is level 0: nothing there is the
     // user's.
     info->UserModified = !_administrationMode && own != nullptr && own->value ? 1 : 0;
+    info->LevelLeftOut = ZEPSettingLevelNone;
+    for (std::size_t rank = 0; rank < _levelStatus.size(); ++rank) {
+      if (rank != _ownRank && _levelStatus[rank].source == ZEPSettingLevelSource::Unavailable) {
+        info->LevelLeftOut = static_cast<int>(rank);
+        break;
+      }
+    }
   }
   switch (origin) {
     case ZEPSettingOriginUser:

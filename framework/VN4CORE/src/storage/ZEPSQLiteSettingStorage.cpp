@@ -318,15 +318,17 @@ HRESULT ReadLevelOnce(const std::string& path, bool fresh, std::size_t recordLim
     *again = hr == ZEP_E_REPOSITORY_READ;
     return hr;
   }
-  if (hasRecord) {
-    if (!record.Names(snapshot->bytes.size(), ZEPSha256Hex(snapshot->bytes))) {
-      *again = true;
-      return ZEP_E_LEVEL_NOT_WHOLE;
-    }
-    snapshot->recorded = true;
-  }
+  if (hasRecord) snapshot->recorded = record.Names(snapshot->bytes.size(), ZEPSha256Hex(snapshot->bytes));
   hr = ReadSnapshotBytes(snapshot->bytes, &snapshot->content, &snapshot->facts,
                          recordLimit > 0 ? &snapshot->records : nullptr, recordLimit);
+  if (hasRecord && !snapshot->recorded) {
+    // Not the file the record names: a mix, or a file put in place by hand.
+    // What it reads as tells which to say (a damaged file, or a level that
+    // is not one publish whole), and it is read again either way.
+    *again = true;
+    snapshot->content.clear();
+    return ZEP_FAILED(hr) ? hr : ZEP_E_LEVEL_NOT_WHOLE;
+  }
   if (ZEP_FAILED(hr)) {
     // Bytes a record names are the file as published: their fault is the
     // file's. Others may be a mix.

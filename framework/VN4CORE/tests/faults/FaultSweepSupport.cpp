@@ -207,7 +207,8 @@ FileState ReadLevelFile(const std::string& directory) {
 }
 
 bool IsIoFailure(HRESULT code) {
-  return code == ZEP_E_REPOSITORY_READ || code == ZEP_E_REPOSITORY_WRITE;
+  return code == ZEP_E_REPOSITORY_READ || code == ZEP_E_REPOSITORY_WRITE ||
+         code == ZEP_E_DISK_FULL;
 }
 
 std::string CodeText(HRESULT code) {

@@ -40,9 +40,11 @@ struct FaultCase {
 
 const FaultCase kCases[] = {
     {"the lock is given back when its removal fails once", Operation::Publish, true, false,
-     zeptesting::kFileUnlink, "unlink", ".zepsettings.lock", 1, S_OK, "Printers.zepsettings"},
+     zeptesting::kFileUnlink, "unlink", ".zepsettings.lock", 1, S_OK,
+     "Printers.zepsettings Printers.zepsettings.published"},
     {"the lock's temporary name is removed when its removal fails once", Operation::Publish, true,
-     false, zeptesting::kFileUnlink, "unlink", ".tmp", 2, S_OK, "Printers.zepsettings"},
+     false, zeptesting::kFileUnlink, "unlink", ".tmp", 2, S_OK,
+     "Printers.zepsettings Printers.zepsettings.published"},
     {"a new level directory that cannot be given its mode is not kept", Operation::Publish, false,
      false, zeptesting::kFileMode, "chmod", "/site/level", 1, ZEP_E_REPOSITORY_WRITE, "-"},
     {"a page that cannot be read is a read failure, not a damaged file", Operation::Read, true,
@@ -166,7 +168,10 @@ TEST_F(FaultCases, EachFailedCallIsReportedTrulyAndLeavesNothingInTheWay) {
         c.operation == Operation::Publish ? ReadLevelFile(directory) : ReadUserFile(directory);
     EXPECT_EQ(c.operation == Operation::Read ? OldContent() : NewContent(), state.content)
         << ContentText(state.content);
-    EXPECT_EQ("Printers.zepsettings", Joined(Entries(directory)));
+    EXPECT_EQ(c.operation == Operation::Publish
+                  ? "Printers.zepsettings Printers.zepsettings.published"
+                  : "Printers.zepsettings",
+              Joined(Entries(directory)));
     EXPECT_EQ(c.operation == Operation::Publish ? 0755u : 0700u, Mode(directory));
   }
 }
@@ -207,7 +212,9 @@ TEST_F(FaultCases, ALevelWhoseJournalCannotBeLookedForIsNotServed) {
     hr = storage->ReadLevel(level, kName, "", &content, &read);
     EXPECT_TRUE(fault.Injected());
   }
-  EXPECT_EQ(CodeText(ZEP_E_REPOSITORY_READ), CodeText(hr));
+  // The read that could not look is not trusted: the level is read again,
+  // and the journal found.
+  EXPECT_EQ(CodeText(ZEP_E_LEVEL_CHANGED_IN_PLACE), CodeText(hr));
   EXPECT_EQ(ZEPSettingLevelSource::Unavailable, read.source);
   EXPECT_EQ(journal, read.problemFile);
   EXPECT_TRUE(content.empty());
