@@ -146,6 +146,14 @@ TEST_F(Site, ALevelThatCannotBeReadWithoutACopyRefusesChanges) {
                        "nothing was saved\n"))
       << refused.err;
   EXPECT_FALSE(std::filesystem::exists(settingsDirectory / "Printers.zepsettings"));
+  // The component's own answer says that it was made without the level.
+  ToolRun info = Run({"info", "new-directory"});
+  EXPECT_EQ(0, info.status) << info.err;
+  EXPECT_NE(std::string::npos,
+            info.out.find("  left out: administration level 0 (" + level.string() +
+                          "), which could not be read and of which no copy is kept: its value "
+                          "and its lock are not known\n"))
+      << info.out;
 }
 
 // Two administrators publishing at once: each publish lands whole or is

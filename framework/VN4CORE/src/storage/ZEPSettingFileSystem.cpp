@@ -328,7 +328,8 @@ void RemoveStaleLockTexts(const std::string& start) {
 
 // One attempt at the lock at `path` (`start`: LockTextStartOf it): Taken,
 // Held (it exists) or Failed.
-Attempt TryLock(const std::string& path, const std::string& start, const std::string& line) {
+Attempt TryLock(const std::string& path, const std::string& start, const std::string& line,
+                int* error) {
   // The lock appears with its text already in it: written to a file of this
   // process's own, then linked into place, which fails when the lock exists
   // (and, unlike an exclusive creation, works alike on network file
@@ -341,9 +342,11 @@ Attempt TryLock(const std::string& path, const std::string& start, const std::st
   if (descriptor >= 0) {
     const bool written =
         fchmod(descriptor, 0644) == 0 && WriteAll(descriptor, line.data(), line.size());
+    *error = errno;
     close(descriptor);
     const int linked = written ? link(mine.c_str(), path.c_str()) : -1;
     const int linkError = errno;
+    if (written) *error = linkError;
     RemoveFile(mine);
     if (!written) return Attempt::Failed;
     if (linked == 0) return Attempt::Taken;
@@ -356,9 +359,11 @@ Attempt TryLock(const std::string& path, const std::string& start, const std::st
   }
   descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (descriptor < 0) {
+    *error = errno;
     return errno == EEXIST ? Attempt::Held : Attempt::Failed;
   }
   const bool written = WriteAll(descriptor, line.data(), line.size());
+  *error = errno;
   close(descriptor);
   if (!written) {
     unlink(path.c_str());
@@ -376,12 +381,13 @@ HRESULT ZEPTakeLockFile(const std::string& path, const std::string& holder,
   // A lock found held may be given back before its holder can be read: then
   // it is free, and taken again.
   for (int attempt = 0; attempt < 5; ++attempt) {
-    switch (TryLock(path, start, line)) {
+    int error = 0;
+    switch (TryLock(path, start, line, &error)) {
       case Attempt::Taken:
         RemoveStaleLockTexts(start);
         return S_OK;
       case Attempt::Failed:
-        return ZEP_E_REPOSITORY_WRITE;
+        return ZEPWriteFailureOfErrno(error);
       case Attempt::Held:
         break;
     }

@@ -220,4 +220,74 @@ TEST_F(FaultCases, ALevelWhoseJournalCannotBeLookedForIsNotServed) {
   EXPECT_TRUE(content.empty());
 }
 
+// A publisher whose share stops answering while it renames its file cannot
+// remove its lock either: the publish fails, and says what its lock file
+// says of it, which stays in place to refuse every publish until removed.
+TEST_F(FaultCases, APublishWhoseShareStopsAnsweringSaysItLeftItsLock) {
+  TemporaryDirectory root("zep-case");
+  const std::string level = root.Sub("site/level");
+  auto storage = ZEPMakeSQLiteSettingStorage();
+  ASSERT_EQ(S_OK, storage->Publish(level, kName, ChangesBetween({}, OldContent()), false, nullptr,
+                                   nullptr, nullptr));
+  const std::vector<ZEPSettingChange> changes = ChangesBetween(OldContent(), NewContent());
+  std::size_t point = 0;
+  {
+    TemporaryDirectory probe("zep-case");
+    const std::string probed = probe.Sub("site/level");
+    ASSERT_EQ(S_OK, storage->Publish(probed, kName, ChangesBetween({}, OldContent()), false,
+                                     nullptr, nullptr, nullptr));
+    FileFaultScope fault(FileFaultPlan{0, 0, zeptesting::kEveryFileCall}, true);
+    ASSERT_EQ(S_OK, storage->Publish(probed, kName, changes, false, nullptr, nullptr, nullptr));
+    const auto calls = fault.RecordedCalls();
+    for (std::size_t i = 0; i < calls.size() && point == 0; ++i) {
+      if (calls[i].function == "rename" && calls[i].detail.find(".zepsettings.new") !=
+                                               std::string::npos &&
+          calls[i].detail.find(".published") == std::string::npos) {
+        point = i + 1;
+      }
+    }
+  }
+  ASSERT_NE(0u, point);
+  std::string detail;
+  HRESULT hr;
+  {
+    FileFaultScope fault(
+        FileFaultPlan{point, EIO, zeptesting::kEveryFileCall,
+                      zeptesting::FileFaultAction::FailOnward});
+    hr = storage->Publish(level, kName, changes, false, nullptr, nullptr, &detail);
+    EXPECT_TRUE(fault.Injected());
+  }
+  EXPECT_EQ(CodeText(ZEP_E_REPOSITORY_WRITE), CodeText(hr));
+  EXPECT_EQ(0u, detail.find("process ")) << detail;
+  const std::string lock = ZEPSQLiteSettingLockFilePath(level, kName);
+  EXPECT_TRUE(Exists(lock));
+  EXPECT_EQ(OldContent(), ReadLevelFile(level).content);
+  // Once it is removed, the next publish lands.
+  std::remove(lock.c_str());
+  EXPECT_EQ(S_OK, storage->Publish(level, kName, changes, false, nullptr, nullptr, &detail));
+  EXPECT_EQ(NewContent(), ReadLevelFile(level).content);
+}
+
+// A full disk is said as such, for a save and for a publish alike.
+TEST_F(FaultCases, AFullDiskIsSaidAsSuch) {
+  for (const Operation operation : {Operation::Write, Operation::Publish}) {
+    const FaultCase c{"", operation, true, false, zeptesting::kFileWrite, "", "", 1, S_OK, ""};
+    SCOPED_TRACE(operation == Operation::Write ? "save" : "publish");
+    TemporaryDirectory root("zep-case");
+    const std::string directory = DirectoryOf(c, root.Path());
+    Prepare(c, directory);
+    FileState read;
+    HRESULT hr;
+    {
+      FileFaultScope fault(FileFaultPlan{1, ENOSPC, zeptesting::kFileWrite});
+      hr = Run(c, directory, &read);
+      EXPECT_TRUE(fault.Injected());
+    }
+    EXPECT_EQ(CodeText(ZEP_E_DISK_FULL), CodeText(hr));
+    const FileState state =
+        operation == Operation::Publish ? ReadLevelFile(directory) : ReadUserFile(directory);
+    EXPECT_EQ(OldContent(), state.content);
+  }
+}
+
 }  // namespace
