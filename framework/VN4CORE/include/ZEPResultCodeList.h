@@ -85,3 +85,7 @@ ZEP_RESULT_CODE(ZEP_E_DISK_FULL, 0x800A0010,
 // administrator (and root) replace the level's file.
 ZEP_RESULT_CODE(ZEP_E_LEVEL_DIRECTORY_UNSAFE, 0x800A0011,
                 "an administration level's directory lets other users replace the level")
+// An administration level's file system did not answer within the bound a
+// level is waited for (ZEPLevelReadTimeout): its share stopped answering.
+ZEP_RESULT_CODE(ZEP_E_LEVEL_NOT_ANSWERING, 0x800A0012,
+                "an administration level's file system did not answer in time")

@@ -51,6 +51,11 @@ std::string Problem(const ZEPSettingLayerStatus& layer) {
            "without its record, which its administrator mends by publishing again) (" +
            DescribeResultCode(layer.problem) + ")";
   }
+  if (layer.problem == ZEP_E_LEVEL_NOT_ANSWERING) {
+    return "cannot read " + file + ": its file system did not answer within the time a level is " +
+           "waited for (ZEPLevelReadTimeout seconds, 10 unless set) (" +
+           DescribeResultCode(layer.problem) + ")";
+  }
   if (layer.problem == ZEP_E_REPOSITORY_CORRUPT) {
     // Said after several reads, and never as advice to move the level away:
     // a file server may serve a level being replaced as damaged.

@@ -7,11 +7,15 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <memory>
 #include <new>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -389,6 +393,79 @@ HRESULT ReadWholeLevel(const std::string& path, std::size_t recordLimit, LevelSn
   return hr;
 }
 
+// How long a level's file system is waited for by default, and the
+// variable that sets it (seconds; 0: as long as the file system takes).
+constexpr double kDefaultLevelReadTimeoutSeconds = 10;
+constexpr char kLevelReadTimeoutVariable[] = "ZEPLevelReadTimeout";
+
+// The bound from the environment; a value that is not a number of seconds
+// (from 0 to a day) is taken as the default.
+std::chrono::milliseconds LevelReadTimeout() {
+  double seconds = kDefaultLevelReadTimeoutSeconds;
+  if (const char* text = std::getenv(kLevelReadTimeoutVariable); text != nullptr && *text != '\0') {
+    char* end = nullptr;
+    const double given = std::strtod(text, &end);
+    if (end != text && *end == '\0' && given >= 0 && given <= 86400) seconds = given;
+  }
+  return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+}
+
+// One read of a level, made on a thread of its own so that a share that
+// stopped answering (a call into it that never returns) costs its reader
+// the bound and no more. The thread owns what it works on: when it is given
+// up on, it ends whenever the file system answers, or with the process.
+struct BoundedLevelRead {
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  HRESULT hr = S_OK;
+  LevelSnapshot snapshot;
+  bool directoryThere = true;
+};
+
+// ReadWholeLevel within the bound; ZEP_E_LEVEL_NOT_ANSWERING when it did
+// not end in time. *directoryThere: whether the level's directory exists
+// (looked at by the same thread, for a file that is missing).
+HRESULT ReadWholeLevelInTime(const std::string& path, const std::string& directory,
+                             LevelSnapshot* snapshot, bool* directoryThere) {
+  const std::chrono::milliseconds bound = LevelReadTimeout();
+  auto read = [](const std::string& file, const std::string& folder, LevelSnapshot* into,
+                 bool* there) {
+    const HRESULT hr = ReadWholeLevel(file, 0, into);
+    struct stat status;
+    *there = hr != S_FALSE && hr != ZEP_E_REPOSITORY_READ
+                 ? true
+                 : stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    return hr;
+  };
+  if (bound.count() == 0) return read(path, directory, snapshot, directoryThere);
+  auto shared = std::make_shared<BoundedLevelRead>();
+  try {
+    std::thread([shared, path, directory, read] {
+      LevelSnapshot found;
+      bool there = true;
+      const HRESULT hr = read(path, directory, &found, &there);
+      const std::lock_guard<std::mutex> held(shared->mutex);
+      shared->hr = hr;
+      shared->snapshot = std::move(found);
+      shared->directoryThere = there;
+      shared->finished = true;
+      shared->done.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: read here, unbounded.
+    return read(path, directory, snapshot, directoryThere);
+  }
+  std::unique_lock<std::mutex> held(shared->mutex);
+  if (!shared->done.wait_for(held, bound, [&] { return shared->finished; })) {
+    *directoryThere = true;
+    return ZEP_E_LEVEL_NOT_ANSWERING;
+  }
+  *snapshot = std::move(shared->snapshot);
+  *directoryThere = shared->directoryThere;
+  return shared->hr;
+}
+
 // Where a level's last good copy is kept among `copies`: one file per level
 // directory and repository, named after a hash of the directory's path (of
 // its absolute form: a relative directory names another directory in each
@@ -452,13 +529,6 @@ void KeepCopy(const std::string& copyPath, const std::string& copies, const std:
   // Made meanwhile by someone else: not used.
   if (!CopiesProblem(copies).empty()) return;
   ZEPReplaceFileWhole(copyPath, bytes, 0600);
-}
-
-// Whether `directory` can be found: a level whose directory is gone (a share
-// not mounted, a path that went away) is not one that holds nothing.
-bool DirectoryIsThere(const std::string& directory) {
-  struct stat status;
-  return stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 std::string ZEPSQLiteSettingStorage::FailedFile(const std::string& directory,
@@ -555,7 +625,8 @@ HRESULT ZEPSQLiteSettingStorage::ReadLevel(const std::string& directory, const s
     if (!read->copiesProblem.empty()) usedCopies.clear();
   }
   LevelSnapshot snapshot;
-  HRESULT hr = ReadWholeLevel(path, 0, &snapshot);
+  bool directoryThere = true;
+  HRESULT hr = ReadWholeLevelInTime(path, directory, &snapshot, &directoryThere);
   if (hr == S_OK) {
     *content = std::move(snapshot.content);
     read->source = ZEPSettingLevelSource::File;
@@ -567,14 +638,17 @@ HRESULT ZEPSQLiteSettingStorage::ReadLevel(const std::string& directory, const s
     }
     return S_OK;
   }
-  // A level whose directory cannot be found is unreadable, not empty.
-  if (hr == S_FALSE && !DirectoryIsThere(directory)) {
+  // A level whose directory cannot be found is unreadable, not empty. (A
+  // share that did not answer is not asked again.)
+  if (hr == S_FALSE && !directoryThere) {
     hr = ZEP_E_REPOSITORY_READ;
   }
   read->problem = hr;
-  read->problemFile = hr == S_FALSE ? path : FailedFile(directory, name, hr);
+  read->problemFile = hr == S_FALSE || hr == ZEP_E_LEVEL_NOT_ANSWERING
+                          ? path
+                          : FailedFile(directory, name, hr);
   if (!snapshot.besideFile.empty()) read->problemFile = snapshot.besideFile;
-  if (hr == ZEP_E_REPOSITORY_READ && !DirectoryIsThere(directory)) {
+  if (hr == ZEP_E_REPOSITORY_READ && !directoryThere) {
     read->problemFile = directory;
   }
   if (!usedCopies.empty()) {
