@@ -89,3 +89,8 @@ ZEP_RESULT_CODE(ZEP_E_LEVEL_DIRECTORY_UNSAFE, 0x800A0011,
 // level is waited for (ZEPLevelReadTimeout): its share stopped answering.
 ZEP_RESULT_CODE(ZEP_E_LEVEL_NOT_ANSWERING, 0x800A0012,
                 "an administration level's file system did not answer in time")
+// An administration level holds more under keys that no setting of this
+// process uses than a level may (ZEPSettingMaxLevelForeignBytes): refused
+// before more of it is kept.
+ZEP_RESULT_CODE(ZEP_E_LEVEL_FOREIGN_KEYS, 0x800A0013,
+                "an administration level holds too much under keys no setting uses")

@@ -55,6 +55,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,14 @@ class ZEP_VN4CORE_API ZEPSettingStorage {
   // file; the failure codes of Read, with none.
   virtual HRESULT History(const std::string& directory, const std::string& name, bool level,
                           std::size_t limit, std::vector<ZEPSettingFileRecord>* records) = 0;
+
+  // The keys the settings of this process use: from now on an
+  // administration level read by ReadLevel (its file, or its copy) may hold
+  // at most ZEPSettingMaxLevelForeignBytes under other keys, else it is
+  // refused with ZEP_E_LEVEL_FOREIGN_KEYS as it is read. Null or empty: no
+  // such bound. The default keeps nothing (a storage in memory reads no
+  // file).
+  virtual void SetKeysInUse(std::shared_ptr<const std::set<std::string>> keys);
 
   // The file that a failure with `code` on repository `name` in `directory`
   // is about, for a message: the repository's file, or the link or special

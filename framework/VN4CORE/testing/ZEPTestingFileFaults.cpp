@@ -46,7 +46,8 @@ bool ShouldFail(unsigned kind, const char* function, Describe describe, const vo
   faults.inside = true;
   ++faults.calls;
   const bool first = faults.calls == faults.failAt;
-  const bool fail = first || (faults.failOnward && faults.failAt != 0 && faults.calls > faults.failAt);
+  const bool fail =
+      first || (faults.failOnward && faults.failAt != 0 && faults.calls > faults.failAt);
   if (fail || faults.records != nullptr) {
     char detail[400];
     describe(context, detail, sizeof detail);

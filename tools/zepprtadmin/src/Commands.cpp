@@ -333,7 +333,8 @@ int Info(const Request& request, PrinterSettingsAccess& settings, CommandStreams
     return status;
   }
   const bool administration = IsAdministrationMode(layers);
-  for (const std::string& note : RelativeLayerNotes(layers)) streams.out << "note: " << note << '\n';
+  for (const std::string& note : RelativeLayerNotes(layers))
+    streams.out << "note: " << note << '\n';
   for (const auto setting : SettingsOrAll(request.settings)) {
     SettingState state;
     const HRESULT result = settings.GetInfo(setting, state);

@@ -59,8 +59,7 @@ std::string Problem(const ZEPSettingLayerStatus& layer) {
   if (layer.problem == ZEP_E_REPOSITORY_CORRUPT) {
     // Said after several reads, and never as advice to move the level away:
     // a file server may serve a level being replaced as damaged.
-    return "cannot read " + file + ", also when read again (" +
-           DescribeResultCode(layer.problem) +
+    return "cannot read " + file + ", also when read again (" + DescribeResultCode(layer.problem) +
            "); if it stays so, its administrator should publish it again";
   }
   return "cannot read " + file + " (" + DescribeResultCode(layer.problem) + ")";

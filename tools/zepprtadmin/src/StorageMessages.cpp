@@ -68,8 +68,7 @@ StorageMessage DescribeStorageFailure(HRESULT code, const std::string& file, boo
       message.unreadable = true;
       return message;
     case ZEP_E_LEVEL_NOT_WHOLE:
-      message.advice = named +
-                       " never read as the file its publish record names (" +
+      message.advice = named + " never read as the file its publish record names (" +
                        DisplayText(file + ".published") +
                        "), also when read again: publishes landing while it was read, or a "
                        "file put in place without its record; try again, and if it stays so, "

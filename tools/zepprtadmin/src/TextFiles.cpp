@@ -282,7 +282,8 @@ bool WriteExportFile(const std::string& path, std::string_view content, std::str
   if (!foreign.empty()) {
     struct stat link {};
     ::lstat(foreign.c_str(), &link);
-    error = "refusing to follow " + DisplayText(foreign) + ", a link of user " + std::to_string(link.st_uid) +
+    error = "refusing to follow " + DisplayText(foreign) + ", a link of user " +
+            std::to_string(link.st_uid) +
             " in a directory every user may write: it may lead anywhere; export to a path of "
             "your own";
     return false;

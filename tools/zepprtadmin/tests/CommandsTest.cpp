@@ -288,7 +288,8 @@ TEST_F(CommandsTest, SaveFailuresNameTheirCauseAndWhatToDo) {
        "/srv/site/Printers.zepsettings",
        "",
        "",
-       {"never read as the file its publish record names (/srv/site/Printers.zepsettings.published)"},
+       {"never read as the file its publish record names "
+        "(/srv/site/Printers.zepsettings.published)"},
        {"move it away"},
        kExitUnreadable},
       {"a level directory others may write",
@@ -325,7 +326,8 @@ TEST_F(CommandsTest, SaveFailuresNameTheirCauseAndWhatToDo) {
     settings.saveResult = c.code;
     settings.saveProblem = {c.code, c.file, c.detail, c.lockLeft};
     EXPECT_EQ(Run({"set-new-directory", "/n"}), c.status);
-    for (const std::string& text : c.said) EXPECT_NE(err.str().find(text), std::string::npos) << err.str();
+    for (const std::string& text : c.said)
+      EXPECT_NE(err.str().find(text), std::string::npos) << err.str();
     for (const std::string& text : c.unsaid)
       EXPECT_EQ(err.str().find(text), std::string::npos) << err.str();
   }

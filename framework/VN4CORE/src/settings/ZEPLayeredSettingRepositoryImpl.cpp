@@ -10,6 +10,7 @@
 #include "ZEPSysParamMap.h"
 #include "ZEPSysSettingController.h"
 #include "core/ZEPUnicodeStringAccess.h"
+#include "settings/ZEPSettingKeysInUse.h"
 #include "settings/ZEPSettingLayerMerge.h"
 #include "storage/ZEPRepositoryName.h"
 
@@ -97,7 +98,12 @@ void ZEPLayeredSettingRepositoryImpl::Load() {
     _loadResult = ZEP_E_BAD_REPOSITORY_NAME;
     return;
   }
+  // Other people's levels hold the settings' keys, and little beyond them;
+  // the administrator's own level is read whatever it holds, so that it can
+  // be mended.
+  _storage->SetKeysInUse(ZEPSettingKeysInUse());
   ReadLevels();
+  if (_administrationMode) _storage->SetKeysInUse(nullptr);
   ReadOwnLayer();
   // The environment's faults first: they refuse every save, whatever the
   // files hold.

@@ -23,4 +23,6 @@ ZEPSettingGroupLock::ZEPSettingGroupLock(const char* repositoryName) {
   _mutex = &mutex;
 }
 
-ZEPSettingGroupLock::~ZEPSettingGroupLock() { static_cast<std::recursive_mutex*>(_mutex)->unlock(); }
+ZEPSettingGroupLock::~ZEPSettingGroupLock() {
+  static_cast<std::recursive_mutex*>(_mutex)->unlock();
+}

@@ -80,7 +80,8 @@ ZEPLevelPublishRecordText ZEPParseLevelPublishRecord(const std::string& text,
   // The last line checks everything before it.
   const std::string& last = lines.back();
   const std::size_t checked = text.size() - last.size() - 1;
-  if (last.compare(0, 6, "check ") != 0 || last.substr(6) != ZEPSha256Hex(text.substr(0, checked))) {
+  if (last.compare(0, 6, "check ") != 0 ||
+      last.substr(6) != ZEPSha256Hex(text.substr(0, checked))) {
     return ZEPLevelPublishRecordText::Invalid;
   }
   auto field = [&](std::size_t index, const char* name, std::string* value) {

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <set>
 #include <system_error>
@@ -57,6 +57,13 @@ class ZEPSQLiteSettingStorage final : public ZEPSettingStorage {
                   std::size_t limit, std::vector<ZEPSettingFileRecord>* records) override;
   std::string FailedFile(const std::string& directory, const std::string& name,
                          HRESULT code) override;
+  void SetKeysInUse(std::shared_ptr<const std::set<std::string>> keys) override;
+
+ private:
+  std::shared_ptr<const std::set<std::string>> KeysInUse() const;
+
+  mutable std::mutex _keysMutex;
+  std::shared_ptr<const std::set<std::string>> _keysInUse;
 };
 
 // Whether the connection opened the file at `directory`/`name` itself (S_OK),
@@ -207,7 +214,7 @@ std::vector<ZEPSettingChange> ApplyToFile(ZEPSettingLayerContent& content,
 HRESULT ReadSnapshotBytes(const std::string& bytes, ZEPSettingLayerContent* content,
                           ZEPSettingFileFacts* facts,
                           std::vector<ZEPSettingFileRecord>* records = nullptr,
-                          std::size_t limit = 0) {
+                          std::size_t limit = 0, const std::set<std::string>* keysInUse = nullptr) {
   content->clear();
   *facts = ZEPSettingFileFacts();
   unsigned char header[16] = {};
@@ -248,7 +255,7 @@ HRESULT ReadSnapshotBytes(const std::string& bytes, ZEPSettingLayerContent* cont
   if (rc != SQLITE_OK) {
     return ZEPSettingReadFailure(rc);
   }
-  hr = ZEPReadSettingFile(connection, content, facts);
+  hr = ZEPReadSettingFile(connection, content, facts, keysInUse);
   if (ZEP_SUCCEEDED(hr) && records != nullptr) {
     hr = ZEPReadSettingRecords(connection, facts->schemaVersion, limit, records);
     if (ZEP_FAILED(hr)) content->clear();
@@ -260,14 +267,15 @@ HRESULT ReadSnapshotBytes(const std::string& bytes, ZEPSettingLayerContent* cont
 HRESULT ReadSnapshotFile(const std::string& path, ZEPSettingLayerContent* content,
                          ZEPSettingFileFacts* facts, std::string* bytes,
                          std::vector<ZEPSettingFileRecord>* records = nullptr,
-                         std::size_t limit = 0) {
+                         std::size_t limit = 0, const std::set<std::string>* keysInUse = nullptr) {
   content->clear();
   *facts = ZEPSettingFileFacts();
-  const HRESULT hr = ZEPReadWholeFile(path, bytes, static_cast<std::size_t>(ZEPSettingMaxFileBytes));
+  const HRESULT hr =
+      ZEPReadWholeFile(path, bytes, static_cast<std::size_t>(ZEPSettingMaxFileBytes));
   if (hr != S_OK) {
     return hr;
   }
-  return ReadSnapshotBytes(*bytes, content, facts, records, limit);
+  return ReadSnapshotBytes(*bytes, content, facts, records, limit, keysInUse);
 }
 
 // A level's file as one read of it found it.
@@ -290,7 +298,8 @@ constexpr int kFirstRetryPauseMilliseconds = 20;
 // be the file read while a publish replaced it (not the file as it is), so
 // that another read may succeed. `fresh`: cached pages are dropped first.
 HRESULT ReadLevelOnce(const std::string& path, bool fresh, std::size_t recordLimit,
-                      bool checkBeside, LevelSnapshot* snapshot, bool* again) {
+                      bool checkBeside, const std::set<std::string>* keysInUse,
+                      LevelSnapshot* snapshot, bool* again) {
   *again = false;
   snapshot->content.clear();
   snapshot->records.clear();
@@ -322,9 +331,10 @@ HRESULT ReadLevelOnce(const std::string& path, bool fresh, std::size_t recordLim
     *again = hr == ZEP_E_REPOSITORY_READ;
     return hr;
   }
-  if (hasRecord) snapshot->recorded = record.Names(snapshot->bytes.size(), ZEPSha256Hex(snapshot->bytes));
+  if (hasRecord)
+    snapshot->recorded = record.Names(snapshot->bytes.size(), ZEPSha256Hex(snapshot->bytes));
   hr = ReadSnapshotBytes(snapshot->bytes, &snapshot->content, &snapshot->facts,
-                         recordLimit > 0 ? &snapshot->records : nullptr, recordLimit);
+                         recordLimit > 0 ? &snapshot->records : nullptr, recordLimit, keysInUse);
   if (hasRecord && !snapshot->recorded) {
     // Not the file the record names: a mix, or a file put in place by hand.
     // What it reads as tells which to say (a damaged file, or a level that
@@ -336,7 +346,7 @@ HRESULT ReadLevelOnce(const std::string& path, bool fresh, std::size_t recordLim
   if (ZEP_FAILED(hr)) {
     // Bytes a record names are the file as published: their fault is the
     // file's. Others may be a mix.
-    *again = !snapshot->recorded && hr != E_OUTOFMEMORY;
+    *again = !snapshot->recorded && hr != E_OUTOFMEMORY && hr != ZEP_E_LEVEL_FOREIGN_KEYS;
     return hr;
   }
   if (!checkBeside) return S_OK;
@@ -374,7 +384,7 @@ HRESULT ReadLevelOnce(const std::string& path, bool fresh, std::size_t recordLim
 // at most kLevelReadAttempts times. `checkBeside`: a journal or a log
 // beside the file fails the read (ZEP_E_LEVEL_CHANGED_IN_PLACE).
 HRESULT ReadWholeLevel(const std::string& path, std::size_t recordLimit, LevelSnapshot* snapshot,
-                       bool checkBeside = true) {
+                       bool checkBeside = true, const std::set<std::string>* keysInUse = nullptr) {
   HRESULT hr = S_OK;
   int pause = kFirstRetryPauseMilliseconds;
   for (int attempt = 0; attempt < kLevelReadAttempts; ++attempt) {
@@ -383,7 +393,7 @@ HRESULT ReadWholeLevel(const std::string& path, std::size_t recordLimit, LevelSn
       pause *= 2;
     }
     bool again = false;
-    hr = ReadLevelOnce(path, attempt > 0, recordLimit, checkBeside, snapshot, &again);
+    hr = ReadLevelOnce(path, attempt > 0, recordLimit, checkBeside, keysInUse, snapshot, &again);
     if (!again) break;
   }
   if (ZEP_FAILED(hr)) {
@@ -427,11 +437,12 @@ struct BoundedLevelRead {
 // not end in time. *directoryThere: whether the level's directory exists
 // (looked at by the same thread, for a file that is missing).
 HRESULT ReadWholeLevelInTime(const std::string& path, const std::string& directory,
+                             std::shared_ptr<const std::set<std::string>> keysInUse,
                              LevelSnapshot* snapshot, bool* directoryThere) {
   const std::chrono::milliseconds bound = LevelReadTimeout();
-  auto read = [](const std::string& file, const std::string& folder, LevelSnapshot* into,
-                 bool* there) {
-    const HRESULT hr = ReadWholeLevel(file, 0, into);
+  auto read = [keysInUse](const std::string& file, const std::string& folder, LevelSnapshot* into,
+                          bool* there) {
+    const HRESULT hr = ReadWholeLevel(file, 0, into, true, keysInUse.get());
     struct stat status;
     *there = hr != S_FALSE && hr != ZEP_E_REPOSITORY_READ
                  ? true
@@ -531,6 +542,16 @@ void KeepCopy(const std::string& copyPath, const std::string& copies, const std:
   ZEPReplaceFileWhole(copyPath, bytes, 0600);
 }
 
+void ZEPSQLiteSettingStorage::SetKeysInUse(std::shared_ptr<const std::set<std::string>> keys) {
+  const std::lock_guard<std::mutex> held(_keysMutex);
+  _keysInUse = std::move(keys);
+}
+
+std::shared_ptr<const std::set<std::string>> ZEPSQLiteSettingStorage::KeysInUse() const {
+  const std::lock_guard<std::mutex> held(_keysMutex);
+  return _keysInUse;
+}
+
 std::string ZEPSQLiteSettingStorage::FailedFile(const std::string& directory,
                                                 const std::string& name, HRESULT code) {
   if (code == ZEP_E_REPOSITORY_NOT_A_FILE) {
@@ -626,7 +647,8 @@ HRESULT ZEPSQLiteSettingStorage::ReadLevel(const std::string& directory, const s
   }
   LevelSnapshot snapshot;
   bool directoryThere = true;
-  HRESULT hr = ReadWholeLevelInTime(path, directory, &snapshot, &directoryThere);
+  const std::shared_ptr<const std::set<std::string>> keysInUse = KeysInUse();
+  HRESULT hr = ReadWholeLevelInTime(path, directory, keysInUse, &snapshot, &directoryThere);
   if (hr == S_OK) {
     *content = std::move(snapshot.content);
     read->source = ZEPSettingLevelSource::File;
@@ -644,9 +666,8 @@ HRESULT ZEPSQLiteSettingStorage::ReadLevel(const std::string& directory, const s
     hr = ZEP_E_REPOSITORY_READ;
   }
   read->problem = hr;
-  read->problemFile = hr == S_FALSE || hr == ZEP_E_LEVEL_NOT_ANSWERING
-                          ? path
-                          : FailedFile(directory, name, hr);
+  read->problemFile =
+      hr == S_FALSE || hr == ZEP_E_LEVEL_NOT_ANSWERING ? path : FailedFile(directory, name, hr);
   if (!snapshot.besideFile.empty()) read->problemFile = snapshot.besideFile;
   if (hr == ZEP_E_REPOSITORY_READ && !directoryThere) {
     read->problemFile = directory;
@@ -656,7 +677,8 @@ HRESULT ZEPSQLiteSettingStorage::ReadLevel(const std::string& directory, const s
     ZEPSettingLayerContent copied;
     ZEPSettingFileFacts copyFacts;
     std::string copyBytes;
-    if (ReadSnapshotFile(copyPath, &copied, &copyFacts, &copyBytes) == S_OK) {
+    if (ReadSnapshotFile(copyPath, &copied, &copyFacts, &copyBytes, nullptr, 0, keysInUse.get()) ==
+        S_OK) {
       *content = std::move(copied);
       read->source = ZEPSettingLevelSource::Copy;
       read->file = copyPath;

@@ -153,8 +153,7 @@ std::string ZEPPrivateDirectoryProblem(const std::string& directory, bool ancest
   if (!S_ISDIR(status.st_mode)) return "not a directory";
   const uid_t me = geteuid();
   if (status.st_uid != me && !(ancestor && status.st_uid == 0)) {
-    return "owned by user " + std::to_string(status.st_uid) + ", not by user " +
-           std::to_string(me);
+    return "owned by user " + std::to_string(status.st_uid) + ", not by user " + std::to_string(me);
   }
   const bool sticky = (status.st_mode & S_ISVTX) != 0;
   if ((status.st_mode & 022) != 0 && !(ancestor && sticky)) {

@@ -5,6 +5,8 @@
 
 ZEPSettingStorage::~ZEPSettingStorage() {}
 
+void ZEPSettingStorage::SetKeysInUse(std::shared_ptr<const std::set<std::string>>) {}
+
 std::string ZEPSettingStorage::FailedFile(const std::string& directory, const std::string& name,
                                           HRESULT) {
   return directory + "/" + name;

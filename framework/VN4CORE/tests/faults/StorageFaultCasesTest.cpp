@@ -240,8 +240,8 @@ TEST_F(FaultCases, APublishWhoseShareStopsAnsweringSaysItLeftItsLock) {
     ASSERT_EQ(S_OK, storage->Publish(probed, kName, changes, false, nullptr, nullptr, nullptr));
     const auto calls = fault.RecordedCalls();
     for (std::size_t i = 0; i < calls.size() && point == 0; ++i) {
-      if (calls[i].function == "rename" && calls[i].detail.find(".zepsettings.new") !=
-                                               std::string::npos &&
+      if (calls[i].function == "rename" &&
+          calls[i].detail.find(".zepsettings.new") != std::string::npos &&
           calls[i].detail.find(".published") == std::string::npos) {
         point = i + 1;
       }
@@ -251,9 +251,8 @@ TEST_F(FaultCases, APublishWhoseShareStopsAnsweringSaysItLeftItsLock) {
   std::string detail;
   HRESULT hr;
   {
-    FileFaultScope fault(
-        FileFaultPlan{point, EIO, zeptesting::kEveryFileCall,
-                      zeptesting::FileFaultAction::FailOnward});
+    FileFaultScope fault(FileFaultPlan{point, EIO, zeptesting::kEveryFileCall,
+                                       zeptesting::FileFaultAction::FailOnward});
     hr = storage->Publish(level, kName, changes, false, nullptr, nullptr, &detail);
     EXPECT_TRUE(fault.Injected());
   }

@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "SettingsTestSupport.h"
+#include "ZEPLayeredSettingRepository.h"
 #include "ZEPSettingLimits.h"
 #include "ZEPSettingStorage.h"
+#include "ZEPSysParamMap.h"
 
 using settingstest::FileMode;
 using settingstest::ReadFileBytes;
@@ -193,10 +195,11 @@ TEST_F(LevelSoundness, RecordsThatCannotBeBelievedAndLevelsWithoutOne) {
       {"a record of a later format", "zep-level-publish 2\nwhatever it holds\n", S_OK, false},
       {"the record as published", record, S_OK, true},
       {"a record cut short", record.substr(0, record.size() / 2), ZEP_E_LEVEL_NOT_WHOLE, false},
-      {"a record changed by hand", std::string(record).replace(record.find("version 1"), 9, "version 7"),
-       ZEP_E_LEVEL_NOT_WHOLE, false},
-      {"a record of another file", "zep-level-publish 1\nversion 1\nsize 4096\nsha256 " +
-                                       std::string(64, '0') + "\n",
+      {"a record changed by hand",
+       std::string(record).replace(record.find("version 1"), 9, "version 7"), ZEP_E_LEVEL_NOT_WHOLE,
+       false},
+      {"a record of another file",
+       "zep-level-publish 1\nversion 1\nsize 4096\nsha256 " + std::string(64, '0') + "\n",
        ZEP_E_LEVEL_NOT_WHOLE, false},
   };
   for (const auto& c : cases) {
@@ -227,6 +230,48 @@ TEST_F(LevelSoundness, ALevelLargerThanTheBoundIsRefusedUnread) {
   EXPECT_EQ(Generation(101), content);
   EXPECT_EQ(copy, CopyBytes());
   EXPECT_EQ(ZEP_E_REPOSITORY_TOO_LARGE, Publish(Generation(102)));
+}
+
+// What a level holds under keys no setting uses is bounded as it is read:
+// a level of junk costs its readers a bounded amount, whatever its size.
+TEST_F(LevelSoundness, WhatALevelHoldsBeyondTheSettingsKeysIsBounded) {
+  const std::string junk(1024, 'j');
+  const std::vector<std::string> values(ZEPSettingMaxLevelForeignBytes / junk.size() + 1, junk);
+  ASSERT_EQ(S_OK, Publish({{"List", StringEntry(values)}, {"Junk", StringEntry(values)}}));
+  ZEPSettingLayerContent content;
+  ZEPSettingLevelRead read;
+  // No setting named: nothing is foreign.
+  EXPECT_EQ(S_OK, Read(&content, &read));
+  storage->SetKeysInUse(
+      std::make_shared<const std::set<std::string>>(std::set<std::string>{"List"}));
+  EXPECT_EQ(ZEP_E_LEVEL_FOREIGN_KEYS, Read(&content, &read));
+  EXPECT_EQ(ZEPSettingLevelSource::Unavailable, read.source);
+  EXPECT_TRUE(content.empty());
+  // The settings' own keys may hold as much as a level may.
+  storage->SetKeysInUse(
+      std::make_shared<const std::set<std::string>>(std::set<std::string>{"List", "Junk"}));
+  EXPECT_EQ(S_OK, Read(&content, &read));
+
+  // A repository bounds its levels by the keys of the parameter maps made
+  // in the process, and reads the administrator's own level whatever it
+  // holds (so that it can be mended).
+  static char name[] = "Listing";
+  static char key[] = "List";
+  static char* nameAndKeys[] = {name, key, nullptr};
+  static ZEPSysParamMap* head = nullptr;
+  static ZEPSysParamMap map(&head, nameAndKeys);
+  zeptesting::ScopedEnvironment levels("ZEPReferenceSettingPath", level.c_str());
+  zeptesting::ScopedEnvironment user("ZEPUserSettingPath", root.Sub("home").c_str());
+  {
+    zeptesting::ScopedEnvironment mode("ZEPSettingAdministrationMode", "0");
+    const auto repository = ZEPMakeLayeredSettingRepository(kName, ZEPMakeSQLiteSettingStorage());
+    const std::vector<ZEPSettingLayerStatus> layers = ZEPSettingRepositoryLayersOf(*repository);
+    ASSERT_FALSE(layers.empty());
+    EXPECT_EQ(ZEP_E_LEVEL_FOREIGN_KEYS, layers[0].problem);
+  }
+  zeptesting::ScopedEnvironment mode("ZEPSettingAdministrationMode", "1");
+  const auto administrator = ZEPMakeLayeredSettingRepository(kName, ZEPMakeSQLiteSettingStorage());
+  EXPECT_EQ(S_OK, ZEPSettingRepositoryLoadResultOf(*administrator));
 }
 
 // A pipe (or any special file) in the place of a level's journal or log
@@ -342,8 +387,8 @@ TEST_F(LevelSoundness, ARelativeLevelDirectoryHasACopyPerDirectoryItNames) {
   for (const char* place : {"a/site", "b/site"}) {
     std::filesystem::create_directories(root.Path() + "/" + place);
   }
-  ASSERT_EQ(S_OK, storage->Publish(root.Path() + "/a/site", kName, ChangesTo(Generation(101)),
-                                   true, nullptr, nullptr, nullptr));
+  ASSERT_EQ(S_OK, storage->Publish(root.Path() + "/a/site", kName, ChangesTo(Generation(101)), true,
+                                   nullptr, nullptr, nullptr));
   WriteFileBytes(root.Path() + "/b/site/Printers.zepsettings", "damaged");
   ZEPSettingLayerContent content;
   ZEPSettingLevelRead read;
@@ -365,8 +410,10 @@ TEST_F(LevelSoundness, TheFirstSaveMakesAWritableFileWhateverTheUmask) {
     SCOPED_TRACE(mask);
     const std::string directory = root.Sub("home-" + std::to_string(mask));
     const mode_t old = umask(mask);
-    const HRESULT firstSave = storage->Write(directory, kName, ChangesTo(Generation(101)), false, nullptr);
-    const HRESULT secondSave = storage->Write(directory, kName, ChangesTo(Generation(102)), false, nullptr);
+    const HRESULT firstSave =
+        storage->Write(directory, kName, ChangesTo(Generation(101)), false, nullptr);
+    const HRESULT secondSave =
+        storage->Write(directory, kName, ChangesTo(Generation(102)), false, nullptr);
     umask(old);
     EXPECT_EQ(S_OK, firstSave);
     EXPECT_EQ(S_OK, secondSave);
