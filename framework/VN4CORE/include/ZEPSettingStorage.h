@@ -48,8 +48,10 @@
 // 0644).
 //
 // Every operation opens what it needs and closes it before returning, so
-// nothing ever outlives a fork(). Every operation is safe to call from
-// several threads and several processes at once.
+// nothing ever outlives a fork() (but for a level read given up on because
+// its file system did not answer, whose thread keeps its descriptor until
+// the file system answers or the process ends). Every operation is safe to
+// call from several threads and several processes at once.
 #ifndef ZEPSettingStorage_h
 #define ZEPSettingStorage_h
 
@@ -171,7 +173,11 @@ class ZEP_VN4CORE_API ZEPSettingStorage {
   // last good copy (owner-only), and when the file cannot be read (missing,
   // unreadable, damaged, not whole, its directory gone) the copy serves.
   // A copies directory that others control is not used at all
-  // (read->copiesProblem says why). *read says which. S_OK when *content
+  // (read->copiesProblem says why). The level's file system is waited for
+  // at most ZEPLevelReadTimeout seconds (from the environment at each call;
+  // 10 when unset or not a number from 0 to 86400; 0: as long as it takes),
+  // on a thread of its own: past that the read is ZEP_E_LEVEL_NOT_ANSWERING
+  // and the copy serves. *read says which. S_OK when *content
   // holds the level (from its file, its copy, or empty for an absent
   // level); the failure code, with *content empty, when nothing serves
   // (Unavailable).
