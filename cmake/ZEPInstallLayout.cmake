@@ -17,6 +17,9 @@ set(ZEP_INSTALL_COMPONENTDIR "${CMAKE_INSTALL_LIBDIR}/${ZEP_PACKAGE_NAME}" CACHE
 # IUnknown.h would collide in the include directory itself.
 set(ZEP_INSTALL_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}/zep")
 set(ZEP_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/ZEPPrinterSettings")
+# Each package's documents (copyright, changelogs, the tool's README) go to
+# share/doc/<package>, as Debian keeps them.
+set(ZEP_INSTALL_DOCDIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/${ZEP_PACKAGE_NAME}")
 
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/${CMAKE_INSTALL_BINDIR}")
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/${CMAKE_INSTALL_LIBDIR}")

@@ -56,12 +56,24 @@ add_custom_command(
 add_custom_target(zep_changelogs ALL DEPENDS ${changelogs})
 foreach(package_component IN ITEMS Runtime Development)
   if(package_component STREQUAL "Runtime")
-    set(doc_dir "${CMAKE_INSTALL_DATAROOTDIR}/doc/${ZEP_PACKAGE_NAME}")
+    set(doc_dir "${ZEP_INSTALL_DOCDIR}")
   else()
-    set(doc_dir "${CMAKE_INSTALL_DATAROOTDIR}/doc/${ZEP_PACKAGE_NAME}-dev")
+    set(doc_dir "${ZEP_INSTALL_DOCDIR}-dev")
   endif()
   install(FILES packaging/debian/copyright ${changelogs}
     DESTINATION "${doc_dir}" COMPONENT ${package_component})
+endforeach()
+# lintian's overrides, each with its reason, in the packages only: a
+# component's install (CPack's) takes them, a whole install does not.
+foreach(package IN ITEMS ${ZEP_PACKAGE_NAME} ${ZEP_PACKAGE_NAME}-dev)
+  if(package STREQUAL ZEP_PACKAGE_NAME)
+    set(package_component Runtime)
+  else()
+    set(package_component Development)
+  endif()
+  install(FILES packaging/debian/${package}.lintian-overrides
+    DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides" RENAME ${package}
+    COMPONENT ${package_component} EXCLUDE_FROM_ALL)
 endforeach()
 
 # cpack -G DEB: zep-printer-settings (libraries, component, tool) and
@@ -88,10 +100,14 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME "${ZEP_PACKAGE_NAME}")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION admin)
 # Beside what dpkg-shlibdeps finds from the symbols used: the repository
-# files' STRICT tables need SQLite 3.37 at run time.
+# files' STRICT tables need SQLite 3.37 at run time. (The finishing step
+# below keeps the higher of this and what dpkg-shlibdeps says.)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libsqlite3-0 (>= 3.37)")
-# The public libraries are registered through dpkg's ldconfig trigger.
+# The public libraries are registered through dpkg's ldconfig trigger, in
+# place of the maintainer scripts CPack writes, which the finishing step
+# drops (see cmake/ZEPDebianPackageFinish.cmake).
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA "${PROJECT_SOURCE_DIR}/packaging/debian/triggers")
+set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/ZEPDebianPackageFinish.cmake")
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION
 "printer settings component and administration tool
 The printer settings controller of a desktop application framework keeps

@@ -5,21 +5,37 @@
 // "Free"), the new printer directory, the driver configuration path and the
 // printer groups (a group name and a string naming its printers, per group).
 //
-// Obtain it with ZEPPrtPrintersSettingCtrl::GetTheController (declared in
-// ZEPPrtPrintersSettingCtrl.h) or from the framework for
-// IID_ZEPIPrtPrintersSettingAtt; the pointer handed out holds one reference,
-// given back with Release. The interface does not derive from ZEPBaseUnknown:
-// hold it as what it is, never call through the ZEPBaseUnknown** it is
-// handed out through. The first request initialises the controller by
-// reading every setting; on a repository that holds nothing yet that read
-// fails, and so does the request, but the controller is kept and the next
-// request is answered. Example:
+// Obtain it as an application does, from the framework's dictionary: load
+// the component (`pkg-config --variable=component zep-printer-settings`, or
+// ZEPPrinterSettings_COMPONENT_LIBRARY from find_package), which registers
+// the controller class, look up the identifier IID_ZEPIPrtPrintersSettingAtt
+// that it exports, and ask the class for it. Such a client links only what
+// `pkg-config --libs zep-printer-settings` gives, and libdl. Code linked with
+// the component itself (the CMake target
+// ZEPPrinterSettings::ZEPWyrPrintCtrlToolsOptions, with a run path to the
+// component's directory) may call ZEPPrtPrintersSettingCtrl::GetTheController
+// (ZEPPrtPrintersSettingCtrl.h) instead; the interface does not derive from
+// ZEPBaseUnknown: hold it as what it is, never call through the
+// ZEPBaseUnknown** it is handed out through. Either way the pointer handed
+// out holds one reference, given back with Release. The first request
+// initialises the controller by reading every setting; on a repository that
+// holds nothing yet that read fails, and so does the request, but the
+// controller is kept and the next request is answered. Example, with
+// COMPONENT_FILE the component's file:
 //
-//   ZEPIPrtPrintersSettingAtt* settings = nullptr;
-//   auto** out = reinterpret_cast<ZEPBaseUnknown**>(&settings);
-//   if (ZEPPrtPrintersSettingCtrl::GetTheController(IID_ZEPIPrtPrintersSettingAtt, out) != 0)
-//     ZEPPrtPrintersSettingCtrl::GetTheController(IID_ZEPIPrtPrintersSettingAtt, out);
-//   if (settings != nullptr) {
+//   #include <dlfcn.h>
+//   #include "ZEPDictionary.h"
+//   #include "ZEPIPrtPrintersSettingAtt.h"
+//
+//   void* component = dlopen(COMPONENT_FILE, RTLD_NOW);  // kept loaded
+//   const void* iid = component ? dlsym(component, "IID_ZEPIPrtPrintersSettingAtt") : nullptr;
+//   void* out = nullptr;
+//   if (iid != nullptr) {
+//     const IID& settingsIid = *static_cast<const IID*>(iid);
+//     if (ZEPCreateComponentInterface("ZEPPrtPrintersSettingCtrl", settingsIid, &out) != 0)
+//       ZEPCreateComponentInterface("ZEPPrtPrintersSettingCtrl", settingsIid, &out);
+//   }
+//   if (auto* settings = static_cast<ZEPIPrtPrintersSettingAtt*>(out)) {
 //     ZEPUnicodeString directory;
 //     settings->GetNewPrinterDirectory(directory);  // fails, with the default, when unset
 //     settings->Release();

@@ -296,6 +296,8 @@ int Get(const Request& request, PrinterSettingsAccess& settings, CommandStreams 
   const SettingReport report = ReadReport(settings, request.settings.at(0));
   if (report.failed) {
     ReportUnreadable(streams.err, report);
+    // The document of show, the setting with its error in it.
+    if (request.json) PrintJson({report}, settings, streams.out);
     return kExitFailure;
   }
   const bool notSet = report.stored == SettingReport::Stored::None;

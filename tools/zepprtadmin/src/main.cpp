@@ -1,6 +1,7 @@
 // zepprtadmin: shows and changes the printer settings (see `zepprtadmin help`).
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "ComponentLoader.h"
 #include "ComponentPrinterSettings.h"
 #include "Environment.h"
+#include "JsonErrorReport.h"
 #include "Watch.h"
 
 namespace {
@@ -19,24 +21,28 @@ bool NeedsNoComponent(zepprtadmin::CommandKind command) {
          command == zepprtadmin::CommandKind::ListNames;
 }
 
-int Finish(int status) {
-  std::cout.flush();
-  if (!std::cout && status == zepprtadmin::kExitSuccess) {
-    std::cerr << "zepprtadmin: cannot write to standard output\n";
+int Finish(int status, std::ostream& out, std::ostream& err) {
+  out.flush();
+  if (!out && status == zepprtadmin::kExitSuccess) {
+    err << "zepprtadmin: cannot write to standard output\n";
     return zepprtadmin::kExitFailure;
   }
   return status;
 }
 
-int Run(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv, argv + argc);
+// `json`: the report of a command line that asks for JSON, else null.
+int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+        zepprtadmin::JsonErrorReport* json) {
   const zepprtadmin::ParseResult parsed = zepprtadmin::ParseCommandLine(arguments);
   if (!parsed.ok) {
-    std::cerr << "zepprtadmin: " << parsed.error << "\n"
-              << "Try 'zepprtadmin --help'.\n";
+    err << "zepprtadmin: " << parsed.error << "\n"
+        << "Try 'zepprtadmin --help'.\n";
     return zepprtadmin::kExitUsage;
   }
   const zepprtadmin::Request& request = parsed.request;
+  if (json != nullptr && !request.json) json->NotAsked();
+  if (json != nullptr && request.command == zepprtadmin::CommandKind::Watch)
+    json->DocumentsAreLines();
   if (NeedsNoComponent(request.command)) {
     // These commands never touch the settings.
     std::string text;
@@ -48,8 +54,8 @@ int Run(int argc, char** argv) {
     } else {
       zepprtadmin::ListNames(request.listNames, text);
     }
-    std::cout << text;
-    return Finish(zepprtadmin::kExitSuccess);
+    out << text;
+    return Finish(zepprtadmin::kExitSuccess, out, err);
   }
   // The repository reads the variables when it is made, as the component
   // loads: they are set first.
@@ -57,13 +63,13 @@ int Run(int argc, char** argv) {
   // watch reads SIGINT and SIGTERM from a descriptor: no thread the
   // component may start can take them first.
   if (request.command == zepprtadmin::CommandKind::Watch && !zepprtadmin::BlockEndingSignals()) {
-    std::cerr << "zepprtadmin: cannot block SIGINT and SIGTERM\n";
+    err << "zepprtadmin: cannot block SIGINT and SIGTERM\n";
     return zepprtadmin::kExitFailure;
   }
   zepprtadmin::LoadedComponent component;
   std::string error;
   if (!component.Load(request.componentPath, error)) {
-    std::cerr << "zepprtadmin: " << error << '\n';
+    err << "zepprtadmin: " << error << '\n';
     if (component.UsageProblem()) return zepprtadmin::kExitUsage;
     return component.RepositoryUnreadable() ? zepprtadmin::kExitUnreadable
                                             : zepprtadmin::kExitFailure;
@@ -71,21 +77,37 @@ int Run(int argc, char** argv) {
   zepprtadmin::ComponentPrinterSettings settings(component.Settings(), component.Controller());
   zepprtadmin::SelfInvocation self;
   self.componentPath = request.componentPath;
-  return Finish(zepprtadmin::RunCommand(request, settings, {std::cin, std::cout, std::cerr}, self));
+  return Finish(zepprtadmin::RunCommand(request, settings, {std::cin, out, err}, self), out, err);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Nothing may escape main: a failure is reported and exits with 1.
+  // Nothing may escape main: a failure is reported and exits with 1. A
+  // command line that asks for JSON gets a JSON document on standard output
+  // whatever fails.
+  int status = zepprtadmin::kExitFailure;
+  std::optional<zepprtadmin::JsonErrorReport> json;
+  std::ostream* err = &std::cerr;
   try {
-    return Run(argc, argv);
+    const std::vector<std::string> arguments(argv, argv + argc);
+    if (zepprtadmin::AsksForJson(arguments)) json.emplace(std::cout, std::cerr);
+    std::ostream& out = json ? json->Out() : std::cout;
+    err = json ? &json->Err() : &std::cerr;
+    status = Run(arguments, out, *err, json ? &*json : nullptr);
   } catch (const std::bad_alloc&) {
-    std::cerr << "zepprtadmin: out of memory\n";
+    *err << "zepprtadmin: out of memory\n";
   } catch (const std::exception& exception) {
-    std::cerr << "zepprtadmin: internal error: " << exception.what() << '\n';
+    *err << "zepprtadmin: internal error: " << exception.what() << '\n';
   } catch (...) {
-    std::cerr << "zepprtadmin: internal error\n";
+    *err << "zepprtadmin: internal error\n";
   }
-  return zepprtadmin::kExitFailure;
+  if (json) {
+    try {
+      status = json->Finish(status);
+    } catch (...) {
+      // The messages were said on standard error; the status tells the rest.
+    }
+  }
+  return status;
 }

@@ -88,6 +88,19 @@ TEST_F(CommandsTest, ShowReportsAStoredValueThatCannotBeRead) {
   EXPECT_NE(out.str().find("NewPrinterDirectory: \"/srv/new\""), std::string::npos);
   EXPECT_EQ(out.str().find("PrinterDirectories"), std::string::npos);
 
+  // With --json, show and get print their document all the same, the
+  // setting with its error in it, and fail.
+  for (const char* command : {"show", "get"}) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(Run({command, "--json", "directories"}), kExitFailure);
+    const nlohmann::json document = nlohmann::json::parse(out.str(), nullptr, false);
+    ASSERT_FALSE(document.is_discarded()) << out.str();
+    const nlohmann::json& setting = document["settings"]["PrinterDirectories"];
+    EXPECT_EQ(setting["error"]["symbol"], "E_FAIL") << document.dump();
+    EXPECT_TRUE(setting["value"].is_null());
+    EXPECT_NE(err.str().find("cannot read PrinterDirectories"), std::string::npos);
+  }
+
   // An administrator's value that cannot be read is mended in its level.
   SettingState admin;
   admin.origin = ZEPSettingOriginAdmin;

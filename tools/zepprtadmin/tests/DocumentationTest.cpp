@@ -3,6 +3,7 @@
 // drives it.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -36,24 +37,70 @@ class Documentation : public zepprtadmin::testing::ToolTest {
     return Lines(words);
   }
 
-  // The words the completion offers for the command line `words`, the last
-  // being the one completed.
-  std::vector<std::string> Complete(std::vector<std::string> words) {
-    std::string script = "source \"$1\" || exit 9\nCOMP_WORDS=(\"$2\"";
-    for (std::size_t i = 0; i < words.size(); ++i)
-      script += " \"${" + std::to_string(i + 3) + "}\"";
-    script += ")\nCOMP_CWORD=" + std::to_string(words.size()) +
-              "\n_zepprtadmin\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n";
-    std::vector<std::string> command = {
-        "bash", "--norc", "--noprofile",          "-c",
-        script, "bash",   ZEPPRTADMIN_COMPLETION, ZEPPRTADMIN_EXECUTABLE};
+  struct Completion {
+    std::vector<std::string> offered;
+    std::vector<std::string> options;  // what it asked of readline (compopt)
+  };
+
+  // What the completion offers for the command line `typed` after the tool's
+  // name, the cursor at its end, run in `directory`: COMP_LINE, COMP_POINT,
+  // and COMP_WORDS split as bash splits them, at blanks and at every run of
+  // the characters of `wordBreaks` that can stand in a word (':', '=', '@').
+  Completion CompleteLine(const std::string& typed, const std::string& directory = ".",
+                          const std::string& wordBreaks = ":=@") {
+    const std::string line = std::string(ZEPPRTADMIN_EXECUTABLE) + " " + typed;
+    std::vector<std::string> words(1);
+    bool inBreak = false;
+    for (const char c : line) {
+      const bool blank = c == ' ';
+      const bool isBreak = wordBreaks.find(c) != std::string::npos;
+      if (blank) {
+        if (!words.back().empty()) words.emplace_back();
+        inBreak = false;
+        continue;
+      }
+      if (!words.back().empty() && isBreak != inBreak) words.emplace_back();
+      words.back() += c;
+      inBreak = isBreak;
+    }
+    std::string breaks = " \t\n\"'><;|&(";
+    breaks += wordBreaks;
+    const std::string script =
+        "source \"$1\" || exit 9\n"
+        "compopt() { options+=(\"$*\"); }\n"
+        "cd \"$2\" || exit 9\n"
+        "COMP_WORDBREAKS=$3\n"
+        "COMP_LINE=$4\n"
+        "COMP_POINT=${#COMP_LINE}\n"
+        "COMP_WORDS=(\"${@:5}\")\n"
+        "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+        "_zepprtadmin\n"
+        "for word in \"${COMPREPLY[@]}\"; do printf '%s\\n' \"$word\"; done\n"
+        "for option in \"${options[@]}\"; do printf '\\001%s\\n' \"$option\"; done\n";
+    std::vector<std::string> command = {"bash", "--norc", "--noprofile",          "-c",
+                                        script, "bash",   ZEPPRTADMIN_COMPLETION, directory,
+                                        breaks, line};
     command.insert(command.end(), words.begin(), words.end());
     const ToolRun run = RunProgram(command);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    std::vector<std::string> offered = Lines(run.out);
-    if (offered.size() == 1 && offered[0].empty()) offered.clear();
-    return offered;
+    Completion completion;
+    for (const std::string& word : Lines(run.out)) {
+      if (!word.empty() && word[0] == '\001') {
+        completion.options.push_back(word.substr(1));
+      } else if (!word.empty()) {
+        completion.offered.push_back(word);
+      }
+    }
+    return completion;
+  }
+
+  // The words the completion offers for the command line `words`, the last
+  // being the one completed.
+  std::vector<std::string> Complete(const std::vector<std::string>& words) {
+    std::string typed;
+    for (std::size_t i = 0; i < words.size(); ++i) typed += (i > 0 ? " " : "") + words[i];
+    return CompleteLine(typed).offered;
   }
 };
 
@@ -178,9 +225,18 @@ TEST_F(Documentation, TheManualPageRendersWithoutWarnings) {
   EXPECT_EQ(groff.status, 0);
   EXPECT_EQ(groff.err, "");
   for (const char* part : {"NAME", "SYNOPSIS", "zepprtadmin", "Exit status", "ENVIRONMENT", "FILES",
-                           "EXAMPLES", "set-new-directory", "watch"}) {
+                           "EXAMPLES", "set-new-directory", "watch", "JSON", "\"error\"",
+                           "SEE ALSO", ZEPPRTADMIN_INSTALLED_README}) {
     EXPECT_NE(groff.out.find(part), std::string::npos) << part;
   }
+  // The reader is sent to what is installed, not to the sources; and what
+  // --version says beyond the version is no line of any section.
+  EXPECT_EQ(groff.out.find("in the sources"), std::string::npos);
+  const std::string version = Succeed({"--version"});
+  const std::string versionRest = version.substr(version.find('\n') + 1);
+  ASSERT_FALSE(versionRest.empty());
+  EXPECT_EQ(groff.out.find(versionRest.substr(0, versionRest.size() - 1)), std::string::npos)
+      << groff.out;
   const ToolRun man = RunProgram({"man", "--warnings", "-l", "-Tutf8", page});
   if (man.status != 127 && man.status != -1) {
     EXPECT_EQ(man.status, 0);
@@ -219,6 +275,57 @@ TEST_F(Documentation, TheCompletionCompletesCommandsSettingsAndOptions) {
   EXPECT_EQ(Complete({"export", "--eff"}), std::vector<std::string>{"--effective"});
   EXPECT_EQ(Complete({"show", "--ef"}), std::vector<std::string>{});
   EXPECT_EQ(Complete({"--list-names", "se"}), std::vector<std::string>{"settings"});
+}
+
+// Paths complete down their directories (readline is told they are file
+// names: no space after a directory), option values complete in both
+// forms, and set-directories offers the states after DIR:, with bash's own
+// word breaks and with none at ':' and '='.
+TEST_F(Documentation, TheCompletionCompletesPathsOptionValuesAndStates) {
+  const ToolRun syntax = RunProgram({"bash", "-n", ZEPPRTADMIN_COMPLETION});
+  if (syntax.status == -1) GTEST_SKIP() << "bash is not installed";
+  std::filesystem::create_directories(root / "tree" / "abc" / "deeper");
+  std::filesystem::create_directories(root / "tree" / "a dir");
+  std::ofstream(root / "tree" / "file.cfg") << "";
+
+  using Words = std::vector<std::string>;
+  struct Case {
+    const char* typed;
+    Words offered;
+    bool paths;  // offered as file names
+    const char* wordBreaks = ":=@";
+  } cases[] = {
+      {"--settings-dir=tree/a", {"tree/a dir", "tree/abc"}, true},
+      {"--settings-dir=tree/abc/", {"tree/abc/deeper"}, true},
+      {"--settings-dir=", {"tree"}, true},
+      {"--reference-dir tree/abc/d", {"tree/abc/deeper"}, true},
+      {"--reference-dir=tree/abc/d", {"tree/abc/deeper"}, true},
+      {"--component=tree/f", {"tree/file.cfg"}, true},
+      {"--list-names=se", {"settings"}, false},
+      {"--list-names se", {"settings"}, false},
+      {"set-directories tree/abc/d", {"tree/abc/deeper"}, true},
+      {"set-directories /srv/a:Protect tree/abc/", {"tree/abc/deeper"}, true},
+      {"set-directories tree/abc:", {"Free", "Protect"}, false},
+      {"set-directories tree/abc:F", {"Free"}, false},
+      {"set-directories /srv/a:b:Pr", {"Protect"}, false},
+      {"set-new-directory tree/abc/", {"tree/abc/deeper"}, true},
+      {"set-driver-config tree/f", {"tree/file.cfg"}, true},
+      {"export tree/f", {"tree/file.cfg"}, true},
+      {"import tree/", {"tree/a dir", "tree/abc", "tree/file.cfg"}, true},
+      {"--settings-dir=tree/abc get new", {"new-directory"}, false},
+      {"--settings-dir tree/abc get new", {"new-directory"}, false},
+      // Where ':' and '=' break no word, bash replaces the whole word.
+      {"--settings-dir=tree/abc/", {"--settings-dir=tree/abc/deeper"}, true, "@"},
+      {"set-directories tree/abc:F", {"tree/abc:Free"}, false, "@"},
+      {"--list-names=se", {"--list-names=settings"}, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " (word breaks \"" + c.wordBreaks + "\")");
+    Completion completion = CompleteLine(c.typed, root.string(), c.wordBreaks);
+    std::sort(completion.offered.begin(), completion.offered.end());
+    EXPECT_EQ(completion.offered, c.offered);
+    EXPECT_EQ(completion.options, c.paths ? Words{"-o filenames"} : Words{});
+  }
 }
 
 }  // namespace

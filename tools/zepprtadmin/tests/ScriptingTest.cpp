@@ -226,6 +226,79 @@ TEST_F(Scripting, JsonDocumentsParseBackFieldByField) {
   EXPECT_NE(origin["file"], levelFile);  // the copy's own file
 }
 
+// A --json command that fails before its document prints an error document
+// instead: what a pipeline into a JSON reader gets, with the exit status.
+TEST_F(Scripting, JsonCommandsPrintAnErrorDocumentWhenTheyFail) {
+  std::filesystem::create_directories(settingsDirectory);
+  const std::string file = (settingsDirectory / "Printers.zepsettings").string();
+  std::ofstream(file) << "not a repository";
+  struct Case {
+    const char* label;
+    std::vector<std::string> arguments;
+    int status;
+    const char* kind;
+    std::string firstMessage;  // a part of it
+  } cases[] = {
+      {"show over a damaged file", {"show", "--json"}, 5, "unreadable", file},
+      {"get", {"get", "--json", "groups"}, 5, "unreadable", file},
+      {"info", {"info", "--json", "groups"}, 5, "unreadable", file},
+      {"history", {"history", "--json"}, 5, "unreadable", file},
+      {"watch", {"watch", "--json"}, 5, "unreadable", file},
+      {"an unknown option", {"show", "--json", "--frobnicate"}, 2, "usage", "--frobnicate"},
+      // Before --json is reached, and abbreviated as getopt_long takes it.
+      {"an abbreviation after the error",
+       {"show", "--frobnicate", "--js"},
+       2,
+       "usage",
+       "--frobnicate"},
+      {"--json given a value", {"show", "--json=yes"}, 2, "usage", "--json takes no argument"},
+      {"administration mode without a directory",
+       {"--admin", "show", "--json"},
+       2,
+       "usage",
+       "--reference-dir DIR"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const ToolRun run = Run(c.arguments);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    const json document = json::parse(run.out, nullptr, false);
+    ASSERT_FALSE(document.is_discarded()) << run.out;
+    const json& error = document["error"];
+    EXPECT_EQ(error["status"], c.status);
+    EXPECT_EQ(error["kind"], c.kind);
+    ASSERT_TRUE(error["messages"].is_array() && !error["messages"].empty()) << document.dump();
+    EXPECT_NE(error["messages"][0].get<std::string>().find(c.firstMessage), std::string::npos)
+        << error["messages"][0];
+    EXPECT_EQ(document["warnings"], json::array());
+    // The messages are still said on standard error.
+    EXPECT_NE(run.err.find(c.firstMessage), std::string::npos) << run.err;
+  }
+  // Without --json, or with it after "--", standard output stays empty.
+  for (const auto& arguments :
+       {std::vector<std::string>{"show"}, std::vector<std::string>{"show", "--frobnicate"},
+        std::vector<std::string>{"set-new-directory", "--", "--json"}}) {
+    const ToolRun run = Run(arguments);
+    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(run.out, "");
+  }
+  std::filesystem::remove(file);
+
+  // A level that cannot be read, then a history asked of a level that is
+  // not there: the warning has its place beside the error.
+  environment["ZEPReferenceSettingPath"] = (root / "missing-site").string();
+  const ToolRun history = Run({"history", "--json", "3"});
+  EXPECT_EQ(history.status, 2) << history.err;
+  const json document = json::parse(history.out, nullptr, false);
+  ASSERT_FALSE(document.is_discarded()) << history.out;
+  EXPECT_EQ(document["error"]["kind"], "usage");
+  EXPECT_NE(document["error"]["messages"][0].get<std::string>().find("there is no administration "
+                                                                     "level 3"),
+            std::string::npos)
+      << document.dump();
+  EXPECT_EQ(document["warnings"].size(), 1u) << document.dump();
+}
+
 TEST_F(Scripting, OptionsStandForTheVariablesAndWinOverThem) {
   const auto mine = root / "mine";
   const std::string siteA = (root / "siteA").string();
