@@ -46,7 +46,7 @@ std::string Problem(const ZEPSettingLayerStatus& layer) {
            ")";
   }
   if (layer.problem == ZEP_E_LEVEL_NOT_WHOLE) {
-    return "cannot read " + file + " whole: read again and again, it never was the file its " +
+    return "cannot read " + file + " whole: also when read again, it was not the file its " +
            "publish record names (publishes landing while it was read, or a file put in place " +
            "without its record, which its administrator mends by publishing again) (" +
            DescribeResultCode(layer.problem) + ")";

@@ -286,10 +286,13 @@ struct LevelSnapshot {
   std::vector<ZEPSettingFileRecord> records;  // when asked for
   bool recorded = false;                      // a publish record named the bytes
   std::string besideFile;                     // the journal or log that stopped the read
+  std::string recordText;                     // the publish record as read ("" when none)
 };
 
 // How often a level is read before it is judged, and the pause before the
-// second read (doubled before each next one: 20, 40, 80, 160 ms).
+// third read (doubled before each next one: 20, 40, 80 ms). The second
+// read follows at once: it drops the cached pages that a first read may
+// have been served mixed.
 constexpr int kLevelReadAttempts = 5;
 constexpr int kFirstRetryPauseMilliseconds = 20;
 
@@ -305,7 +308,9 @@ HRESULT ReadLevelOnce(const std::string& path, bool fresh, std::size_t recordLim
   snapshot->records.clear();
   snapshot->recorded = false;
   snapshot->besideFile.clear();
-  std::string text;
+  std::string& text = snapshot->recordText;
+  text.clear();
+  snapshot->bytes.clear();
   ZEPLevelPublishRecord record;
   bool hasRecord = false;
   HRESULT hr = ZEPReadWholeFile(ZEPLevelPublishRecordPath(path), &text,
@@ -387,14 +392,21 @@ HRESULT ReadWholeLevel(const std::string& path, std::size_t recordLimit, LevelSn
                        bool checkBeside = true, const std::set<std::string>* keysInUse = nullptr) {
   HRESULT hr = S_OK;
   int pause = kFirstRetryPauseMilliseconds;
+  std::string lastBytes, lastRecord;
   for (int attempt = 0; attempt < kLevelReadAttempts; ++attempt) {
-    if (attempt > 0) {
+    if (attempt > 1) {
       std::this_thread::sleep_for(std::chrono::milliseconds(pause));
       pause *= 2;
     }
     bool again = false;
     hr = ReadLevelOnce(path, attempt > 0, recordLimit, checkBeside, keysInUse, snapshot, &again);
     if (!again) break;
+    // Read fresh and found as before: the file is what it is (damaged, or
+    // put in place without its record), and reading it again changes
+    // nothing until someone publishes.
+    if (attempt > 0 && snapshot->bytes == lastBytes && snapshot->recordText == lastRecord) break;
+    lastBytes = snapshot->bytes;
+    lastRecord = snapshot->recordText;
   }
   if (ZEP_FAILED(hr)) {
     snapshot->content.clear();
