@@ -165,8 +165,8 @@ class ZEP_VN4CORE_API ZEPSettingStorage {
   // of the file dropped (at once, then after 20, 40 and 80 ms: 5 reads at
   // most), before the level is judged: a file replaced while it is read
   // through a network file system may read as a mix of two publishes, or as
-  // damaged. A fresh read that finds the same bytes and the same record as
-  // the one before ends the tries: the file is what it is. The failure codes
+  // damaged. A fresh read that finds the same damaged bytes and the same
+  // record as the one before ends the tries: the file is what it is. The failure codes
   // are those of Read, ZEP_E_LEVEL_NOT_WHOLE, and ZEP_E_REPOSITORY_TOO_LARGE
   // for a file larger than ZEPSettingMaxFileBytes (refused before it is
   // read). With a `copies` directory (not empty), when the user owns it and

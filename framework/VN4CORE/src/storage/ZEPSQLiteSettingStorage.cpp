@@ -401,10 +401,14 @@ HRESULT ReadWholeLevel(const std::string& path, std::size_t recordLimit, LevelSn
     bool again = false;
     hr = ReadLevelOnce(path, attempt > 0, recordLimit, checkBeside, keysInUse, snapshot, &again);
     if (!again) break;
-    // Read fresh and found as before: the file is what it is (damaged, or
-    // put in place without its record), and reading it again changes
-    // nothing until someone publishes.
-    if (attempt > 0 && snapshot->bytes == lastBytes && snapshot->recordText == lastRecord) break;
+    // Read fresh and found damaged as before: the file is what it is, and
+    // reading it again changes nothing until someone publishes. (A whole
+    // file that is not the one its record names is read again all the
+    // same: a file server may go on serving the replaced file for a moment.)
+    if (attempt > 0 && hr != ZEP_E_LEVEL_NOT_WHOLE && snapshot->bytes == lastBytes &&
+        snapshot->recordText == lastRecord) {
+      break;
+    }
     lastBytes = snapshot->bytes;
     lastRecord = snapshot->recordText;
   }
