@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "HelpText.h"
 #include "ZEPFuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

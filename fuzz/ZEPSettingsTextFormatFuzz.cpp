@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "SettingsTextFormat.h"
-#include "Utf8.h"
 #include "ZEPFuzzSupport.h"
+#include "ZEPUtf8.h"
 
 namespace {
 
@@ -39,7 +39,8 @@ int LineCount(std::string_view text) {
 
 void CheckStorable(const SettingsDocument& document) {
   auto check = [](const std::string& text) {
-    ZEPFUZZ_CHECK(zepprtadmin::IsStorableText(text), "a parsed text that cannot be stored");
+    ZEPFUZZ_CHECK(zeputf::IsValidUtf8(text.data(), text.size()),
+                  "a parsed text that cannot be stored");
   };
   if (document.directories) {
     for (const auto& directory : *document.directories) {

@@ -2,14 +2,15 @@
 // "${ZEPUserSettingPath}/Printers/Drivers.cfg" when ZEPUserSettingPath is set.
 #include "ZEPPrtPrintersSettingCtrl.h"
 #include "ZEPPrtPrintersSettingKeys.h"
+#include "ZEPPrtSettingAccess.h"
 
 long ZEPPrtPrintersSettingCtrl::GetDriverConfigurationPath(ZEPUnicodeString& path) {
-  return ReadStringSetting(ZEPPrtDriverConfigurationPathKeys, path,
-                           &ZEPPrtPrintersSettingCtrl::GetDefaultDriverCfgPath);
+  return ZEPPrtSettingAccess(*this).ReadStringSetting(
+      ZEPPrtDriverConfigurationPathKeys, path, &ZEPPrtPrintersSettingCtrl::GetDefaultDriverCfgPath);
 }
 
 long ZEPPrtPrintersSettingCtrl::SetDriverConfigurationPath(const ZEPUnicodeString& path) {
-  return WriteStringSetting(ZEPPrtDriverConfigurationPathKeys, path);
+  return ZEPPrtSettingAccess(*this).WriteStringSetting(ZEPPrtDriverConfigurationPathKeys, path);
 }
 
 long ZEPPrtPrintersSettingCtrl::SetDriverConfigurationPathLock(unsigned char lock) {
@@ -19,9 +20,10 @@ long ZEPPrtPrintersSettingCtrl::SetDriverConfigurationPathLock(unsigned char loc
 }
 
 long ZEPPrtPrintersSettingCtrl::GetDriverConfigurationPathInfo(ZEPSettingInfo* info) {
-  return DescribeSetting(ZEPPrtDriverConfigurationPathKeys, info,
-                         static_cast<ZEPSettingInfo::InfoFunction>(
-                             &ZEPPrtPrintersSettingCtrl::GetDriverConfigurationPathInfo),
-                         static_cast<ZEPSettingInfo::LockFunction>(
-                             &ZEPPrtPrintersSettingCtrl::SetDriverConfigurationPathLock));
+  return ZEPPrtSettingAccess(*this).DescribeSetting(
+      ZEPPrtDriverConfigurationPathKeys, info,
+      static_cast<ZEPSettingInfo::InfoFunction>(
+          &ZEPPrtPrintersSettingCtrl::GetDriverConfigurationPathInfo),
+      static_cast<ZEPSettingInfo::LockFunction>(
+          &ZEPPrtPrintersSettingCtrl::SetDriverConfigurationPathLock));
 }

@@ -6,6 +6,7 @@
 
 #include "ZEPPrtListSettingSnapshot.h"
 #include "ZEPPrtPrintersSettingCtrl.h"
+#include "ZEPPrtSettingAccess.h"
 #include "ZEPResultCodes.h"
 #include "ZEPStringArray.h"
 
@@ -28,7 +29,7 @@ bool SameStrings(const ZEPStringArray& a, long aSize, const ZEPStringArray& b, l
 
 }  // namespace
 
-ZEPPrtPrintersSettingCtrl::ListRead ZEPPrtPrintersSettingCtrl::ReadListSetting(
+ZEPPrtSettingAccess::ListRead ZEPPrtSettingAccess::ReadListSetting(
     char** setting, ZEPListValZEPUnicodeString& first, ZEPListValZEPUnicodeString& second,
     ReturnFunction returnSecond) {
   first.RemoveAll(1);
@@ -112,8 +113,8 @@ ZEPPrtPrintersSettingCtrl::ListRead ZEPPrtPrintersSettingCtrl::ReadListSetting(
   return firstRead && secondRead ? ListRead::Filled : fail();
 }
 
-bool ZEPPrtPrintersSettingCtrl::ReadWholeStringKey(const char* key, long expected,
-                                                   ZEPPrtStoredKey& read) {
+bool ZEPPrtSettingAccess::ReadWholeStringKey(const char* key, long expected,
+                                             ZEPPrtStoredKey& read) {
   // One slot more than expected tells whether the key holds more; the buffer
   // grows until a read leaves a slot unfilled, up to what a key may hold.
   long capacity = (expected > 0 ? expected : 1) + 1;
@@ -135,8 +136,7 @@ bool ZEPPrtPrintersSettingCtrl::ReadWholeStringKey(const char* key, long expecte
   }
 }
 
-bool ZEPPrtPrintersSettingCtrl::SnapshotListSetting(char** setting,
-                                                    ZEPPrtListSettingSnapshot& snapshot) {
+bool ZEPPrtSettingAccess::SnapshotListSetting(char** setting, ZEPPrtListSettingSnapshot& snapshot) {
   ZEPPrtStoredKey& count = snapshot.keys[0];
   count.present = ReadAttr(setting[1], &count.integer, 1) == 1;
   const long expected = count.present ? count.integer : 0;
@@ -144,9 +144,8 @@ bool ZEPPrtPrintersSettingCtrl::SnapshotListSetting(char** setting,
          ReadWholeStringKey(setting[3], expected, snapshot.keys[2]);
 }
 
-void ZEPPrtPrintersSettingCtrl::RestoreListSetting(char** setting,
-                                                   ZEPPrtListSettingSnapshot& snapshot,
-                                                   unsigned written) {
+void ZEPPrtSettingAccess::RestoreListSetting(char** setting, ZEPPrtListSettingSnapshot& snapshot,
+                                             unsigned written) {
   for (int position = 0; position < ZEPPrtListSettingSnapshot::kKeys; ++position) {
     if (!(written & KeyBit(position))) continue;  // a refused write stored nothing
     char* key = setting[position + 1];
@@ -171,12 +170,12 @@ void ZEPPrtPrintersSettingCtrl::RestoreListSetting(char** setting,
   }
 }
 
-long ZEPPrtPrintersSettingCtrl::WriteListSetting(char** setting, int count,
-                                                 const ZEPListValZEPUnicodeString& first,
-                                                 const ZEPListValZEPUnicodeString& second,
-                                                 EntryFunction makeSecondEntry,
-                                                 const char* firstPlaceholder,
-                                                 const char* secondPlaceholder) {
+long ZEPPrtSettingAccess::WriteListSetting(char** setting, int count,
+                                           const ZEPListValZEPUnicodeString& first,
+                                           const ZEPListValZEPUnicodeString& second,
+                                           EntryFunction makeSecondEntry,
+                                           const char* firstPlaceholder,
+                                           const char* secondPlaceholder) {
   char* const countKey = setting[1];
   char* const firstKey = setting[2];
   char* const secondKey = setting[3];

@@ -2,14 +2,16 @@
 // "${ZEPUserSettingPath}".
 #include "ZEPPrtPrintersSettingCtrl.h"
 #include "ZEPPrtPrintersSettingKeys.h"
+#include "ZEPPrtSettingAccess.h"
 
 long ZEPPrtPrintersSettingCtrl::GetNewPrinterDirectory(ZEPUnicodeString& directory) {
-  return ReadStringSetting(ZEPPrtNewPrinterDirectoryKeys, directory,
-                           &ZEPPrtPrintersSettingCtrl::GetDefaultUserSettingPath);
+  return ZEPPrtSettingAccess(*this).ReadStringSetting(
+      ZEPPrtNewPrinterDirectoryKeys, directory,
+      &ZEPPrtPrintersSettingCtrl::GetDefaultUserSettingPath);
 }
 
 long ZEPPrtPrintersSettingCtrl::SetNewPrinterDirectory(const ZEPUnicodeString& directory) {
-  return WriteStringSetting(ZEPPrtNewPrinterDirectoryKeys, directory);
+  return ZEPPrtSettingAccess(*this).WriteStringSetting(ZEPPrtNewPrinterDirectoryKeys, directory);
 }
 
 long ZEPPrtPrintersSettingCtrl::SetNewPrinterDirectoryLock(unsigned char lock) {
@@ -18,9 +20,10 @@ long ZEPPrtPrintersSettingCtrl::SetNewPrinterDirectoryLock(unsigned char lock) {
 }
 
 long ZEPPrtPrintersSettingCtrl::GetNewPrinterDirectoryInfo(ZEPSettingInfo* info) {
-  return DescribeSetting(ZEPPrtNewPrinterDirectoryKeys, info,
-                         static_cast<ZEPSettingInfo::InfoFunction>(
-                             &ZEPPrtPrintersSettingCtrl::GetNewPrinterDirectoryInfo),
-                         static_cast<ZEPSettingInfo::LockFunction>(
-                             &ZEPPrtPrintersSettingCtrl::SetNewPrinterDirectoryLock));
+  return ZEPPrtSettingAccess(*this).DescribeSetting(
+      ZEPPrtNewPrinterDirectoryKeys, info,
+      static_cast<ZEPSettingInfo::InfoFunction>(
+          &ZEPPrtPrintersSettingCtrl::GetNewPrinterDirectoryInfo),
+      static_cast<ZEPSettingInfo::LockFunction>(
+          &ZEPPrtPrintersSettingCtrl::SetNewPrinterDirectoryLock));
 }

@@ -6,6 +6,7 @@
 #include "ZEPPrtPrintersSettingCtrl.h"
 #include "ZEPPrtPrintersSettingKeys.h"
 #include "ZEPPrtPrintersSettingTable.h"
+#include "ZEPPrtSettingAccess.h"
 #include "ZEPPrtSettingsLock.h"
 #include "ZEPResultCodes.h"
 #include "ZEPStringArray.h"
@@ -86,13 +87,14 @@ ZEPUnicodeString* NewStoredState(const ZEPListValZEPUnicodeString& states, int i
 long ZEPPrtPrintersSettingCtrl::GetPrinterDirectories(ZEPListValZEPUnicodeString& directories,
                                                       ZEPListValZEPUnicodeString& states) {
   const ZEPPrtSettingsLock lock;
-  switch (ReadListSetting(ZEPPrtPrinterDirectoriesKeys, directories, states, &ReturnReadState)) {
-    case ListRead::Failed:
+  switch (ZEPPrtSettingAccess(*this).ReadListSetting(ZEPPrtPrinterDirectoriesKeys, directories,
+                                                     states, &ReturnReadState)) {
+    case ZEPPrtSettingAccess::ListRead::Failed:
       return E_FAIL;
-    case ListRead::Filled:
+    case ZEPPrtSettingAccess::ListRead::Filled:
       if (directories.Size() > 0 && states.Size() > 0) return 0;
       break;  // nothing readable was stored: the defaults
-    case ListRead::Empty:
+    case ZEPPrtSettingAccess::ListRead::Empty:
       break;
   }
 
@@ -126,26 +128,28 @@ long ZEPPrtPrintersSettingCtrl::GetPrinterDirectories(ZEPListValZEPUnicodeString
 long ZEPPrtPrintersSettingCtrl::SetPrinterDirectories(const ZEPListValZEPUnicodeString& directories,
                                                       const ZEPListValZEPUnicodeString& states) {
   const ZEPPrtSettingsLock lock;
-  MarkVersion();
+  ZEPPrtSettingAccess access(*this);
+  access.MarkVersion();
   if (directories.Size() != states.Size()) return E_FAIL;
   const int count = directories.Size();
   // Every state is checked before anything is written, so a refused state
   // never leaves new directories paired with old states.
   for (int i = 1; i <= count; ++i)
     if (!WrittenState(states[i])) return E_FAIL;
-  return WriteListSetting(ZEPPrtPrinterDirectoriesKeys, count, directories, states, &NewStoredState,
-                          kDirectoryPlaceholder, kStatePlaceholder);
+  return access.WriteListSetting(ZEPPrtPrinterDirectoriesKeys, count, directories, states,
+                                 &NewStoredState, kDirectoryPlaceholder, kStatePlaceholder);
 }
 
 long ZEPPrtPrintersSettingCtrl::SetPrinterDirectoriesLock(unsigned char lock) {
   const ZEPPrtSettingsLock settingsLock;
-  return LockKeys(ZEPPrtPrinterDirectoriesKeys + 1, lock);
+  return ZEPPrtSettingAccess(*this).LockKeys(ZEPPrtPrinterDirectoriesKeys + 1, lock);
 }
 
 long ZEPPrtPrintersSettingCtrl::GetPrinterDirectoriesInfo(ZEPSettingInfo* info) {
-  return DescribeSetting(ZEPPrtPrinterDirectoriesKeys, info,
-                         static_cast<ZEPSettingInfo::InfoFunction>(
-                             &ZEPPrtPrintersSettingCtrl::GetPrinterDirectoriesInfo),
-                         static_cast<ZEPSettingInfo::LockFunction>(
-                             &ZEPPrtPrintersSettingCtrl::SetPrinterDirectoriesLock));
+  return ZEPPrtSettingAccess(*this).DescribeSetting(
+      ZEPPrtPrinterDirectoriesKeys, info,
+      static_cast<ZEPSettingInfo::InfoFunction>(
+          &ZEPPrtPrintersSettingCtrl::GetPrinterDirectoriesInfo),
+      static_cast<ZEPSettingInfo::LockFunction>(
+          &ZEPPrtPrintersSettingCtrl::SetPrinterDirectoriesLock));
 }

@@ -5,6 +5,7 @@
 
 #include "ZEPPrtPrintersSettingCtrl.h"
 #include "ZEPPrtPrintersSettingKeys.h"
+#include "ZEPPrtSettingAccess.h"
 #include "ZEPPrtSettingsLock.h"
 #include "ZEPResultCodes.h"
 #include "ZEPStringArray.h"
@@ -22,7 +23,9 @@ long ZEPPrtPrintersSettingCtrl::GetPrinterGroups(ZEPListValZEPUnicodeString& nam
   const ZEPPrtSettingsLock lock;
   // An empty setting reads as two empty lists; the texts are returned as
   // stored.
-  return ReadListSetting(ZEPPrtPrinterGroupsKeys, names, printers, nullptr) == ListRead::Failed
+  return ZEPPrtSettingAccess(*this).ReadListSetting(ZEPPrtPrinterGroupsKeys, names, printers,
+                                                    nullptr) ==
+                 ZEPPrtSettingAccess::ListRead::Failed
              ? E_FAIL
              : 0;
 }
@@ -30,15 +33,16 @@ long ZEPPrtPrintersSettingCtrl::GetPrinterGroups(ZEPListValZEPUnicodeString& nam
 long ZEPPrtPrintersSettingCtrl::SetPrinterGroups(const ZEPListValZEPUnicodeString& names,
                                                  ZEPListValZEPUnicodeString& printers) {
   const ZEPPrtSettingsLock lock;
-  MarkVersion();
+  ZEPPrtSettingAccess access(*this);
+  access.MarkVersion();
   if (names.Size() != printers.Size()) return E_FAIL;
   // An empty setting keeps "" under both array keys.
-  return WriteListSetting(ZEPPrtPrinterGroupsKeys, names.Size(), names, printers, &CopyOfEntry, "",
-                          "");
+  return access.WriteListSetting(ZEPPrtPrinterGroupsKeys, names.Size(), names, printers,
+                                 &CopyOfEntry, "", "");
 }
 
 long ZEPPrtPrintersSettingCtrl::GetPrinterGroupsInfo(ZEPSettingInfo* info) {
-  return DescribeSetting(
+  return ZEPPrtSettingAccess(*this).DescribeSetting(
       ZEPPrtPrinterGroupsKeys, info,
       static_cast<ZEPSettingInfo::InfoFunction>(&ZEPPrtPrintersSettingCtrl::GetPrinterGroupsInfo),
       static_cast<ZEPSettingInfo::LockFunction>(&ZEPPrtPrintersSettingCtrl::SetPrinterGroupsLock));
@@ -46,5 +50,5 @@ long ZEPPrtPrintersSettingCtrl::GetPrinterGroupsInfo(ZEPSettingInfo* info) {
 
 long ZEPPrtPrintersSettingCtrl::SetPrinterGroupsLock(unsigned char lock) {
   const ZEPPrtSettingsLock settingsLock;
-  return LockKeys(ZEPPrtPrinterGroupsKeys + 1, lock);
+  return ZEPPrtSettingAccess(*this).LockKeys(ZEPPrtPrinterGroupsKeys + 1, lock);
 }

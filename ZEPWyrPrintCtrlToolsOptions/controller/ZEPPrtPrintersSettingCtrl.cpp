@@ -1,5 +1,5 @@
 // The controller's lifecycle: the single instance, its creation and
-// initialisation, and the helpers every setting shares.
+// initialisation, and the helpers every setting shares (ZEPPrtSettingAccess).
 #include "ZEPPrtPrintersSettingCtrl.h"
 
 #include <atomic>
@@ -9,6 +9,7 @@
 
 #include "ZEPIPrtPrintersSettingAtt.h"
 #include "ZEPPrtPrintersSettingKeys.h"
+#include "ZEPPrtSettingAccess.h"
 #include "ZEPResultCodes.h"
 #include "ZEPStringArray.h"
 
@@ -96,20 +97,19 @@ long ZEPPrtPrintersSettingCtrl::Initialize() {
   return result;
 }
 
-bool ZEPPrtPrintersSettingCtrl::IsVersionReadable() {
+bool ZEPPrtSettingAccess::IsVersionReadable() {
   int version = 1;
   const long read = ReadAttr(ZEPPrtVersionKey, &version, 1);
   // A missing mark is accepted; only a stored value below 1 refuses.
   return !(read == 1 && version < 1);
 }
 
-void ZEPPrtPrintersSettingCtrl::MarkVersion() {
+void ZEPPrtSettingAccess::MarkVersion() {
   int version = 1;
   WriteAttr(ZEPPrtVersionKey, &version, 1);
 }
 
-bool ZEPPrtPrintersSettingCtrl::ReadStringArray(const char* key, long count,
-                                                ZEPStringArray& values) {
+bool ZEPPrtSettingAccess::ReadStringArray(const char* key, long count, ZEPStringArray& values) {
   // No key holds more values than the repository's bound, so such a read
   // could never return `count`: it fails as it would, without first making
   // `count` strings (a damaged count would otherwise exhaust the memory).
@@ -130,9 +130,8 @@ bool ZEPPrtPrintersSettingCtrl::ReadStringArray(const char* key, long count,
   }
 }
 
-bool ZEPPrtPrintersSettingCtrl::ReadStringList(const char* key, long count,
-                                               ZEPUnicodeString** entries,
-                                               ZEPListValZEPUnicodeString& list) {
+bool ZEPPrtSettingAccess::ReadStringList(const char* key, long count, ZEPUnicodeString** entries,
+                                         ZEPListValZEPUnicodeString& list) {
   // The repository fills the list's own entries: no string is made twice.
   list.RemoveAll(1);
   list.Resize(static_cast<int>(count));
@@ -140,7 +139,7 @@ bool ZEPPrtPrintersSettingCtrl::ReadStringList(const char* key, long count,
   return ReadAttr(key, entries, count) == count;
 }
 
-long ZEPPrtPrintersSettingCtrl::LockKeys(char** keys, unsigned char lock) {
+long ZEPPrtSettingAccess::LockKeys(char** keys, unsigned char lock) {
   // Any non-zero answer is a failure: codes are never added up, so results
   // that would cancel out cannot pass for success.
   bool failed = false;
@@ -151,8 +150,8 @@ long ZEPPrtPrintersSettingCtrl::LockKeys(char** keys, unsigned char lock) {
   return failed ? E_FAIL : 0;
 }
 
-long ZEPPrtPrintersSettingCtrl::ReadStringSetting(char** setting, ZEPUnicodeString& value,
-                                                  DefaultPathFunction giveDefault) {
+long ZEPPrtSettingAccess::ReadStringSetting(char** setting, ZEPUnicodeString& value,
+                                            DefaultPathFunction giveDefault) {
   // The out string is not emptied: a failed read keeps what it held.
   if (!IsVersionReadable()) return E_FAIL;
   long result = E_FAIL;
@@ -166,11 +165,11 @@ long ZEPPrtPrintersSettingCtrl::ReadStringSetting(char** setting, ZEPUnicodeStri
   }
   // The default fills an empty string also when the read failed. (A string
   // holds characters exactly when it holds bytes.)
-  if (value.GetLengthInByte() <= 0) (this->*giveDefault)(value);
+  if (value.GetLengthInByte() <= 0) (_controller.*giveDefault)(value);
   return result;
 }
 
-long ZEPPrtPrintersSettingCtrl::WriteStringSetting(char** setting, const ZEPUnicodeString& value) {
+long ZEPPrtSettingAccess::WriteStringSetting(char** setting, const ZEPUnicodeString& value) {
   MarkVersion();
   // Owned, so that it is freed also when the repository call throws.
   std::unique_ptr<ZEPUnicodeString> copy(new (std::nothrow) ZEPUnicodeString(value));
@@ -178,12 +177,12 @@ long ZEPPrtPrintersSettingCtrl::WriteStringSetting(char** setting, const ZEPUnic
   return WriteAttr(setting[1], copy.get()) == 1 ? 0 : E_FAIL;
 }
 
-long ZEPPrtPrintersSettingCtrl::DescribeSetting(char** setting, ZEPSettingInfo* info,
-                                                ZEPSettingInfo::InfoFunction describe,
-                                                ZEPSettingInfo::LockFunction lock) {
+long ZEPPrtSettingAccess::DescribeSetting(char** setting, ZEPSettingInfo* info,
+                                          ZEPSettingInfo::InfoFunction describe,
+                                          ZEPSettingInfo::LockFunction lock) {
   const long result = GetInfo(setting[1], info, 0);
   if (result < 0 || !info) return result;
   // Bound to the single controller, whichever object was asked.
-  info->SetFunc(describe, lock, _TheCtrl, setting[0]);
+  info->SetFunc(describe, lock, ZEPPrtPrintersSettingCtrl::_TheCtrl, setting[0]);
   return result;
 }

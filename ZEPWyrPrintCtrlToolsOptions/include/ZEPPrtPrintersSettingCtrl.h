@@ -30,10 +30,6 @@
 #include "ZEPUnicodeString.h"
 #include "ZEPWyrPrintCtrlToolsOptionsExport.h"
 
-class ZEPStringArray;
-struct ZEPPrtListSettingSnapshot;
-struct ZEPPrtStoredKey;
-
 class ZEP_PRT_OPTIONS_API ZEPPrtPrintersSettingCtrl : public ZEPSysSettingController {
  public:
   ~ZEPPrtPrintersSettingCtrl() override;
@@ -114,81 +110,11 @@ class ZEP_PRT_OPTIONS_API ZEPPrtPrintersSettingCtrl : public ZEPSysSettingContro
   void GetDefaultPrintersPath(ZEPUnicodeString& path);
   void GetDefaultDriverCfgPath(ZEPUnicodeString& path);
 
-  // The "Version" mark: false when a stored value below 1 forbids reading.
-  ZEP_PRT_OPTIONS_LOCAL bool IsVersionReadable();
-  // Stores "Version" = 1; the result is not looked at.
-  ZEP_PRT_OPTIONS_LOCAL void MarkVersion();
-  // Reads `count` strings of `key` into fresh temporaries; true when exactly
-  // `count` were read.
-  ZEP_PRT_OPTIONS_LOCAL bool ReadStringArray(const char* key, long count, ZEPStringArray& values);
-  // Reads `count` strings of `key` straight into the entries of `list`,
-  // which then holds `count` entries, handing the repository their
-  // addresses in `entries` (room for `count`); true when exactly `count`
-  // were read.
-  ZEP_PRT_OPTIONS_LOCAL bool ReadStringList(const char* key, long count, ZEPUnicodeString** entries,
-                                            ZEPListValZEPUnicodeString& list);
-  // Locks (lock not 0) or unlocks every key of a null-ended key list:
-  // 0 when every key answered 0, else 0x80004005. Every key is tried.
-  ZEP_PRT_OPTIONS_LOCAL long LockKeys(char** keys, unsigned char lock);
-
-  // The list settings (printer directories, printer groups), given by their
-  // key-table entry: the name, the count key, then the two array keys.
-  // Makes the stored form of entry `index` (from 1) of a list; null when it
-  // cannot be allocated.
-  typedef ZEPUnicodeString* (*EntryFunction)(const ZEPListValZEPUnicodeString& list, int index);
-  // Writes `count` entries: the count, then copies of `first` and the
-  // entries `makeSecondEntry` makes of `second`; for a count of 0, the count
-  // and one placeholder under each array key. 0 when every write was
-  // stored; otherwise 0x80004005, and every key written is put back as it
-  // was (a refused count write stores nothing and stops at once).
-  ZEP_PRT_OPTIONS_LOCAL long WriteListSetting(char** setting, int count,
-                                              const ZEPListValZEPUnicodeString& first,
-                                              const ZEPListValZEPUnicodeString& second,
-                                              EntryFunction makeSecondEntry,
-                                              const char* firstPlaceholder,
-                                              const char* secondPlaceholder);
-  // What ReadListSetting found: a failure (both lists emptied), a count of 0
-  // or less with its placeholders (both lists empty), or the stored lists.
-  enum class ListRead { Failed, Empty, Filled };
-  // Turns a stored entry of a list's second array into its returned form,
-  // in place; false for an entry no reader knows.
-  typedef bool (*ReturnFunction)(ZEPUnicodeString& entry);
-  // Reads a list setting: "Version", the count, then both arrays (the
-  // second even when the first failed), or for a count of 0 or less their
-  // placeholders, which are discarded. The second array's entries are
-  // returned as `returnSecond` makes them, or as stored when it is null.
-  ZEP_PRT_OPTIONS_LOCAL ListRead ReadListSetting(char** setting, ZEPListValZEPUnicodeString& first,
-                                                 ZEPListValZEPUnicodeString& second,
-                                                 ReturnFunction returnSecond);
-  // Reads every string `key` holds (`expected` of them, or more) into
-  // `read`; false when memory ran out.
-  ZEP_PRT_OPTIONS_LOCAL bool ReadWholeStringKey(const char* key, long expected,
-                                                ZEPPrtStoredKey& read);
-  // What the list setting's keys hold now; false when that cannot be read
-  // whole for lack of memory.
-  ZEP_PRT_OPTIONS_LOCAL bool SnapshotListSetting(char** setting,
-                                                 ZEPPrtListSettingSnapshot& snapshot);
-  // Puts back the keys in `written` (bit 0 the count, bits 1 and 2 the
-  // arrays) as `snapshot` holds them.
-  ZEP_PRT_OPTIONS_LOCAL void RestoreListSetting(char** setting, ZEPPrtListSettingSnapshot& snapshot,
-                                                unsigned written);
-
-  // The one-string settings (new printer directory, driver configuration
-  // path), given by their key-table entry: the name, then the key.
-  typedef void (ZEPPrtPrintersSettingCtrl::*DefaultPathFunction)(ZEPUnicodeString&);
-  // Reads the key into `value` (kept as it was when nothing is read) and,
-  // when `value` is then empty, gives it the default, unless "Version"
-  // forbids reading. 0 when the key was read, else 0x80004005.
-  ZEP_PRT_OPTIONS_LOCAL long ReadStringSetting(char** setting, ZEPUnicodeString& value,
-                                               DefaultPathFunction giveDefault);
-  // Stores "Version" = 1, then a copy of `value` under the key.
-  ZEP_PRT_OPTIONS_LOCAL long WriteStringSetting(char** setting, const ZEPUnicodeString& value);
-  // Describes a setting by its first key and, on a record and a result that
-  // is not a failure, binds the setting's own information and lock
-  // operations, the single controller and the setting's name.
-  ZEP_PRT_OPTIONS_LOCAL long DescribeSetting(char** setting, ZEPSettingInfo* info,
-                                             ZEPSettingInfo::InfoFunction describe,
-                                             ZEPSettingInfo::LockFunction lock);
+  // What the settings share (the "Version" mark, reading and writing the
+  // one-string and the list settings, locking and describing a setting) is
+  // done by a helper of the component's own, over the repository calls
+  // inherited here.
+  friend class ZEPPrtSettingAccess;
 
   static ZEPPrtPrintersSettingCtrl* _TheCtrl;
   static ZEPMetaClass* meta_object;

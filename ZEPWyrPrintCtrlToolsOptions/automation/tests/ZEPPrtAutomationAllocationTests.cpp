@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "ZEPPrtAutomationTestSupport.h"
 #include "ZEPTestingAllocationFailure.h"
@@ -19,8 +20,8 @@ class AutomationAllocationTest : public AutomationTest {
     StoreSettings();
   }
 
-  // A write cut short by a failed allocation may leave a setting half
-  // written (its count but not its entries); each attempt starts afresh.
+  // What every attempt starts from, so that each sees the same settings
+  // whatever the one before it changed.
   void StoreSettings() {
     Array directories({kUmlauts, kChinese});
     Array states({"Protect", "Free"});
@@ -35,9 +36,11 @@ class AutomationAllocationTest : public AutomationTest {
 
   // Runs `call` with the Nth allocation failing until it runs without a
   // failure; `handedOut` tells whether the call left something in its out
-  // values, which it must not when it failed. Answers how many calls failed.
+  // values, which it must not when it failed; `check`, when given, looks at
+  // every call's result once the allocations work again. Answers how many
+  // calls failed.
   int Sweep(const std::function<HRESULT()>& call, const std::function<bool()>& handedOut,
-            const std::function<void()>& release) {
+            const std::function<void()>& release, const std::function<void(HRESULT)>& check = {}) {
     int failedCalls = 0;
     for (long n = 1; n < 1000; ++n) {
       SCOPED_TRACE("failing allocation " + std::to_string(n));
@@ -46,6 +49,7 @@ class AutomationAllocationTest : public AutomationTest {
       const HRESULT result = call();
       const bool failed = zeptesting::NothrowAllocationFailed();
       zeptesting::StopFailingNothrowAllocations();
+      if (check) check(result);
       if (!failed) {
         EXPECT_GE(result, 0);
         release();
@@ -105,21 +109,64 @@ TEST_F(AutomationAllocationTest, StringGettersAndTriplesHandOutNothingWhenMemory
             0);
 }
 
+// What the four settings read as, through the native interface, in one
+// text.
+std::string SettingsText(ZEPIPrtPrintersSettingAtt& settings) {
+  std::string text;
+  ZEPListValZEPUnicodeString first;
+  ZEPListValZEPUnicodeString second;
+  auto lists = [&](const char* name, long result) {
+    text += std::string(name) + " " + std::to_string(result) + ":";
+    for (const std::string& entry : TextsOf(first)) text += " [" + entry + "]";
+    text += " /";
+    for (const std::string& entry : TextsOf(second)) text += " [" + entry + "]";
+    text += "\n";
+  };
+  lists("directories", settings.GetPrinterDirectories(first, second));
+  lists("groups", settings.GetPrinterGroups(first, second));
+  ZEPUnicodeString path;
+  const long newDirectory = settings.GetNewPrinterDirectory(path);
+  text += "new directory " + std::to_string(newDirectory) + ": [" + path.ConvertToChar() + "]\n";
+  const long driverPath = settings.GetDriverConfigurationPath(path);
+  text += "driver path " + std::to_string(driverPath) + ": [" + path.ConvertToChar() + "]\n";
+  return text;
+}
+
+// A change run while an allocation fails either succeeds whole or fails and
+// leaves every setting as it was; nothing leaks (the sanitizer build checks).
 TEST_F(AutomationAllocationTest, ChangesEitherSucceedOrFailWithoutLeaking) {
   Array directories({kEmoji, kUmlauts});
   Array states({"Free", "Protect"});
   String group("Keller");
   String printers("P9");
   String directory("/srv/neu");
-  const std::function<HRESULT()> changes[] = {
-      [&] { return Automation()->SetPrinterDirectories(directories.Get(), states.Get()); },
-      [&] { return Automation()->AddPrinterDirectory(directory.Get(), 1); },
-      [&] { return Automation()->SetPrinterGroup(group.Get(), printers.Get()); },
-      [&] { return Automation()->put_DriverConfigurationPath(directory.Get()); },
+  const struct {
+    const char* name;
+    std::function<HRESULT()> run;
+  } changes[] = {
+      {"SetPrinterDirectories",
+       [&] { return Automation()->SetPrinterDirectories(directories.Get(), states.Get()); }},
+      {"AddPrinterDirectory",
+       [&] { return Automation()->AddPrinterDirectory(directory.Get(), 1); }},
+      {"SetPrinterGroup",
+       [&] { return Automation()->SetPrinterGroup(group.Get(), printers.Get()); }},
+      {"put_DriverConfigurationPath",
+       [&] { return Automation()->put_DriverConfigurationPath(directory.Get()); }},
   };
   for (const auto& change : changes) {
-    Sweep(
-        change, [] { return false; }, [] {});
+    SCOPED_TRACE(change.name);
+    StoreSettings();
+    const std::string before = SettingsText(*Native());
+    ASSERT_EQ(S_OK, change.run());
+    const std::string after = SettingsText(*Native());
+    ASSERT_NE(before, after) << "a change that changes nothing proves nothing here";
+    const int failed = Sweep(
+        change.run, [] { return false; }, [] {},
+        [&](HRESULT result) {
+          EXPECT_EQ(result < 0 ? before : after, SettingsText(*Native()))
+              << "the change answered " << result;
+        });
+    EXPECT_GT(failed, 0);
   }
 }
 

@@ -1,4 +1,6 @@
 // Class and adaptor metadata, the interface's own members and the marker.
+#include <dlfcn.h>
+
 #include <cstring>
 
 #include "PrtTestSupport.h"
@@ -99,18 +101,19 @@ TEST(PrtInterface, IdentifierBytesAreTheStandardLayout) {
   EXPECT_EQ(0x406Eu, IID_ZEPIPrtPrintersSettingAtt.Data3);
 }
 
-// An implementation for checking what the interface's own members do.
+// Implementations for checking what the interface's own members do: each
+// `kClass` is a class of its own, with a dispatch table of its own, so that
+// a table copied from one object to another would show.
+template <int kClass>
 class StubSettings : public ZEPIPrtPrintersSettingAtt {
  public:
   StubSettings() = default;
-  StubSettings(const StubSettings& other) : ZEPIPrtPrintersSettingAtt(other) {}
-  StubSettings& operator=(const StubSettings& other) {
-    ZEPIPrtPrintersSettingAtt::operator=(other);
-    return *this;
-  }
+  // From any implementation, through the interface's copy constructor.
+  explicit StubSettings(const ZEPIPrtPrintersSettingAtt& other)
+      : ZEPIPrtPrintersSettingAtt(other) {}
   HRESULT QueryInterface(const IID&, void**) override { return E_NOINTERFACE; }
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
+  ULONG AddRef() override { return kClass; }
+  ULONG Release() override { return kClass; }
   HRESULT GetPrinterDirectories(ZEPListValZEPUnicodeString&, ZEPListValZEPUnicodeString&) override {
     return 0;
   }
@@ -139,22 +142,44 @@ class StubSettings : public ZEPIPrtPrintersSettingAtt {
   HRESULT GetPrinterGroupsInfo(ZEPSettingInfo*) override { return 0; }
 };
 
-TEST(PrtInterface, CopyAndAssignmentKeepTheTargetsTableAndCopyNothing) {
-  StubSettings source;
-  StubSettings copy(source);
+// The object's bytes: its dispatch table pointer, as the interface has no
+// data members.
+void* TableOf(const ZEPIPrtPrintersSettingAtt& object) {
   void* table = nullptr;
-  std::memcpy(&table, &copy, sizeof(table));
-  StubSettings target;
-  ZEPIPrtPrintersSettingAtt& asInterface = target;
-  EXPECT_EQ(&asInterface, &(asInterface = source));
-  void* after = nullptr;
-  std::memcpy(&after, &target, sizeof(after));
-  EXPECT_EQ(table, after);
-  EXPECT_EQ(sizeof(void*), sizeof(ZEPIPrtPrintersSettingAtt));  // no data members
+  std::memcpy(&table, &object, sizeof(table));
+  return table;
 }
 
-TEST(PrtModule, MarkerAnswersOne) {
-  EXPECT_EQ(1, VELDARN_OSKEMI_RQB2_INTERNAL_ZEPWyrPrintCtrlToolsOptions());
+TEST(PrtInterface, CopyAndAssignmentKeepTheTargetsTableAndCopyNothing) {
+  EXPECT_EQ(sizeof(void*), sizeof(ZEPIPrtPrintersSettingAtt));  // no data members
+  StubSettings<1> source;
+  StubSettings<2> target;
+  void* const sourceTable = TableOf(source);
+  void* const targetTable = TableOf(target);
+  ASSERT_NE(sourceTable, targetTable) << "the check below needs two tables";
+
+  ZEPIPrtPrintersSettingAtt& asInterface = target;
+  EXPECT_EQ(&asInterface, &(asInterface = source));
+  EXPECT_EQ(targetTable, TableOf(target));
+  EXPECT_EQ(2u, asInterface.AddRef());  // still dispatches to its own class
+  EXPECT_EQ(sourceTable, TableOf(source));
+
+  // A copy's own table is set by its class's constructor after the
+  // interface's: what the interface's could still get wrong is the source.
+  const StubSettings<2> copy(source);
+  EXPECT_EQ(targetTable, TableOf(copy));
+  EXPECT_EQ(sourceTable, TableOf(source));
+}
+
+// The framework recognises the component by the marker's C name in the
+// loaded library; the function found by that name answers 1.
+TEST(PrtModule, MarkerIsFoundByItsNameAndAnswersOne) {
+  void* found = dlsym(RTLD_DEFAULT, "VELDARN_OSKEMI_RQB2_INTERNAL_ZEPWyrPrintCtrlToolsOptions");
+  ASSERT_NE(nullptr, found) << dlerror();
+  int (*marker)() = nullptr;
+  std::memcpy(&marker, &found, sizeof(marker));
+  EXPECT_EQ(&VELDARN_OSKEMI_RQB2_INTERNAL_ZEPWyrPrintCtrlToolsOptions, marker);
+  EXPECT_EQ(1, marker());
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Many threads making the first request for the controller at once, by every
 // path a client has (GetTheController, ZEPICreateInstance::CreateInstance,
-// the dictionary's ZEPCreateComponentInterface), over the real repository and
-// its file: one instance, initialised once, every caller served, every
-// reference given back.
+// the dictionary's ZEPCreateComponentInterface), over the scripted repository
+// (the real layered repository in memory, recording every call it answers):
+// one instance, initialised once, every caller served, every reference given
+// back.
 #include <gtest/gtest.h>
 
 #include <latch>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "PrtGenerationValues.h"
+#include "PrtTestSupport.h"
 #include "ThreadsTestSupport.h"
 #include "ZEPDictionary.h"
 #include "ZEPICreateInstance.h"
@@ -17,11 +19,14 @@
 #include "ZEPISysSettingController.h"
 #include "ZEPPrtPrintersSettingCtrl.h"
 #include "ZEPTestingEnvironment.h"
+#include "ZEPTestingScriptedRepository.h"
 #include "ZEPTestingTemporaryDirectory.h"
 #include "ZEPTie.h"
 
 namespace prtthreads {
 namespace {
+
+using zeptesting::RepositoryOperation;
 
 constexpr int kThreads = 64;
 constexpr char kClassName[] = "ZEPPrtPrintersSettingCtrl";
@@ -31,7 +36,7 @@ enum class Path { Controller, CreateInstance, Dictionary, Every };
 struct RaceRow {
   const char* name;
   Path path;
-  bool stored;  // the file holds every setting; otherwise there is no file
+  bool stored;  // the repository holds every setting; otherwise nothing
 };
 
 void PrintTo(const RaceRow& row, std::ostream* out) { *out << row.name; }
@@ -49,15 +54,6 @@ ZEPICreateInstance* MakeFactory() {
   ZEPTieCreateFunction create =
       ZEPDictionaryFind(ZEPFindMetaClass(kClassName), IID_ZEPICreateInstance);
   return create != nullptr ? static_cast<ZEPICreateInstance*>(create(nullptr, nullptr)) : nullptr;
-}
-
-// The object behind an interface pointer of the controller.
-ZEPBaseUnknown* ImplementationOf(IUnknown* pointer) {
-  void* object = nullptr;
-  if (pointer->QueryInterface(IID_ZEPBaseUnknown, &object) != S_OK) return nullptr;
-  auto* root = static_cast<ZEPBaseUnknown*>(object);
-  root->Release();
-  return root;
 }
 
 long FirstRequest(Path path, int index, ZEPICreateInstance* factory, IUnknown** out) {
@@ -86,10 +82,19 @@ class PrtFirstRequestRace : public ::testing::TestWithParam<RaceRow> {
 TEST_P(PrtFirstRequestRace, MakesOneInstanceInitialisedOnceAndServesEveryCaller) {
   const RaceRow& row = GetParam();
   const prtgen::Tag stored{7, 1};
+  auto repository = prttest::InstallScriptedRepository();
   if (row.stored) {
-    ASSERT_EQ(S_OK, SaveSettingsFile(stored, prtgen::Shape{}));
+    ASSERT_EQ(S_OK, WriteSettings(*repository, stored, prtgen::Shape{}));
   }
-  auto repository = InstallCountingRepository();
+  repository->ClearCalls();
+  // The calls of one operation on one key ("" for the operations without
+  // one).
+  auto count = [&repository](RepositoryOperation operation, const std::string& key = "") {
+    long calls = 0;
+    for (const zeptesting::RepositoryCall& call : repository->Calls(operation))
+      if (call.key == key) ++calls;
+    return calls;
+  };
 
   std::vector<ZEPICreateInstance*> factories(kThreads, nullptr);
   for (int i = 0; i < kThreads; ++i) {
@@ -97,7 +102,10 @@ TEST_P(PrtFirstRequestRace, MakesOneInstanceInitialisedOnceAndServesEveryCaller)
     factories[i] = MakeFactory();
     ASSERT_NE(nullptr, factories[i]);
   }
-  ASSERT_EQ(0, repository->Total(CountingRepository::kRead)) << "a factory read settings";
+  for (const RepositoryOperation read :
+       {RepositoryOperation::ReadIntegers, RepositoryOperation::ReadStrings,
+        RepositoryOperation::ReadString})
+    ASSERT_EQ(0u, repository->Calls(read).size()) << "a factory read settings";
 
   std::vector<long> results(kThreads, E_NOTIMPL);
   std::vector<IUnknown*> answered(kThreads, nullptr);
@@ -116,8 +124,8 @@ TEST_P(PrtFirstRequestRace, MakesOneInstanceInitialisedOnceAndServesEveryCaller)
   // One initialisation: each of the four getters read the version mark once,
   // and the working set was committed once, after it (not at all when the
   // initialisation failed, as it does over a repository holding nothing).
-  EXPECT_EQ(4, repository->Count(CountingRepository::kRead, "Version"));
-  EXPECT_EQ(row.stored ? 1 : 0, repository->Count(CountingRepository::kCommit));
+  EXPECT_EQ(4, count(RepositoryOperation::ReadIntegers, "Version"));
+  EXPECT_EQ(row.stored ? 1 : 0, count(RepositoryOperation::Commit));
 
   // Every caller got the one instance, except, over an empty repository, the
   // one request that ran the failed initialisation.
@@ -132,7 +140,7 @@ TEST_P(PrtFirstRequestRace, MakesOneInstanceInitialisedOnceAndServesEveryCaller)
       ASSERT_EQ(S_OK, FirstRequest(PathOf(row, i), i, factories[i], &answered[i]));
     }
     ASSERT_NE(nullptr, answered[i]);
-    ZEPBaseUnknown* own = ImplementationOf(answered[i]);
+    ZEPBaseUnknown* own = prttest::ImplementationOf(answered[i]);
     if (instance == nullptr) instance = own;
     EXPECT_EQ(instance, own);
   }

@@ -1,16 +1,13 @@
-// What the threaded tests share: a repository that counts the calls it
-// forwards to the real one, a start line for threads, the printer settings
-// file written and read with the real storage, and a record of what went
-// wrong, safe to add to from any thread.
+// What the threaded tests share: the printer settings written into a
+// repository, their file written and read with the real storage, and a
+// record of what went wrong, safe to add to from any thread.
 #ifndef ThreadsTestSupport_h
 #define ThreadsTestSupport_h
 
 #include <atomic>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "PrtGenerationValues.h"
@@ -19,54 +16,11 @@
 
 namespace prtthreads {
 
-// Every operation forwarded to `inner` (the real layered repository over the
-// SQLite files); counts each operation by key.
-class CountingRepository : public ZEPSettingRepository {
- public:
-  enum Operation { kRead, kWrite, kLock, kInfo, kCommit, kRollback, kReset, kSave };
-
-  explicit CountingRepository(std::shared_ptr<ZEPSettingRepository> inner)
-      : _inner(std::move(inner)) {}
-
-  // Calls of `operation` on `key` ("" for the operations without a key).
-  long Count(Operation operation, const std::string& key = "") const;
-  // Calls of `operation` on any key.
-  long Total(Operation operation) const;
-
-  long ReadIntegers(const ZEPSysSettingController* caller, const char* key, int* values,
-                    long count) override;
-  long ReadStrings(const ZEPSysSettingController* caller, const char* key,
-                   ZEPUnicodeString** values, long count) override;
-  long ReadString(const ZEPSysSettingController* caller, const char* key,
-                  ZEPUnicodeString* value) override;
-  long WriteIntegers(const ZEPSysSettingController* caller, const char* key, const int* values,
-                     long count) override;
-  long WriteStrings(const ZEPSysSettingController* caller, const char* key,
-                    ZEPUnicodeString* const* values, long count) override;
-  long WriteString(const ZEPSysSettingController* caller, const char* key,
-                   const ZEPUnicodeString* value) override;
-  long Lock(const ZEPSysSettingController* caller, const char* key) override;
-  long Unlock(const ZEPSysSettingController* caller, const char* key) override;
-  long GetInfo(const ZEPSysSettingController* caller, const char* key, ZEPSettingInfo* info,
-               int flags) override;
-  HRESULT Commit(const ZEPSysSettingController* caller, int save) override;
-  HRESULT Rollback(const ZEPSysSettingController* caller) override;
-  HRESULT ResetToAdminValues(const ZEPSysSettingController* caller, char** names,
-                             int count) override;
-  HRESULT SaveRepository(const ZEPSysSettingController* caller,
-                         const char* repositoryName) override;
-
- private:
-  void Note(Operation operation, const char* key);
-
-  const std::shared_ptr<ZEPSettingRepository> _inner;
-  mutable std::mutex _mutex;
-  std::map<std::pair<Operation, std::string>, long> _counts;
-};
-
-// A counting repository over a real one loaded now from the environment,
-// installed for "Printers" before any controller is made.
-std::shared_ptr<CountingRepository> InstallCountingRepository();
+// The printer settings of write `tag` written into `repository`'s working
+// set, "Version" first, as the component stores them: S_OK when every write
+// was stored, else E_FAIL.
+long WriteSettings(ZEPSettingRepository& repository, const prtgen::Tag& tag,
+                   const prtgen::Shape& shape);
 
 // The printer settings of write `tag` saved into the user's file named by the
 // environment, with a repository of its own (outside the registry), as

@@ -97,6 +97,9 @@ class ZEPTieServices {
   // The metadata as stored, without building it.
   static ZEPMetaClass* StoredMetadata() { return _metadata.load(std::memory_order_acquire); }
 
+  // The class's chain value: null until its first adaptor was bound.
+  static ZEPBaseUnknown* ChainValue() { return _chain.load(std::memory_order_acquire); }
+
   // Binds a new adaptor to its implementation and advances the chain value.
   static void Bind(IUnknown* adaptor, ZEPBaseUnknown** implementationSlot,
                    ZEPBaseUnknown* implementation, ZEPBaseUnknown* secondObject,

@@ -143,7 +143,10 @@ class ScriptedRepository : public ZEPSettingRepository {
 };
 
 // Makes `repository` the one answered for `name` to every controller
-// constructed afterwards; returns the one it replaces (or null).
+// constructed afterwards (null: the next one gets a real repository again);
+// returns the one it replaces (or null). libVN4CORE exports nothing for it:
+// it reaches the registry through the slots the library hands, when it is
+// loaded, to the program that links VN4CORETesting.
 std::shared_ptr<ZEPSettingRepository> InstallRepository(
     const char* name, std::shared_ptr<ZEPSettingRepository> repository);
 

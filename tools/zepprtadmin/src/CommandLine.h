@@ -3,10 +3,12 @@
 // Parsed with getopt_long: options may stand before or after the command,
 // "--" ends them, and every argument after it is taken as it is (so a value
 // that starts with '-' is given as `set-new-directory -- -value`).
-// ParseCommandLine checks every argument (arity, setting names, DIR:STATE and
-// NAME=PRINTERS forms, UTF-8, which options a command takes), so a command
-// that starts has nothing left to refuse. A parse error is one line that
-// names the argument it is about.
+// ParseCommandLine checks every argument (CommandLineChecks.h: arity, setting
+// names, DIR:STATE and NAME=PRINTERS forms, UTF-8, which options a command
+// takes), so a command that starts has nothing left to refuse. A parse error
+// is one line that names the argument it is about. The options and commands
+// are described in CommandTable.h; what help, --version and --list-names
+// print, in HelpText.h.
 //
 //   const ParseResult parsed = ParseCommandLine({"zepprtadmin", "get", "groups"});
 //   if (!parsed.ok) { print parsed.error; exit with kExitUsage; }
@@ -89,20 +91,6 @@ struct ParseResult {
 
 // arguments[0] is the program's name and is skipped.
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
-
-// The text printed by `help` and `--help`: what help2man makes the manual
-// page of.
-std::string UsageText();
-// The text printed by `help COMMAND` and `COMMAND --help`.
-std::string CommandHelpText(CommandKind command);
-// "zepprtadmin 1.0.0" and a line of what it is, printed by --version.
-std::string VersionText();
-
-// The words a completion script offers, one per line: the commands, the
-// settings' names (component and short names), the options that stand
-// anywhere, or the options of one command (`what` is its name). False for
-// anything else.
-bool ListNames(std::string_view what, std::string& words);
 
 // The name of a command ("set-new-directory").
 const char* CommandName(CommandKind command);

@@ -680,22 +680,6 @@ int Reset(const Request& request, PrinterSettingsAccess& settings, std::ostream&
 
 int RunCommand(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams,
                const SelfInvocation& self) {
-  switch (request.command) {
-    case CommandKind::Help:
-      streams.out << (request.helpTopic ? CommandHelpText(*request.helpTopic) : UsageText());
-      return kExitSuccess;
-    case CommandKind::Version:
-      streams.out << VersionText();
-      return kExitSuccess;
-    case CommandKind::ListNames: {
-      std::string words;
-      ListNames(request.listNames, words);
-      streams.out << words;
-      return kExitSuccess;
-    }
-    default:
-      break;
-  }
   // Levels that could not be read are said first: every answer below may
   // depend on them.
   for (const std::string& warning : LayerWarnings(settings.Layers()))
@@ -704,7 +688,10 @@ int RunCommand(const Request& request, PrinterSettingsAccess& settings, CommandS
     case CommandKind::Help:
     case CommandKind::Version:
     case CommandKind::ListNames:
-      break;
+      // Answered before any settings are had (TextWithoutSettings).
+      streams.err << kPrefix << "internal error: " << CommandName(request.command)
+                  << " is not a command on the settings\n";
+      return kExitFailure;
     case CommandKind::Show:
       return Show(request, settings, streams);
     case CommandKind::Get:

@@ -1,6 +1,8 @@
 // The commands, run on the printer settings.
 //
-// RunCommand carries out one parsed request and returns the exit status.
+// RunCommand carries out one parsed request on the settings and returns the
+// exit status; help, --version and --list-names need no settings and are
+// answered by TextWithoutSettings (HelpText.h) instead.
 // Reports go to `out`, failures to `err` as "zepprtadmin: ..." lines that
 // name what they are about (the setting, the file) and what to do; a result
 // code ("0x80004005 E_FAIL: unspecified failure") is printed only when it is

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "CommandLine.h"
+#include "CommandTable.h"
 #include "Commands.h"
 #include "SettingReport.h"
 

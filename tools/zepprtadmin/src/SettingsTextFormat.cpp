@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <map>
 
-#include "Utf8.h"
+#include "ZEPUtf8.h"
 
 namespace zepprtadmin {
 namespace {
@@ -22,41 +22,6 @@ int HexValue(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-void AppendUtf8(std::string& text, char32_t c) {
-  if (c < 0x80) {
-    text += static_cast<char>(c);
-  } else if (c < 0x800) {
-    text += static_cast<char>(0xC0 | (c >> 6));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    text += static_cast<char>(0xE0 | (c >> 12));
-    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    text += static_cast<char>(0xF0 | (c >> 18));
-    text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// The code point of a well-formed UTF-8 sequence of `length` bytes at
-// text[i].
-char32_t DecodeUtf8(std::string_view text, std::size_t i, std::size_t length) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
-  switch (length) {
-    case 2:
-      return (char32_t{byte(0)} & 0x1F) << 6 | (byte(1) & 0x3F);
-    case 3:
-      return (char32_t{byte(0)} & 0x0F) << 12 | char32_t{byte(1) & 0x3Fu} << 6 | (byte(2) & 0x3F);
-    case 4:
-      return (char32_t{byte(0)} & 0x07) << 18 | char32_t{byte(1) & 0x3Fu} << 12 |
-             char32_t{byte(2) & 0x3Fu} << 6 | (byte(3) & 0x3F);
-    default:
-      return byte(0);
-  }
 }
 
 // Splits a line into bare words and quoted texts. On a malformed line returns
@@ -132,7 +97,7 @@ bool Tokenize(std::string_view line, std::vector<Token>& tokens, std::string& er
             error = "\\u{...} stands for a character from U+0001 to U+10FFFF, not a surrogate";
             return false;
           }
-          AppendUtf8(text, value);
+          zeputf::AppendUtf8(text, value);
           i = close + 1;
           break;
         }
@@ -196,7 +161,9 @@ class SettingsDocumentReader::Parser {
   void Line(std::string_view line) {
     ++_line;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!IsStorableText(line)) {
+    // The component's strings would replace anything but well-formed UTF-8
+    // silently, so such a line is refused.
+    if (!zeputf::IsValidUtf8(line.data(), line.size())) {
       Fail("not valid UTF-8 text, or a NUL byte");
       return;
     }
@@ -394,18 +361,18 @@ bool AppendQuoted(std::string& quoted, std::string_view text) {
     const char c = text[i];
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 0x80) {
-      const std::size_t length = WellFormedUtf8Length(text, i);
+      std::size_t length = 0;
+      const char32_t character = zeputf::DecodeUtf8(text.data() + i, text.size() - i, length);
       // A byte that starts no well-formed sequence (an argument, say, is any
       // bytes) is shown as itself, escaped, so nothing it is followed by
       // is taken into a sequence: a line feed after it stays "\n".
-      if (length == 0) {
+      if (character == zeputf::kIllFormed) {
         char escape[8];
         std::snprintf(escape, sizeof escape, "\\x%02X", byte);
         quoted += escape;
         ++i;
         continue;
       }
-      const char32_t character = DecodeUtf8(text, i, length);
       if (IsInvisibleCharacter(character)) {
         char escape[16];
         std::snprintf(escape, sizeof escape, "\\u{%X}", static_cast<unsigned>(character));

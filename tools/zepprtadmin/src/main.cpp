@@ -10,16 +10,11 @@
 #include "ComponentLoader.h"
 #include "ComponentPrinterSettings.h"
 #include "Environment.h"
+#include "HelpText.h"
 #include "JsonErrorReport.h"
 #include "Watch.h"
 
 namespace {
-
-bool NeedsNoComponent(zepprtadmin::CommandKind command) {
-  return command == zepprtadmin::CommandKind::Help ||
-         command == zepprtadmin::CommandKind::Version ||
-         command == zepprtadmin::CommandKind::ListNames;
-}
 
 int Finish(int status, std::ostream& out, std::ostream& err) {
   out.flush();
@@ -43,18 +38,9 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
   if (json != nullptr && !request.json) json->NotAsked();
   if (json != nullptr && request.command == zepprtadmin::CommandKind::Watch)
     json->DocumentsAreLines();
-  if (NeedsNoComponent(request.command)) {
-    // These commands never touch the settings.
-    std::string text;
-    if (request.command == zepprtadmin::CommandKind::Help) {
-      text = request.helpTopic ? zepprtadmin::CommandHelpText(*request.helpTopic)
-                               : zepprtadmin::UsageText();
-    } else if (request.command == zepprtadmin::CommandKind::Version) {
-      text = zepprtadmin::VersionText();
-    } else {
-      zepprtadmin::ListNames(request.listNames, text);
-    }
-    out << text;
+  // Help, --version and --list-names never touch the settings.
+  if (const std::optional<std::string> text = zepprtadmin::TextWithoutSettings(request)) {
+    out << *text;
     return Finish(zepprtadmin::kExitSuccess, out, err);
   }
   // The repository reads the variables when it is made, as the component

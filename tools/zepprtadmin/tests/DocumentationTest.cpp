@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
+#include "CommandTable.h"
 #include "SettingNames.h"
 #include "ToolProcess.h"
 

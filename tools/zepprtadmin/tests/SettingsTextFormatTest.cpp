@@ -4,38 +4,9 @@
 #include <vector>
 
 #include "SettingsTextFormat.h"
-#include "Utf8.h"
 
 namespace zepprtadmin {
 namespace {
-
-TEST(StorableText, AcceptsWellFormedUtf8AndRefusesTheRest) {
-  struct Case {
-    const char* label;
-    std::string text;
-    bool storable;
-  } cases[] = {
-      {"empty", "", true},
-      {"ascii with controls", "a\tb\nc\x01\x7f", true},
-      {"two-byte", "\xC3\xA9t\xC3\xA9", true},
-      {"three-byte", "\xE2\x82\xAC", true},
-      {"four-byte", "\xF0\x9F\x96\xA8", true},
-      {"highest code point", "\xF4\x8F\xBF\xBF", true},
-      {"NUL", std::string("a\0b", 3), false},
-      {"stray continuation", "\x80", false},
-      {"truncated at end", "ab\xE2\x82", false},
-      {"overlong two-byte", "\xC0\xAF", false},
-      {"overlong three-byte", "\xE0\x80\xAF", false},
-      {"surrogate", "\xED\xA0\x80", false},
-      {"above U+10FFFF", "\xF4\x90\x80\x80", false},
-      {"bad continuation", "\xC3\x28", false},
-      {"invalid lead", "\xFF", false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
-    EXPECT_EQ(IsStorableText(c.text), c.storable);
-  }
-}
 
 TEST(QuoteText, EscapesWhatWouldBreakALine) {
   struct Case {

@@ -11,14 +11,19 @@ bool InRange(unsigned char byte, unsigned char low, unsigned char high) {
   return byte >= low && byte <= high;
 }
 
+// A terminated text reaches its terminator within this many bytes, as far
+// as DecodeUtf8 is concerned: it never reads past the byte that breaks a
+// sequence, and the terminator breaks every one.
+constexpr std::size_t kTerminated = static_cast<std::size_t>(-1);
+
 }  // namespace
 
 // Well-formed sequences (the Unicode standard's table of well-formed UTF-8
 // byte sequences): the lead byte fixes the length and the range of the second
-// byte; every later byte is 80..BF. A sequence that breaks off is replaced as
-// one subpart up to, and not including, the byte that broke it, so the
-// terminator is never consumed.
-char32_t DecodeUtf8(const char* text, std::size_t& length) {
+// byte; every later byte is 80..BF. A sequence that breaks off is one subpart
+// up to, and not including, the byte that broke it (or the end of the bytes
+// given).
+char32_t DecodeUtf8(const char* text, std::size_t size, std::size_t& length) {
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
   const unsigned char lead = bytes[0];
   length = 1;
@@ -43,15 +48,19 @@ char32_t DecodeUtf8(const char* text, std::size_t& length) {
     if (lead == 0xF4) secondHigh = 0x8F;  // nothing above U+10FFFF
   } else {
     // A stray continuation byte, C0, C1 or F5..FF.
-    return kReplacement;
+    return kIllFormed;
   }
 
   for (std::size_t i = 1; i < expected; ++i) {
+    if (i == size) {
+      length = i;
+      return kIllFormed;
+    }
     const unsigned char byte = bytes[i];
     const bool fits = i == 1 ? InRange(byte, secondLow, secondHigh) : InRange(byte, 0x80, 0xBF);
     if (!fits) {
       length = i;
-      return kReplacement;
+      return kIllFormed;
     }
     codePoint = (codePoint << 6) | (byte & 0x3F);
   }
@@ -90,9 +99,8 @@ std::string SanitizeUtf8(const char* text) {
   out.assign(text, i);
   while (text[i] != 0) {
     std::size_t length = 0;
-    const char32_t codePoint = DecodeUtf8(text + i, length);
-    if (codePoint == kReplacement) {
-      AppendUtf8(out, codePoint);
+    if (DecodeUtf8(text + i, kTerminated, length) == kIllFormed) {
+      AppendUtf8(out, kReplacement);
     } else {
       out.append(text + i, length);
     }
@@ -130,18 +138,8 @@ bool IsValidUtf8(const char* text, std::size_t size) {
       ++i;
       continue;
     }
-    // DecodeUtf8 stops at a terminator, and the text holds none before
-    // `size`; it may read past `size` only up to the first 0 byte, which a
-    // std::string's data always has at its end.
     std::size_t length = 0;
-    const char32_t codePoint = DecodeUtf8(text + i, length);
-    if (i + length > size) return false;
-    // U+FFFD itself is valid text; any other replacement marks a fault.
-    if (codePoint == kReplacement && !(length == 3 && static_cast<unsigned char>(text[i]) == 0xEF &&
-                                       static_cast<unsigned char>(text[i + 1]) == 0xBF &&
-                                       static_cast<unsigned char>(text[i + 2]) == 0xBD)) {
-      return false;
-    }
+    if (DecodeUtf8(text + i, size - i, length) == kIllFormed) return false;
     i += length;
   }
   return true;
@@ -152,7 +150,8 @@ std::size_t Utf16Length(const char* text) {
   std::size_t i = 0;
   while (text[i] != 0) {
     std::size_t length = 0;
-    units += DecodeUtf8(text + i, length) >= 0x10000 ? 2 : 1;
+    const char32_t codePoint = DecodeUtf8(text + i, kTerminated, length);
+    units += codePoint != kIllFormed && codePoint >= 0x10000 ? 2 : 1;
     i += length;
   }
   return units;
@@ -166,7 +165,8 @@ BSTR NewBSTRFromUtf8(const char* text) {
   std::size_t i = 0;
   while (text[i] != 0) {
     std::size_t length = 0;
-    const char32_t codePoint = DecodeUtf8(text + i, length);
+    char32_t codePoint = DecodeUtf8(text + i, kTerminated, length);
+    if (codePoint == kIllFormed) codePoint = kReplacement;
     if (codePoint >= 0x10000) {
       const char32_t offset = codePoint - 0x10000;
       *unit++ = static_cast<char16_t>(0xD800 + (offset >> 10));

@@ -8,13 +8,7 @@
 #include "ZEPLayeredSettingRepository.h"
 #include "ZEPSettingRepository.h"
 #include "settings/ZEPLayeredSettingRepositoryImpl.h"
-
-namespace zeptesting {
-// Declared in the testing header only, so that production code does not see
-// it; exported from here because the registry lives in this library.
-ZEP_VN4CORE_API std::shared_ptr<ZEPSettingRepository> InstallRepository(
-    const char* name, std::shared_ptr<ZEPSettingRepository> repository);
-}  // namespace zeptesting
+#include "settings/ZEPSettingRepositorySlots.h"
 
 namespace {
 
@@ -96,20 +90,35 @@ HRESULT ZEPSettingRepositoryLoadResultOf(const ZEPSettingRepository& repository)
   return layered != nullptr ? layered->GetLoadResult() : S_OK;
 }
 
-std::shared_ptr<ZEPSettingRepository> zeptesting::InstallRepository(
-    const char* name, std::shared_ptr<ZEPSettingRepository> repository) {
-  Registry& registry = TheRegistry();
-  std::lock_guard<std::mutex> guard(registry.mutex);
-  const std::string key = KeyOf(name);
-  std::shared_ptr<ZEPSettingRepository> replaced;
-  auto it = registry.repositories.find(key);
-  if (it != registry.repositories.end()) {
-    replaced = std::move(it->second);
-    registry.repositories.erase(it);
+namespace {
+
+class RegistrySlots final : public ZEPSettingRepositorySlots {
+ public:
+  std::shared_ptr<ZEPSettingRepository> Replace(
+      const char* name, std::shared_ptr<ZEPSettingRepository> repository) override {
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> guard(registry.mutex);
+    const std::string key = KeyOf(name);
+    std::shared_ptr<ZEPSettingRepository> replaced;
+    auto it = registry.repositories.find(key);
+    if (it != registry.repositories.end()) {
+      replaced = std::move(it->second);
+      registry.repositories.erase(it);
+    }
+    if (repository) {
+      registry.repositories.emplace(key, std::move(repository));
+    }
+    return replaced;
   }
-  // A null repository uninstalls: the next acquisition makes a real one.
-  if (repository) {
-    registry.repositories.emplace(key, std::move(repository));
-  }
-  return replaced;
-}
+};
+
+RegistrySlots gSlots;
+
+// Only a test program defines the receiver (see ZEPSettingRepositorySlots.h).
+const bool gSlotsHandedOver = [] {
+  if (ZEPTestingReceiveRepositorySlots == nullptr) return false;
+  ZEPTestingReceiveRepositorySlots(&gSlots);
+  return true;
+}();
+
+}  // namespace

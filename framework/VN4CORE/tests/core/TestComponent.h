@@ -18,6 +18,7 @@
 #include "ZEPDictionary.h"
 #include "ZEPICreateInstance.h"
 #include "ZEPTie.h"
+#include "ZEPTieClass.h"
 
 namespace zeptest {
 
@@ -100,150 +101,71 @@ class TestComponentExt : public ZEPBaseUnknown {
 
 ZEPMetaClass* TestBaseExtMeta();
 
-// The machinery every adaptor class shares. `Traits` names the interface's
-// identifier, the adaptor's name and kind, the implementing class and the
-// implementation creation function given to Tie_Construct.
-template <class Interface, class Traits>
-class TestTie : public Interface {
+// The adaptor classes, on the framework's adaptor base ZEPTieClass as a
+// component writes its own; each also counts its live adaptors. Meta() is the
+// class's metadata (built on first need), StoredMeta() the metadata as
+// stored, ChainValue() the class's chain value, Create its creation function.
+template <class Adaptor, class Interface, class Traits>
+class TestTie : public ZEPTieClass<Interface, Traits> {
  public:
-  using Implementation = typename Traits::Implementation;
-
   TestTie() { ++liveAdaptors; }
   ~TestTie() override { --liveAdaptors; }
 
-  using ZEPBaseUnknown::QueryInterface;
-  HRESULT QueryInterface(const IID& iid, void** ppv) override {
-    return Tie_Query(this, this->_implementation, this->_secondObject, Meta(), 1, iid, ppv);
-  }
-  ULONG AddRef() override {
-    return Tie_AddRef(this->_implementation, Traits::kKind, &this->_referenceCount);
-  }
-  ULONG Release() override {
-    int destroy = 0;
-    const ULONG count = Tie_Release(&destroy, &this->_implementation, this->_secondObject,
-                                    Traits::kKind, &this->_referenceCount);
-    if (destroy != 0) delete this;
-    return count;
-  }
-  HRESULT GetTypeInfoCount(unsigned int* pctinfo) override {
-    return Tie_GetTypeInfoCount(this, Meta(), pctinfo);
-  }
-  HRESULT GetTypeInfo(unsigned int itinfo, LCID lcid, ITypeInfo** pptinfo) override {
-    return Tie_GetTypeInfo(this, Meta(), itinfo, lcid, pptinfo);
-  }
-  HRESULT GetIDsOfNames(const IID& riid, char16_t** names, unsigned int count, LCID lcid,
-                        DISPID* dispids) override {
-    return Tie_GetIDsOfNames(this, Meta(), riid, names, count, lcid, dispids);
-  }
-  HRESULT Invoke(DISPID dispid, const IID& riid, LCID lcid, unsigned short flags,
-                 DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepinfo,
-                 unsigned int* argerr) override {
-    return Tie_Invoke(this, Meta(), dispid, riid, lcid, flags, params, result, excepinfo, argerr);
-  }
-  ZEPMetaClass* GetMetaObject() const override { return Meta(); }
-
-  static ZEPMetaClass* Meta() {
-    static ZEPMetaClass* const meta =
-        new ZEPMetaClass(Traits::Iid(), Traits::kName, Traits::InterfaceMeta(),
-                         Traits::ImplementationMeta(), Traits::kKind);
-    return meta;
-  }
-
-  // The class's chain value. Atomic here so that the concurrency test checks
-  // the tie services and not this variable.
-  static inline std::atomic<ZEPBaseUnknown*> chainValue{nullptr};
-
-  // Creation function: answers an existing adaptor of the interface on the
-  // object when there is one, else a new adaptor (null without memory).
+  static ZEPMetaClass* Meta() { return TestTie::Metadata(); }
+  static ZEPMetaClass* StoredMeta() { return TestTie::Tie::StoredMetadata(); }
+  static ZEPBaseUnknown* ChainValue() { return TestTie::Tie::ChainValue(); }
   static IUnknown* Create(ZEPBaseUnknown* implementation, ZEPBaseUnknown* secondObject) {
-    if (Traits::kLinkFirst && Meta() != nullptr) {
-      if (IUnknown* existing = Tie_Link(implementation, secondObject, Meta()->GetClassId())) {
-        return existing;
-      }
-    }
-    return static_cast<Interface*>(new typename Traits::Adaptor(implementation, secondObject));
-  }
-
- protected:
-  // Binds the adaptor. Called from the most derived constructor: from then on
-  // Tie_Link may hand the adaptor to another thread, so its dispatch table
-  // must already be the final one.
-  void Bind(ZEPBaseUnknown* implementation, ZEPBaseUnknown* secondObject) {
-    ZEPMetaClass* meta = Meta();
-    ZEPMetaClass* implementationMeta = Traits::ImplementationMeta();
-    chainValue = Tie_Construct(this, meta, &this->_implementation, 1, implementation,
-                               implementationMeta->GetClassId(),
-                               implementationMeta->GetTypeOfClass(), chainValue.load(),
-                               Traits::kCreateImplementation, secondObject, &this->_secondObject);
-  }
-
-  void Unbind() {
-    Meta();
-    Tie_Destruct(this, &this->_implementation, Traits::kKind, this->_referenceCount);
-  }
-
-  // A forwarded call: run inside a call context when the class has a chain
-  // value, restore the context whatever the call answered, and never call an
-  // unbound adaptor's missing implementation.
-  template <class Call>
-  HRESULT Forward(Call call) {
-    Tie_StackCtx context{nullptr, nullptr};
-    ZEPBaseUnknown* target = this->_implementation;
-    ZEPBaseUnknown* chain = chainValue;
-    if (chain != nullptr) target = context.Run(chain, this->_implementation);
-    const HRESULT result =
-        target != nullptr ? call(static_cast<Implementation*>(target)) : E_POINTER;
-    if (chain != nullptr) *context._location = context._savedValue;
-    return result;
+    return ZEPTieCreate<Adaptor>(implementation, secondObject);
   }
 };
 
 template <class Traits>
-class TestProbeTie final : public TestTie<TestIProbe, Traits> {
+class TestProbeTie final : public TestTie<TestProbeTie<Traits>, TestIProbe, Traits> {
  public:
   TestProbeTie(ZEPBaseUnknown* implementation, ZEPBaseUnknown* secondObject) {
     this->Bind(implementation, secondObject);
   }
-  ~TestProbeTie() override { this->Unbind(); }
 
   HRESULT Probe(ZEPBaseUnknown** currentTarget) override {
-    return this->Forward([&](TestBase* target) { return target->Probe(currentTarget); });
+    return this->ForwardTo([&](TestBase* target) { return target->Probe(currentTarget); });
   }
   HRESULT ProbeNested(TestIProbe* inner, ZEPBaseUnknown** innerTarget,
                       ZEPBaseUnknown** targetAfterInner) override {
-    return this->Forward([&](TestBase* target) {
+    return this->ForwardTo([&](TestBase* target) {
       return target->ProbeNested(inner, innerTarget, targetAfterInner);
     });
   }
   HRESULT Fail() override {
-    return this->Forward([](TestBase* target) { return target->Fail(); });
+    return this->ForwardTo([](TestBase* target) { return target->Fail(); });
   }
 };
 
 template <class Traits>
-class TestCreateInstanceTie final : public TestTie<ZEPICreateInstance, Traits> {
+class TestCreateInstanceTie final
+    : public TestTie<TestCreateInstanceTie<Traits>, ZEPICreateInstance, Traits> {
  public:
   TestCreateInstanceTie(ZEPBaseUnknown* implementation, ZEPBaseUnknown* secondObject) {
     this->Bind(implementation, secondObject);
   }
-  ~TestCreateInstanceTie() override { this->Unbind(); }
 
   HRESULT CreateInstance(void** ppv) override {
-    return this->Forward([&](TestComponentExt* target) { return target->CreateInstance(ppv); });
+    return this->ForwardTo([&](TestComponentExt* target) { return target->CreateInstance(ppv); });
   }
 };
 
 ZEPBaseUnknown* NewTestComponentExt();
 
+// Adaptors made without an object to forward to are handed out all the same
+// (their calls answer E_FAIL), so that the tests can look at them.
 template <const IID& kIid, class ImplementationClass, ZEPImplementationCreateFunction kCreate,
           const char* kAdaptorName>
 struct ProbeTraits {
   using Implementation = TestBase;
-  using Adaptor = TestProbeTie<ProbeTraits>;
-  static const IID& Iid() { return kIid; }
-  static constexpr const char* kName = kAdaptorName;
+  static const IID& Identifier() { return kIid; }
+  static constexpr const char* kInterfaceName = kAdaptorName;
   static constexpr ENUMTypeOfClass kKind = ZEPTypeOfClassTieOnImplementation;
-  static constexpr bool kLinkFirst = true;
+  static constexpr bool kLinksFirst = true;
+  static constexpr bool kHandsOutUnbound = true;
   static constexpr ZEPImplementationCreateFunction kCreateImplementation = kCreate;
   static ZEPMetaClass* InterfaceMeta() { return nullptr; }
   static ZEPMetaClass* ImplementationMeta() { return ImplementationClass::MetaObject(); }
@@ -251,11 +173,11 @@ struct ProbeTraits {
 
 struct CreateInstanceTraits {
   using Implementation = TestComponentExt;
-  using Adaptor = TestCreateInstanceTie<CreateInstanceTraits>;
-  static const IID& Iid() { return IID_ZEPICreateInstance; }
-  static constexpr const char* kName = "ZEPICreateInstance";
+  static const IID& Identifier() { return IID_ZEPICreateInstance; }
+  static constexpr const char* kInterfaceName = "ZEPICreateInstance";
   static constexpr ENUMTypeOfClass kKind = ZEPTypeOfClassTieOnExtension;
-  static constexpr bool kLinkFirst = false;
+  static constexpr bool kLinksFirst = false;
+  static constexpr bool kHandsOutUnbound = true;
   static constexpr ZEPImplementationCreateFunction kCreateImplementation = &NewTestComponentExt;
   static ZEPMetaClass* InterfaceMeta() { return ZEPICreateInstance::MetaObject(); }
   static ZEPMetaClass* ImplementationMeta() { return TestComponentExt::MetaObject(); }

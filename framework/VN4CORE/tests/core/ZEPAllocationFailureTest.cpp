@@ -102,8 +102,8 @@ TEST(ZEPAllocationFailure, CreateComponentInterfaceSurvivesEveryAllocationFailur
   EXPECT_TRUE(completed);
 }
 
-// An adaptor whose metadata could not be built still counts, answers
-// nothing of its own and is destroyed by its last Release.
+// An adaptor whose metadata could not be built when it was bound still
+// counts, answers nothing of its own and is destroyed by its last Release.
 TEST(ZEPAllocationFailure, AdaptorWithoutMetadata) {
   IUnknown* created = nullptr;
   {
@@ -112,14 +112,16 @@ TEST(ZEPAllocationFailure, AdaptorWithoutMetadata) {
   }
   ASSERT_NE(created, nullptr);
   TestIProbe* probe = static_cast<TestIProbe*>(created);
-  EXPECT_EQ(TestProbeTie<NoCreationProbeTraits>::Meta(), nullptr);
-  EXPECT_EQ(probe->IsNull(), 1);
+  EXPECT_EQ(TestProbeTie<NoCreationProbeTraits>::StoredMeta(), nullptr);
   EXPECT_EQ(ZEPTieLiveAdaptorCount(), 1);
   void* pointer = reinterpret_cast<void*>(0x1);
   EXPECT_EQ(probe->QueryInterface(IID_TestUnregistered, &pointer), E_NOINTERFACE);
   EXPECT_EQ(pointer, nullptr);
   EXPECT_EQ(probe->AddRef(), 2u);
   EXPECT_EQ(probe->Release(), 1u);
+  // Asked for its metadata (as IsNull does), the adaptor class builds it
+  // now; the adaptor still has nothing to forward to.
+  EXPECT_EQ(probe->IsNull(), 1);
   EXPECT_EQ(probe->Release(), 0u);
   EXPECT_EQ(liveAdaptors.load(), 0);
   EXPECT_EQ(ZEPTieLiveAdaptorCount(), 0);

@@ -201,15 +201,15 @@ TEST_F(ZEPTieTest, CallContextIsSetDuringAForwardedCallAndRestoredAfter) {
 TEST_F(ZEPTieTest, ChainValueIsOneNodePerAdaptorClass) {
   TestIProbe* own = Query(IID_TestOwnProbe);
   TestIProbe* base = Query(IID_TestBaseProbe);
-  ZEPBaseUnknown* ownChain = OwnProbeTie::chainValue;
+  ZEPBaseUnknown* ownChain = OwnProbeTie::ChainValue();
   EXPECT_NE(ownChain, nullptr);
-  EXPECT_NE(BaseProbeTie::chainValue, nullptr);
-  EXPECT_NE(ownChain, BaseProbeTie::chainValue);
+  EXPECT_NE(BaseProbeTie::ChainValue(), nullptr);
+  EXPECT_NE(ownChain, BaseProbeTie::ChainValue());
   own->Release();
   base->Release();
 
   TestIProbe* again = Query(IID_TestOwnProbe);
-  EXPECT_EQ(OwnProbeTie::chainValue, ownChain);
+  EXPECT_EQ(OwnProbeTie::ChainValue(), ownChain);
   again->Release();
 }
 
@@ -271,7 +271,8 @@ TEST_F(ZEPTieTest, UnboundAdaptorsAnswerIsNullAndForwardNothing) {
     EXPECT_EQ(probe->IsEqual(component), 0);
     EXPECT_EQ(ZEPTieLiveAdaptorCount(), 1);
     ZEPBaseUnknown* target = component;
-    EXPECT_EQ(probe->Probe(&target), E_POINTER);
+    // ZEPTieClass answers E_FAIL for an adaptor with nothing to forward to.
+    EXPECT_EQ(probe->Probe(&target), E_FAIL);
     EXPECT_EQ(target, component);
     EXPECT_EQ(ZEPTieCurrentTarget(), nullptr);
     void* pointer = reinterpret_cast<void*>(0x1);

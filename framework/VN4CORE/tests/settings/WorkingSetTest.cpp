@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -211,6 +212,46 @@ TEST_F(WorkingSet, InstallingAnswersTheNewRepositoryToLaterControllers) {
   EXPECT_EQ(nullptr, zeptesting::InstallRepository("Never made", nullptr));
   TestController fresh("Installed");
   EXPECT_EQ(std::nullopt, ReadIntegers(fresh, "Key", 1));
+}
+
+// The library's dynamic symbols, demangled: "TYPE NAME" per symbol, defined
+// ones with their type letter, undefined ones as "U" or "w".
+std::vector<std::string> DynamicSymbols() {
+  std::vector<std::string> symbols;
+  FILE* pipe = popen("nm -D -C '" VN4CORE_LIBRARY_FILE "' 2>/dev/null", "r");
+  if (pipe == nullptr) return symbols;
+  char line[4096];
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    std::string text(line);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    // Defined: "ADDRESS TYPE NAME"; undefined: "                 TYPE NAME".
+    const std::size_t start = text.find_first_not_of(' ');
+    if (start == std::string::npos) continue;
+    const std::size_t space = text.find(' ', start);
+    symbols.push_back(space == start + 1 ? text.substr(start) : text.substr(space + 1));
+  }
+  pclose(pipe);
+  return symbols;
+}
+
+// Installing a repository is the test programs' own: the production library
+// defines no test seam, and refers to the one receiver of its slots only
+// weakly, so that no other program can reach them.
+TEST_F(WorkingSet, TheLibraryExportsNoTestSeam) {
+  const std::vector<std::string> symbols = DynamicSymbols();
+  ASSERT_FALSE(symbols.empty()) << "nm could not read " << VN4CORE_LIBRARY_FILE;
+  bool receiverSeen = false;
+  for (const std::string& symbol : symbols) {
+    const std::string name = symbol.substr(2);
+    if (name == "ZEPTestingReceiveRepositorySlots") {
+      EXPECT_EQ("w", symbol.substr(0, 1)) << "the receiver must stay a weak reference";
+      receiverSeen = true;
+      continue;
+    }
+    EXPECT_EQ(std::string::npos, name.find("zeptesting")) << symbol;
+    EXPECT_EQ(std::string::npos, name.find("ZEPTesting")) << symbol;
+  }
+  EXPECT_TRUE(receiverSeen);
 }
 
 TEST_F(WorkingSet, MetaObjectDescribesTheControllerBase) {

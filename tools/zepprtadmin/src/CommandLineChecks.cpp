@@ -1,0 +1,204 @@
+#include "CommandLineChecks.h"
+
+#include <algorithm>
+
+#include "SettingNames.h"
+#include "SettingsTextFormat.h"
+#include "ZEPUtf8.h"
+
+namespace zepprtadmin {
+namespace {
+
+bool ParseSettingNames(const std::vector<std::string>& names, std::vector<SettingId>& settings,
+                       std::string& error) {
+  for (const auto& name : names) {
+    const auto setting = FindSetting(name);
+    if (!setting) {
+      error = "unknown setting " + QuoteText(name) + " (";
+      for (std::size_t i = 0; i < ZEPPrtSettingCount; ++i)
+        error += std::string(i > 0 ? ", " : "") + ZEPPrtSettingTable[i].name;
+      error += ")";
+      return false;
+    }
+    if (std::find(settings.begin(), settings.end(), *setting) == settings.end())
+      settings.push_back(*setting);
+  }
+  return true;
+}
+
+bool ParseDirectories(const std::vector<std::string>& values,
+                      std::vector<PrinterDirectory>& directories, std::string& error) {
+  for (const auto& value : values) {
+    // The state is after the last ':', so a directory may hold ':' itself.
+    const auto colon = value.rfind(':');
+    if (colon == std::string::npos) {
+      error = QuoteText(value) +
+              " is not DIRECTORY:STATE: it names no state; STATE is Protect or Free, after "
+              "the last ':'";
+      return false;
+    }
+    const auto state = CanonicalDirectoryState(std::string_view(value).substr(colon + 1));
+    if (!state) {
+      error = "state " + QuoteText(value.substr(colon + 1)) + " of " + QuoteText(value) +
+              " is neither Protect nor Free";
+      return false;
+    }
+    directories.push_back({value.substr(0, colon), std::string(*state)});
+  }
+  return true;
+}
+
+bool ParseGroups(const std::vector<std::string>& values, std::vector<PrinterGroup>& groups,
+                 std::string& error) {
+  for (const auto& value : values) {
+    // The name ends at the first '=', so the printers may hold '=' themselves.
+    const auto equals = value.find('=');
+    if (equals == std::string::npos) {
+      error = QuoteText(value) + " is not NAME=PRINTERS";
+      return false;
+    }
+    groups.push_back({value.substr(0, equals), value.substr(equals + 1)});
+  }
+  return true;
+}
+
+bool ParseLevels(const std::vector<std::string>& values, std::vector<int>& levels,
+                 std::string& error) {
+  for (const std::string& value : values) {
+    if (value == "user") {
+      levels.push_back(ZEPSettingLevelUser);
+    } else if (!value.empty() && value.size() < 6 &&
+               value.find_first_not_of("0123456789") == std::string::npos) {
+      levels.push_back(std::stoi(value));
+    } else {
+      error = "history takes administration level numbers (0, 1, ...) or \"user\", not " +
+              QuoteText(value);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CheckArguments(const CommandEntry& command, const std::vector<std::string>& values, bool none,
+                    Request& request, std::string& error) {
+  const std::string name = command.name;
+  // Values go into the settings, whose strings hold UTF-8 only (they would
+  // replace anything else silently); file and library paths need not be.
+  const bool storesValues =
+      command.kind == CommandKind::SetDirectories || command.kind == CommandKind::SetGroups ||
+      command.kind == CommandKind::SetNewDirectory || command.kind == CommandKind::SetDriverConfig;
+  for (std::size_t i = 0; storesValues && i < values.size(); ++i) {
+    if (!zeputf::IsValidUtf8(values[i].data(), values[i].size())) {
+      error = "value " + std::to_string(i + 1) + " of " + name + " is not valid UTF-8 text";
+      return false;
+    }
+  }
+  auto exactly = [&](std::size_t count, const char* what) {
+    if (values.size() == count) return true;
+    error = name + " takes " + what + ", " + std::to_string(values.size()) + " given";
+    return false;
+  };
+  switch (command.kind) {
+    case CommandKind::Help:
+      if (values.size() > 1) return exactly(1, "at most one command");
+      if (!values.empty()) {
+        const CommandEntry* topic = FindCommand(values[0]);
+        if (topic == nullptr) {
+          error = "unknown command " + QuoteText(values[0]);
+          return false;
+        }
+        request.helpTopic = topic->kind;
+      }
+      return true;
+    case CommandKind::Show:
+    case CommandKind::Info:
+    case CommandKind::Reset:
+    case CommandKind::Watch:
+      return ParseSettingNames(values, request.settings, error);
+    case CommandKind::Get:
+      return exactly(1, "one setting") && ParseSettingNames(values, request.settings, error);
+    case CommandKind::History:
+      return ParseLevels(values, request.levels, error);
+    case CommandKind::Lock:
+    case CommandKind::Unlock:
+      if (values.empty()) {
+        error = name + " needs at least one setting name";
+        return false;
+      }
+      return ParseSettingNames(values, request.settings, error);
+    case CommandKind::SetDirectories:
+    case CommandKind::SetGroups:
+      if (none) {
+        if (values.empty()) return true;
+        error = "--none stores an empty list and takes no entry, but " + QuoteText(values[0]) +
+                " was given";
+        return false;
+      }
+      if (values.empty()) {
+        error = name + " needs at least one entry, or --none for an empty list";
+        return false;
+      }
+      return command.kind == CommandKind::SetDirectories
+                 ? ParseDirectories(values, request.directories, error)
+                 : ParseGroups(values, request.groups, error);
+    case CommandKind::SetNewDirectory:
+    case CommandKind::SetDriverConfig:
+      if (!exactly(1, "one path")) return false;
+      request.value = values[0];
+      return true;
+    case CommandKind::Export:
+      if (values.size() > 1) return exactly(1, "at most one file");
+      if (!values.empty()) request.file = values[0];
+      return true;
+    case CommandKind::Import:
+      if (!exactly(1, "one file")) return false;
+      request.file = values[0];
+      if (request.file.empty()) {
+        error = "import needs a file name, or - for standard input";
+        return false;
+      }
+      return true;
+    case CommandKind::Version:
+    case CommandKind::ListNames:
+      return true;
+  }
+  return true;
+}
+
+bool CheckDirectoryOption(const char* option, const std::string& directory, std::string& error) {
+  if (directory.empty()) {
+    error = std::string("--") + option + " needs a directory";
+    return false;
+  }
+  if (std::string_view(option) == "reference-dir" && directory.find(':') != std::string::npos) {
+    error = "--reference-dir " + QuoteText(directory) +
+            ": a directory holding ':' cannot be named, since ZEPReferenceSettingPath "
+            "separates its directories with ':'";
+    return false;
+  }
+  return true;
+}
+
+bool CheckOptionsOf(const CommandEntry& command, unsigned given, std::string& error) {
+  const unsigned refused = given & ~(kEveryCommand | command.options);
+  if (refused == 0) return true;
+  for (const auto& option : Options()) {
+    if (refused & option.bit) {
+      error = std::string(command.name) + " does not take --" + option.name;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CheckListNamesTopic(std::string_view what, std::string& error) {
+  std::string words;
+  if (ListNames(what, words)) return true;
+  error =
+      "--list-names takes commands, settings, options or a command's name, not " + QuoteText(what);
+  return false;
+}
+
+}  // namespace zepprtadmin

@@ -1,0 +1,35 @@
+// The checks of a parsed command line: which options a command takes, the
+// directory options, --list-names, and every argument of a command (arity,
+// setting names, the DIR:STATE and NAME=PRINTERS forms, UTF-8), so that a
+// command that starts has nothing left to refuse.
+//
+// Each answers false with the reason in `error`: one line that names the
+// argument it is about.
+#ifndef ZEPPRTADMIN_COMMAND_LINE_CHECKS_H
+#define ZEPPRTADMIN_COMMAND_LINE_CHECKS_H
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CommandLine.h"
+#include "CommandTable.h"
+
+namespace zepprtadmin {
+
+// `given`: the bits of the options on the command line.
+bool CheckOptionsOf(const CommandEntry& command, unsigned given, std::string& error);
+
+// --settings-dir and --reference-dir (`option` without "--").
+bool CheckDirectoryOption(const char* option, const std::string& directory, std::string& error);
+
+bool CheckListNamesTopic(std::string_view what, std::string& error);
+
+// Checks the command's arguments (`values`, after the command's name; `none`:
+// --none was given) and fills the request from them.
+bool CheckArguments(const CommandEntry& command, const std::vector<std::string>& values, bool none,
+                    Request& request, std::string& error);
+
+}  // namespace zepprtadmin
+
+#endif

@@ -1,0 +1,71 @@
+// The command line's description: every option and every command, with the
+// options each command takes and the words their help is made of. Parsing
+// (CommandLine.cpp), checking (CommandLineChecks.cpp) and the help texts
+// (HelpText.cpp) all read it, so a command or an option is added in one
+// place.
+#ifndef ZEPPRTADMIN_COMMAND_TABLE_H
+#define ZEPPRTADMIN_COMMAND_TABLE_H
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "CommandLine.h"
+
+namespace zepprtadmin {
+
+// Each option is one bit; a command lists the bits it takes.
+enum OptionBit : unsigned {
+  kComponent = 1u << 0,
+  kSettingsDir = 1u << 1,
+  kReferenceDir = 1u << 2,
+  kAdmin = 1u << 3,
+  kJson = 1u << 4,
+  kDefault = 1u << 5,
+  kNull = 1u << 6,
+  kEffective = 1u << 7,
+  kDryRun = 1u << 8,
+  kNone = 1u << 9,
+  kHelp = 1u << 10,
+  kVersion = 1u << 11,
+  kListNames = 1u << 12,
+};
+
+// Options every command takes, wherever they stand.
+constexpr unsigned kEveryCommand =
+    kComponent | kSettingsDir | kReferenceDir | kAdmin | kHelp | kVersion | kListNames;
+
+struct OptionEntry {
+  const char* name;      // long name, without "--"
+  char shortName;        // 0: none
+  const char* argument;  // null: takes none
+  OptionBit bit;
+  const char* help;
+};
+
+struct CommandEntry {
+  const char* name;
+  CommandKind kind;
+  const char* arguments;  // the synopsis after the name
+  const char* summary;    // one line in the usage
+  const char* details;    // the rest of `help COMMAND`
+  unsigned options;       // what it takes beyond kEveryCommand
+};
+
+// In the order the usage lists them.
+std::span<const OptionEntry> Options();
+std::span<const CommandEntry> Commands();
+
+// Null when no command has that name, or that kind.
+const CommandEntry* FindCommand(std::string_view name);
+const CommandEntry* CommandOf(CommandKind kind);
+
+// The words a completion script offers, one per line: the commands, the
+// settings' names (component and short names), the options that stand
+// anywhere, or the options of one command (`what` is its name). False for
+// anything else.
+bool ListNames(std::string_view what, std::string& words);
+
+}  // namespace zepprtadmin
+
+#endif
