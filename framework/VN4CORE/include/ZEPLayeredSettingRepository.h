@@ -176,6 +176,11 @@ struct ZEPSettingSaveProblem {
   // A publish that failed and could not remove its own lock file again
   // (its share stopped answering, say): that lock file, left in place.
   std::string lockLeft;
+  // After a publish that succeeded (code S_OK): what it warns of (a level
+  // directory that shows modes letting others replace the level, on a file
+  // system whose modes the server decides), with `file` the level's
+  // directory. Empty otherwise.
+  std::string warning;
 };
 ZEP_VN4CORE_API ZEPSettingSaveProblem
 ZEPSettingRepositoryLastSaveProblem(const char* repositoryName);

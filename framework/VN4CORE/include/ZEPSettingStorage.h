@@ -224,7 +224,10 @@ class ZEP_VN4CORE_API ZEPSettingStorage {
   // ZEP_E_LEVEL_DIRECTORY_UNSAFE, before anything is done, when the level's
   // directory is owned by a user other than this process's and root, or
   // every user may write it (and it is not sticky): they could replace
-  // the level; *detail (when not null) receives what lets them.
+  // the level; *detail (when not null) receives what lets them. On a
+  // network or FUSE file system, whose modes may not be the server's, such
+  // a directory is published into: S_OK, with *detail saying what it shows
+  // (a warning for the administrator; empty when there is none).
   // ZEP_E_LEVEL_LOCKED when the lock file exists (another publish runs, or
   // one was killed): *detail then receives what the lock file says of its
   // holder (process, host, user, time). ZEP_E_LEVEL_NOT_WHOLE when the level

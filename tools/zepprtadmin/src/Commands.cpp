@@ -157,6 +157,15 @@ int ApplyAndSave(PrinterSettingsAccess& settings, const std::vector<Change>& cha
   if (applied != kExitSuccess) return applied;
   const HRESULT saved = settings.Save();
   if (ZEP_FAILED(saved)) return ReportSaveFailure(settings, saved, err);
+  const ZEPSettingSaveProblem problem = settings.LastSaveProblem();
+  if (!problem.warning.empty()) {
+    const std::string directory = DisplayText(problem.file);
+    err << kPrefix << "warning: published into " << directory << ", which is "
+        << DisplayText(problem.warning)
+        << ": on this file system (a network or FUSE one) the modes shown may not be the "
+           "server's; make sure on the file server that only the administrators can write "
+        << directory << '\n';
+  }
   return kExitSuccess;
 }
 

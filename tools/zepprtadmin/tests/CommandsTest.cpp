@@ -337,13 +337,31 @@ TEST_F(CommandsTest, SaveFailuresNameTheirCauseAndWhatToDo) {
     own.file = c.file;
     settings.layers = {own};
     settings.saveResult = c.code;
-    settings.saveProblem = {c.code, c.file, c.detail, c.lockLeft};
+    settings.saveProblem = {c.code, c.file, c.detail, c.lockLeft, ""};
     EXPECT_EQ(Run({"set-new-directory", "/n"}), c.status);
     for (const std::string& text : c.said)
       EXPECT_NE(err.str().find(text), std::string::npos) << err.str();
     for (const std::string& text : c.unsaid)
       EXPECT_EQ(err.str().find(text), std::string::npos) << err.str();
   }
+}
+
+// A publish into a directory whose modes let others replace the level, on
+// a file system whose modes the server decides, lands and says so.
+TEST_F(CommandsTest, APublishIntoADirectoryThatShowsOthersMayWriteItWarns) {
+  ZEPSettingLayerStatus own;
+  own.own = true;
+  own.level = 0;
+  own.directory = "/mnt/share/site";
+  settings.layers = {own};
+  settings.saveProblem.file = own.directory;
+  settings.saveProblem.warning = "writable by every user (mode 0777), who can replace its files";
+  EXPECT_EQ(Run({"set-new-directory", "/n"}), kExitSuccess);
+  EXPECT_EQ(err.str(),
+            "zepprtadmin: warning: published into /mnt/share/site, which is writable by every user "
+            "(mode 0777), who can replace its files: on this file system (a network or FUSE one) "
+            "the modes shown may not be the server's; make sure on the file server that only the "
+            "administrators can write /mnt/share/site\n");
 }
 
 // What other people wrote (a level's directory, the user and host of a

@@ -230,7 +230,7 @@ std::string ZEPLayeredSettingRepositoryImpl::LockLeftBy(HRESULT code, const std:
 
 HRESULT ZEPLayeredSettingRepositoryImpl::SaveFailed(HRESULT code, const std::string& file,
                                                     const std::string& detail) {
-  _lastSaveProblem = {code, file, detail, std::string()};
+  _lastSaveProblem = {code, file, detail, std::string(), std::string()};
   return code;
 }
 
@@ -768,6 +768,10 @@ HRESULT ZEPLayeredSettingRepositoryImpl::SaveOwnFile(const ZEPSysSettingControll
   _ownStatus.source = ZEPSettingLevelSource::File;
   if (_administrationMode && !_levelStatus.empty()) _levelStatus[0] = _ownStatus;
   _lastSaveProblem = ZEPSettingSaveProblem();
+  if (_administrationMode && !holder.empty()) {
+    _lastSaveProblem.file = *_ownDirectory;
+    _lastSaveProblem.warning = holder;
+  }
   return S_OK;
 }
 

@@ -861,9 +861,12 @@ HRESULT ZEPSQLiteSettingStorage::Publish(const std::string& directory, const std
   if (ZEP_FAILED(hr)) {
     return hr;
   }
-  // Whoever may replace the level's file may set every user's settings.
+  // Whoever may replace the level's file may set every user's settings:
+  // refused where the modes are this machine's to tell; said, and
+  // published, where another machine decides (an SMB share shows 0777 for
+  // everything).
   const std::string unsafe = ZEPLevelDirectoryProblem(directory);
-  if (!unsafe.empty()) {
+  if (!unsafe.empty() && ZEPModesAreLocal(directory)) {
     if (detail != nullptr) *detail = unsafe;
     return ZEP_E_LEVEL_DIRECTORY_UNSAFE;
   }
@@ -957,6 +960,7 @@ HRESULT ZEPSQLiteSettingStorage::Publish(const std::string& directory, const std
   if (recorded != nullptr) {
     *recorded = std::move(record);
   }
+  if (detail != nullptr) *detail = unsafe;
   return S_OK;
 }
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -174,6 +175,28 @@ std::string ZEPLevelDirectoryProblem(const std::string& directory) {
            "), who can replace its files";
   }
   return std::string();
+}
+
+bool ZEPModesAreLocal(const std::string& path) {
+  struct statfs system;
+  if (statfs(path.c_str(), &system) != 0) return false;
+  // The file systems whose modes another machine decides.
+  static const unsigned long kRemote[] = {
+      0x65735546,  // FUSE (sshfs, smbnetfs, GlusterFS...)
+      0x6969,      // NFS
+      0x517B,      // SMB
+      0xFE534D42,  // SMB2
+      0xFF534D42,  // CIFS
+      0x01021997,  // 9P
+      0x00C36400,  // Ceph
+      0x5346414F,  // AFS
+      0x73757245,  // Coda
+  };
+  const auto type = static_cast<unsigned long>(system.f_type) & 0xFFFFFFFFul;
+  for (unsigned long remote : kRemote) {
+    if (type == remote) return false;
+  }
+  return true;
 }
 
 HRESULT ZEPReadWholeFile(const std::string& path, std::string* bytes, std::size_t maxBytes,

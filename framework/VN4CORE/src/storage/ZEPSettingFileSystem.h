@@ -60,6 +60,13 @@ std::string ZEPPrivateDirectoryProblem(const std::string& directory, bool ancest
 // is the administrators'.
 std::string ZEPLevelDirectoryProblem(const std::string& directory);
 
+// Whether the modes and owners of what is at `path` are those of a local
+// file system, which decides who may write there. False on network and
+// FUSE file systems (NFS, SMB, sshfs, GlusterFS...), which may show modes
+// that are not the server's (an SMB share mounted without its Unix
+// extensions shows 0777 for everything), and when it cannot be told.
+bool ZEPModesAreLocal(const std::string& path);
+
 // Reads the whole regular file at `path` into *bytes, never through a link
 // in its own place and never blocking on a pipe. S_OK; S_FALSE when there is
 // nothing at `path`; ZEP_E_REPOSITORY_NOT_A_FILE for a link or a special
