@@ -4,7 +4,9 @@
 // one repository name in one process share one working set: what one writes,
 // the others read at once. The working set is what ReadAttr and WriteAttr
 // see; Commit makes it the rollback point, Rollback returns to that point.
-// Every operation is safe to call from several threads.
+// Every operation is safe to call from several threads. A controller is
+// the publisher of its repository's changes: callbacks registered on it are
+// told of each changed setting (ZEPSettingChangeNotification.h).
 //
 // Counting rules:
 // - A read returns the number of values it filled: at most `count`, at most

@@ -687,8 +687,11 @@ int Reset(const Request& request, PrinterSettingsAccess& settings, std::ostream&
 
 }  // namespace
 
-int RunCommand(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams,
-               const SelfInvocation& self) {
+void ReportUnreadableSetting(std::ostream& err, const SettingReport& report) {
+  ReportUnreadable(err, report);
+}
+
+int RunCommand(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
   // Levels that could not be read are said first: every answer below may
   // depend on them.
   for (const std::string& warning : LayerWarnings(settings.Layers()))
@@ -733,7 +736,7 @@ int RunCommand(const Request& request, PrinterSettingsAccess& settings, CommandS
     case CommandKind::History:
       return History(request, settings, streams);
     case CommandKind::Watch:
-      return RunWatch(request, settings, streams, self);
+      return RunWatch(request, settings, streams);
   }
   return kExitFailure;
 }

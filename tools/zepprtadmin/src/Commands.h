@@ -37,16 +37,13 @@ struct CommandStreams {
   std::ostream& err;
 };
 
-// `self`: the tool's own executable and the options it was given that a
-// fresh run needs (--component), for watch, which reads each new state in a
-// fresh process.
-struct SelfInvocation {
-  std::string executable = "/proc/self/exe";
-  std::string componentPath;
-};
+int RunCommand(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams);
 
-int RunCommand(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams,
-               const SelfInvocation& self = {});
+struct SettingReport;
+// What show says on `err` of a setting that cannot be read: the result code,
+// and where the stored value is and how to mend it when the file reads but
+// what it holds makes no value.
+void ReportUnreadableSetting(std::ostream& err, const SettingReport& report);
 
 }  // namespace zepprtadmin
 

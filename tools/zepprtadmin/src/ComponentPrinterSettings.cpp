@@ -171,4 +171,8 @@ HRESULT ComponentPrinterSettings::DefaultDirectories(std::vector<PrinterDirector
   return S_OK;
 }
 
+// The controller's interface is a root object whose implementation, the
+// controller, publishes the changes.
+ZEPBaseUnknown* ComponentPrinterSettings::ChangePublisher() { return _controller; }
+
 }  // namespace zepprtadmin

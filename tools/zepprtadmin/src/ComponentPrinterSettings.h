@@ -35,6 +35,7 @@ class ComponentPrinterSettings : public PrinterSettingsAccess {
   ZEPSettingSaveProblem LastSaveProblem() override;
   bool StoresEmptyValue(SettingId setting) override;
   HRESULT DefaultDirectories(std::vector<PrinterDirectory>& directories) override;
+  ZEPBaseUnknown* ChangePublisher() override;
 
  private:
   ZEPIPrtPrintersSettingAtt* _settings;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "SettingNames.h"
+#include "ZEPBaseUnknown.h"
 #include "ZEPLayeredSettingRepository.h"
 #include "ZEPResultCodes.h"
 
@@ -86,6 +87,10 @@ class PrinterSettingsAccess {
   // `directories` empty) when they cannot be had, as while a level locks
   // the setting.
   virtual HRESULT DefaultDirectories(std::vector<PrinterDirectory>& directories) = 0;
+
+  // The object that publishes the settings' changes (the component's
+  // controller, ZEPSettingChangeNotification.h), or null when nothing does.
+  virtual ZEPBaseUnknown* ChangePublisher() { return nullptr; }
 };
 
 }  // namespace zepprtadmin

@@ -1,293 +1,54 @@
 #include "Watch.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/inotify.h>
 #include <sys/signalfd.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <iostream>
-#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "ComponentLoader.h"
 #include "SettingInfoText.h"
 #include "SettingReport.h"
+#include "ZEPEventSubscriber.h"
+#include "ZEPSettingChangeNotification.h"
 #include "ZEPSettingInfo.h"
-#include "ZEPSettingStorage.h"
-
-extern char** environ;
 
 namespace zepprtadmin {
 namespace {
 
 constexpr const char* kPrefix = "zepprtadmin: ";
-// How long the events must be quiet before the new state is read, and the
-// longest a burst of events may put that off.
-constexpr std::chrono::milliseconds kQuiet{100};
-constexpr std::chrono::milliseconds kLongestDelay{1000};
-
-using Clock = std::chrono::steady_clock;
 
 class Descriptor {
  public:
   explicit Descriptor(int fd = -1) : _fd(fd) {}
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() { Reset(); }
-  int Get() const { return _fd; }
-  void Reset(int fd = -1) {
+  ~Descriptor() {
     if (_fd >= 0) ::close(_fd);
-    _fd = fd;
   }
+  int Get() const { return _fd; }
 
  private:
   int _fd;
 };
 
-// One directory the repository's file may be in, and the watch on it (or,
-// while it does not exist, on its nearest existing parent).
-struct Target {
-  std::string directory;
-  std::string fileName;  // "Printers.zepsettings"
-  int watch = -1;
-  std::string watched;  // the directory the watch is on
-  bool onParent = false;
-};
-
-std::string ParentOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-constexpr std::uint32_t kWatchMask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE |
-                                     IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ATTRIB;
-
-class Watcher {
+// Told of every change of a setting of the component's controller: it only
+// notes that the state is to be read again, which the loop does once per
+// dispatch, however many settings changed.
+class ChangeListener : public ZEPEventSubscriber {
  public:
-  bool Start(std::vector<Target> targets, std::string& error) {
-    _targets = std::move(targets);
-    _inotify.Reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-    if (_inotify.Get() < 0) {
-      error = std::string("cannot watch the settings: inotify: ") + std::strerror(errno);
-      return false;
-    }
-    return Arm(error);
-  }
-
-  // Watches each target's directory, or its nearest existing parent. A
-  // watch that is still on the right directory is kept (removing it would
-  // only bring an IN_IGNORED event).
-  bool Arm(std::string& error) {
-    for (Target& target : _targets) {
-      std::string directory = target.directory;
-      bool onParent = false;
-      struct stat status {};
-      while (::stat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-        if (directory == "/" || directory == ".") break;
-        directory = ParentOf(directory);
-        onParent = true;
-      }
-      const int watch =
-          ::inotify_add_watch(_inotify.Get(), directory.c_str(), kWatchMask | IN_ONLYDIR);
-      if (watch < 0) {
-        error = "cannot watch " + directory + ": " + std::strerror(errno);
-        return false;
-      }
-      if (target.watch >= 0 && target.watch != watch && !WatchedByOther(target, target.watch))
-        ::inotify_rm_watch(_inotify.Get(), target.watch);
-      target.watch = watch;
-      target.watched = directory;
-      target.onParent = onParent;
-    }
-    return true;
-  }
-
-  int Fd() const { return _inotify.Get(); }
-
-  bool WatchedByOther(const Target& self, int watch) const {
-    for (const Target& target : _targets)
-      if (&target != &self && target.watch == watch) return true;
-    return false;
-  }
-
-  bool Current(int watch) const {
-    for (const Target& target : _targets)
-      if (target.watch == watch) return true;
-    return false;
-  }
-
-  // Reads the pending events. Returns whether any is about the settings;
-  // `rearm` is set when a watched directory came, went or moved.
-  bool Drain(bool& rearm) {
-    alignas(inotify_event) char buffer[16384];
-    bool relevant = false;
-    while (true) {
-      const ssize_t got = ::read(_inotify.Get(), buffer, sizeof buffer);
-      if (got <= 0) break;
-      for (char* p = buffer; p < buffer + got;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(p);
-        p += sizeof(inotify_event) + event->len;
-        if (event->mask & IN_Q_OVERFLOW) {
-          rearm = true;
-          relevant = true;
-          continue;
-        }
-        // A watch removed here says so too: only one still in use matters.
-        if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) {
-          if (Current(event->wd)) {
-            rearm = true;
-            relevant = true;
-          }
-          continue;
-        }
-        const std::string name = event->len > 0 ? std::string(event->name) : std::string();
-        for (const Target& target : _targets) {
-          if (target.watch != event->wd) continue;
-          if (target.onParent) {
-            // Something appeared on the way to the directory.
-            if (event->mask & (IN_CREATE | IN_MOVED_TO)) rearm = true;
-            relevant = true;
-          } else if (name.rfind(target.fileName, 0) == 0 ||
-                     (event->mask & (IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM) &&
-                      name.empty())) {
-            relevant = true;
-          }
-        }
-      }
-    }
-    return relevant;
-  }
-
-  // What the targets' files are now: when it did not change, neither did
-  // the settings.
-  std::string Signature() const {
-    std::string signature;
-    for (const Target& target : _targets) {
-      struct stat status {};
-      const std::string file = target.directory + "/" + target.fileName;
-      if (::stat(file.c_str(), &status) != 0) {
-        signature += "-;";
-        continue;
-      }
-      signature += std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino) + ":" +
-                   std::to_string(status.st_size) + ":" + std::to_string(status.st_mtim.tv_sec) +
-                   "." + std::to_string(status.st_mtim.tv_nsec) + ":" +
-                   std::to_string(status.st_ctim.tv_sec) + "." +
-                   std::to_string(status.st_ctim.tv_nsec) + ";";
-    }
-    return signature;
-  }
-
- private:
-  Descriptor _inotify;
-  std::vector<Target> _targets;
+  void OnChange(ZEPBaseUnknown*, void*) { changed = true; }
+  bool changed = false;
 };
 
-// One run of the tool reading the settings.
-struct ChildRun {
-  bool signalled = false;  // SIGINT or SIGTERM came meanwhile
-  bool started = false;
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-ChildRun ReadStateInChild(const SelfInvocation& self, int signals) {
-  ChildRun run;
-  int outPipe[2];
-  int errPipe[2];
-  if (::pipe2(outPipe, O_CLOEXEC) != 0) return run;
-  if (::pipe2(errPipe, O_CLOEXEC) != 0) {
-    ::close(outPipe[0]);
-    ::close(outPipe[1]);
-    return run;
-  }
-  std::vector<std::string> arguments = {"zepprtadmin"};
-  if (!self.componentPath.empty()) arguments.push_back("--component=" + self.componentPath);
-  arguments.insert(arguments.end(), {"show", "--json"});
-  std::vector<char*> argv;
-  for (auto& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  // The child takes the signals as a program does, not blocked as here.
-  sigset_t none;
-  sigemptyset(&none);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGTERM);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = -1;
-  const int spawned =
-      ::posix_spawn(&pid, self.executable.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  ::close(outPipe[1]);
-  ::close(errPipe[1]);
-  if (spawned != 0) {
-    ::close(outPipe[0]);
-    ::close(errPipe[0]);
-    run.err = std::string("cannot run ") + self.executable + ": " + std::strerror(spawned);
-    return run;
-  }
-  run.started = true;
-  Descriptor out(outPipe[0]);
-  Descriptor err(errPipe[0]);
-  bool outOpen = true;
-  bool errOpen = true;
-  char buffer[65536];
-  while (outOpen || errOpen) {
-    pollfd fds[3] = {{out.Get(), POLLIN, 0}, {err.Get(), POLLIN, 0}, {signals, POLLIN, 0}};
-    if (!outOpen) fds[0].fd = -1;
-    if (!errOpen) fds[1].fd = -1;
-    if (::poll(fds, 3, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    if (fds[2].revents & POLLIN) {
-      run.signalled = true;
-      ::kill(pid, SIGTERM);
-      break;
-    }
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
-      if (got > 0) {
-        (i == 0 ? run.out : run.err).append(buffer, static_cast<std::size_t>(got));
-      } else if (got == 0 || errno != EINTR) {
-        (i == 0 ? outOpen : errOpen) = false;
-      }
-    }
-  }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-// A setting's JSON (from show --json) back as a report, to describe it.
+// A setting's JSON (as show --json writes it) back as a report, to describe it.
 SettingReport ReportFromJson(SettingId setting, const Json& json) {
   SettingReport report;
   report.setting = setting;
@@ -368,33 +129,37 @@ Json ChangedParts(const Json& before, const Json& after) {
 
 class WatchLoop {
  public:
-  WatchLoop(const Request& request, CommandStreams streams, const SelfInvocation& self, int signals)
-      : _request(request), _streams(streams), _self(self), _signals(signals) {}
+  WatchLoop(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams)
+      : _request(request), _settings(settings), _streams(streams) {}
 
-  // Reads the state now. False when a signal came meanwhile.
-  bool Refresh() {
-    ChildRun run = ReadStateInChild(_self, _signals);
-    if (run.signalled) return false;
-    Json document;
-    bool parsed = false;
-    if (run.status == 0) {
-      document = Json::parse(run.out, nullptr, false);
-      parsed = !document.is_discarded() && document.is_object() && document.contains("settings");
+  // Reads the state now, as show --json would, and prints what changed
+  // since the last one read.
+  void Refresh() {
+    std::ostringstream problems;
+    int status = kExitSuccess;
+    std::vector<SettingReport> reports;
+    for (const SettingId setting : kAllSettings) {
+      SettingReport report = ReadReport(_settings, setting);
+      if (report.failed) {
+        ReportUnreadableSetting(problems, report);
+        status = kExitFailure;
+      }
+      reports.push_back(std::move(report));
     }
-    if (!parsed) {
+    const std::vector<ZEPSettingLayerStatus> layers = _settings.Layers();
+    if (status != kExitSuccess) {
       // Said once for each new failure, and the last good state kept.
-      std::string message = run.err;
+      std::string message = problems.str();
       while (!message.empty() && message.back() == '\n') message.pop_back();
-      if (message.empty())
-        message = "the reading run ended with status " + std::to_string(run.status);
       if (message != _lastFailure) {
         _streams.err << kPrefix << "cannot read the settings now:\n" << message << '\n';
         _streams.err.flush();
       }
       _lastFailure = message;
-      return true;
+      return;
     }
     _lastFailure.clear();
+    const Json document = SettingsDocumentJson(reports, layers);
     std::set<std::string> warnings;
     for (const Json& warning : document["warnings"]) warnings.insert(warning.get<std::string>());
     for (const std::string& warning : warnings) {
@@ -404,7 +169,6 @@ class WatchLoop {
     _streams.err.flush();
     if (_state.is_object()) Compare(document["settings"]);
     _state = document["settings"];
-    return true;
   }
 
  private:
@@ -451,9 +215,8 @@ class WatchLoop {
   }
 
   const Request& _request;
+  PrinterSettingsAccess& _settings;
   CommandStreams _streams;
-  const SelfInvocation& _self;
-  int _signals;
   Json _state;
   std::set<std::string> _warnings;
   std::string _lastFailure;
@@ -474,29 +237,22 @@ bool BlockEndingSignals() {
   return ::sigprocmask(SIG_BLOCK, &ending, nullptr) == 0;
 }
 
-int RunWatch(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams,
-             const SelfInvocation& self) {
+int RunWatch(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
   // The directories of every layer: the user's (in user mode) and each
-  // level's, where the repository's file is written or renamed into place.
-  std::vector<Target> targets;
+  // level's, as the repository watches them.
   std::string watched;
   for (const ZEPSettingLayerStatus& layer : settings.Layers()) {
     if (layer.directory.empty()) continue;
-    const std::string file = ZEPSQLiteSettingFilePath(layer.directory, kRepositoryName);
-    const std::size_t slash = file.find_last_of('/');
-    Target target;
-    target.directory = layer.directory;
-    target.fileName = slash == std::string::npos ? file : file.substr(slash + 1);
-    targets.push_back(std::move(target));
     watched += (watched.empty() ? "" : ", ") + layer.directory;
   }
-  if (targets.empty()) {
+  ZEPBaseUnknown* publisher = settings.ChangePublisher();
+  if (watched.empty() || publisher == nullptr) {
     streams.err << kPrefix << "there is no settings directory to watch: give --settings-dir DIR "
                 << "or set ZEPUserSettingPath\n";
     return kExitFailure;
   }
 
-  // SIGINT and SIGTERM arrive through a descriptor, read with the others.
+  // SIGINT and SIGTERM arrive through a descriptor, read with the changes.
   const sigset_t ending = EndingSignals();
   sigset_t previous;
   if (::sigprocmask(SIG_BLOCK, &ending, &previous) != 0) {
@@ -513,55 +269,41 @@ int RunWatch(const Request& request, PrinterSettingsAccess& settings, CommandStr
     return kExitFailure;
   }
 
-  Watcher watcher;
-  std::string error;
-  if (!watcher.Start(std::move(targets), error)) {
-    streams.err << kPrefix << error << '\n';
+  // The settings' change notification: armed first, then read, so that a
+  // change after this is seen.
+  int changes = -1;
+  if (ZEPSettingChangeDescriptor(&changes) != S_OK) {
+    streams.err << kPrefix << "cannot watch the settings: " << std::strerror(errno) << '\n';
     return kExitFailure;
   }
-  WatchLoop loop(request, streams, self, signals.Get());
-  // Armed first, then read: a change after this is seen.
-  std::string signature = watcher.Signature();
-  if (!loop.Refresh()) return kExitSuccess;
+  ChangeListener* listener = new ChangeListener;
+  struct Release {
+    ChangeListener* listener;
+    ~Release() { listener->Release(); }
+  } release{listener};
+  if (ZEP_FAILED(listener->AddCallback(publisher, ZEPSettingChangedEvent,
+                                       static_cast<ZEPEventCallback>(&ChangeListener::OnChange),
+                                       nullptr))) {
+    streams.err << kPrefix << "cannot watch the settings: the controller takes no callback\n";
+    return kExitFailure;
+  }
+  WatchLoop loop(request, settings, streams);
+  loop.Refresh();
   streams.err << kPrefix << "watching " << watched << " (SIGINT or SIGTERM ends)\n";
   streams.err.flush();
 
-  bool pending = false;
-  Clock::time_point first{};
-  Clock::time_point last{};
   while (true) {
-    int timeout = -1;
-    if (pending) {
-      const Clock::time_point due = std::min(last + kQuiet, first + kLongestDelay);
-      timeout = static_cast<int>(std::max<long long>(
-          0, std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count()));
-    }
-    pollfd fds[2] = {{watcher.Fd(), POLLIN, 0}, {signals.Get(), POLLIN, 0}};
-    const int ready = ::poll(fds, 2, timeout);
+    pollfd fds[2] = {{changes, POLLIN, 0}, {signals.Get(), POLLIN, 0}};
+    const int ready = ::poll(fds, 2, -1);
     if (ready < 0 && errno != EINTR) {
       streams.err << kPrefix << "cannot wait for changes: " << std::strerror(errno) << '\n';
       return kExitFailure;
     }
     if (fds[1].revents & POLLIN) return kExitSuccess;
     if (ready > 0 && (fds[0].revents & POLLIN)) {
-      bool rearm = false;
-      if (watcher.Drain(rearm)) {
-        if (!pending) first = Clock::now();
-        pending = true;
-        last = Clock::now();
-      }
-      if (rearm && !watcher.Arm(error)) {
-        streams.err << kPrefix << error << '\n';
-        return kExitFailure;
-      }
-      continue;
-    }
-    if (ready == 0 && pending) {
-      pending = false;
-      const std::string now = watcher.Signature();
-      if (now == signature) continue;
-      signature = now;
-      if (!loop.Refresh()) return kExitSuccess;
+      listener->changed = false;
+      ZEPDispatchSettingChanges();
+      if (listener->changed) loop.Refresh();
     }
   }
 }

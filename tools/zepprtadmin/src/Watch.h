@@ -1,14 +1,13 @@
 // watch: prints each change of the settings as it lands.
 //
-// The repository is read once per process, so each new state is read by a
-// fresh run of the tool itself (`show --json`, with the same options and
-// variables) and compared with the last one. A new state is looked for when
-// inotify reports the repository's file written, replaced or removed in the
-// user's settings directory or in an administration directory (directories
-// that do not exist yet are waited for through their nearest parent), after
-// the events have been quiet for a moment; a state whose files did not
-// change (same inode, size and times) is not read again. SIGINT and SIGTERM
-// end it with exit status 0.
+// Built on the settings' change notification (ZEPSettingChangeNotification.h):
+// a callback on the component's controller, the notification's descriptor
+// polled with SIGINT and SIGTERM's, and a dispatch when it is readable. The
+// repository takes up what changed on disk (the user's file saved by another
+// process, a level published, appearing, going away or coming back) before
+// the callback; the state is then read in this process, as show --json reads
+// it, and compared with the last one. SIGINT and SIGTERM end it with exit
+// status 0.
 #ifndef ZEPPRTADMIN_WATCH_H
 #define ZEPPRTADMIN_WATCH_H
 
@@ -25,8 +24,7 @@ bool BlockEndingSignals();
 // error; then one line per changed setting on standard output (with
 // --json one JSON document a line), and each new level warning on standard
 // error.
-int RunWatch(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams,
-             const SelfInvocation& self);
+int RunWatch(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams);
 
 }  // namespace zepprtadmin
 

@@ -61,9 +61,7 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
                                             : zepprtadmin::kExitFailure;
   }
   zepprtadmin::ComponentPrinterSettings settings(component.Settings(), component.Controller());
-  zepprtadmin::SelfInvocation self;
-  self.componentPath = request.componentPath;
-  return Finish(zepprtadmin::RunCommand(request, settings, {std::cin, out, err}, self), out, err);
+  return Finish(zepprtadmin::RunCommand(request, settings, {std::cin, out, err}), out, err);
 }
 
 }  // namespace

@@ -127,25 +127,29 @@ void ZEPLayeredSettingRepositoryImpl::ReadLevels() {
     if (level == _ownRank || level >= _referenceDirectories.size()) {
       continue;  // the own layer is read below
     }
-    // Other people's files: a snapshot, never changed by reading; the
-    // user's last good copy serves when the file cannot be read.
-    ZEPSettingLevelRead read;
-    _storage->ReadLevel(_referenceDirectories[level], _name, _copiesDirectory,
-                        &_referenceLevels[level], &read);
-    status.source = read.source;
-    status.file = read.file.empty() ? read.problemFile : read.file;
-    status.record = read.record;
-    status.problem = read.source == ZEPSettingLevelSource::Copy ||
-                             read.source == ZEPSettingLevelSource::Unavailable
-                         ? read.problem
-                         : S_OK;
-    status.problemFile = status.problem != S_OK ? read.problemFile : std::string();
-    status.copiedAt = read.copiedAt;
-    status.copiesProblem = read.copiesProblem;
-    status.provenWhole = read.provenWhole;
-    if (read.source == ZEPSettingLevelSource::Unavailable) {
-      _referenceLevels[level].clear();
-    }
+    ReadLevel(level, &_referenceLevels[level], &status);
+  }
+}
+
+void ZEPLayeredSettingRepositoryImpl::ReadLevel(std::size_t level, ZEPSettingLayerContent* content,
+                                                ZEPSettingLayerStatus* status) const {
+  // Other people's files: a snapshot, never changed by reading; the
+  // user's last good copy serves when the file cannot be read.
+  ZEPSettingLevelRead read;
+  _storage->ReadLevel(_referenceDirectories[level], _name, _copiesDirectory, content, &read);
+  status->source = read.source;
+  status->file = read.file.empty() ? read.problemFile : read.file;
+  status->record = read.record;
+  status->problem = read.source == ZEPSettingLevelSource::Copy ||
+                            read.source == ZEPSettingLevelSource::Unavailable
+                        ? read.problem
+                        : S_OK;
+  status->problemFile = status->problem != S_OK ? read.problemFile : std::string();
+  status->copiedAt = read.copiedAt;
+  status->copiesProblem = read.copiesProblem;
+  status->provenWhole = read.provenWhole;
+  if (read.source == ZEPSettingLevelSource::Unavailable) {
+    content->clear();
   }
 }
 
@@ -296,11 +300,15 @@ const ZEPSettingEntry* ZEPLayeredSettingRepositoryImpl::EntryAt(std::size_t rank
 
 ZEPLayeredSettingRepositoryImpl::Resolution ZEPLayeredSettingRepositoryImpl::Resolve(
     std::string_view key) const {
+  return ResolveWithOwn(key, EntryAt(_ownRank, key));
+}
+
+ZEPLayeredSettingRepositoryImpl::Resolution ZEPLayeredSettingRepositoryImpl::ResolveWithOwn(
+    std::string_view key, const ZEPSettingEntry* own) const {
   Resolution resolution;
   const std::size_t layers = LayerCount();
   if (layers == 1) {
     // The own layer alone (no administration level above it): one lookup.
-    const ZEPSettingEntry* own = EntryAt(_ownRank, key);
     if (own != nullptr) {
       if (own->locked) resolution.lockRank = _ownRank;
       if (own->value) {
@@ -320,7 +328,7 @@ ZEPLayeredSettingRepositoryImpl::Resolution ZEPLayeredSettingRepositoryImpl::Res
     entries = moreEntries.data();
   }
   for (std::size_t rank = 0; rank < layers; ++rank) {
-    entries[rank] = EntryAt(rank, key);
+    entries[rank] = rank == _ownRank ? own : EntryAt(rank, key);
     if (!resolution.lockRank && entries[rank] != nullptr && entries[rank]->locked) {
       resolution.lockRank = rank;
     }
@@ -583,6 +591,7 @@ void ZEPLayeredSettingRepositoryImpl::NoteChange(std::string_view key) {
 
 HRESULT ZEPLayeredSettingRepositoryImpl::Commit(const ZEPSysSettingController* caller, int save) {
   std::lock_guard<std::mutex> guard(_mutex);
+  TellCommit();
   // The working set is the rollback point now: nothing differs from it.
   _undo.clear();
   return save != 0 ? SaveOwnFile(caller) : S_OK;

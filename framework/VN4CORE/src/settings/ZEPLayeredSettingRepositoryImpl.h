@@ -5,6 +5,7 @@
 #ifndef ZEPLayeredSettingRepositoryImpl_h
 #define ZEPLayeredSettingRepositoryImpl_h
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include "ZEPSettingLayerContent.h"
 #include "ZEPSettingRepository.h"
 #include "ZEPSettingStorage.h"
+#include "settings/ZEPSettingKeyChange.h"
 #include "settings/ZEPSettingLayerMerge.h"
 
 class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
@@ -54,6 +56,20 @@ class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
   HRESULT SaveRepository(const ZEPSysSettingController* caller,
                          const char* repositoryName) override;
 
+  // Change notification (ZEPLayeredSettingRepositoryReload.cpp).
+  // The files of the layers, by rank: each level's and the own layer's.
+  std::vector<ZEPSettingLayerFile> LayerFiles() const;
+  // Reads the layers of the given ranks again and takes up what changed:
+  // levels replace their content; the own file is taken up as a save takes
+  // it up, keeping this process's unsaved changes. Appends what changed, key
+  // by key, to *changes.
+  void ReloadLayers(const std::vector<std::size_t>& ranks,
+                    std::vector<ZEPSettingKeyChange>* changes);
+  // What the getters and GetInfo answer of `key` now.
+  ZEPSettingKeyState StateOf(std::string_view key) const;
+  // From now on each commit tells the change notifier what it changed.
+  void TellCommitsToNotifier() { _tellsCommits.store(true, std::memory_order_release); }
+
  private:
   // Where a key's visible value comes from, and who locks it. Ranks order the
   // layers by authority: reference level i has rank i, the user's layer rank
@@ -79,6 +95,19 @@ class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
   std::size_t LayerCount() const;
   const ZEPSettingEntry* EntryAt(std::size_t rank, std::string_view key) const;
   Resolution Resolve(std::string_view key) const;
+  // The same, with `own` (null: none) standing for the own layer's entry.
+  Resolution ResolveWithOwn(std::string_view key, const ZEPSettingEntry* own) const;
+  ZEPSettingKeyState StateWithOwn(std::string_view key, const ZEPSettingEntry* own) const;
+  // Reads reference level `level` (not the own layer) into *content and the
+  // source, file, record and problem of *status. Touches only what does not
+  // change after loading, so it runs without the lock.
+  void ReadLevel(std::size_t level, ZEPSettingLayerContent* content,
+                 ZEPSettingLayerStatus* status) const;
+  // Tells the change notifier, when it listens, what the commit being made
+  // changes: the keys changed since the last commit.
+  void TellCommit();
+  void ReloadLevel(std::size_t rank, std::vector<ZEPSettingKeyChange>* changes);
+  void ReloadOwnLayer(std::vector<ZEPSettingKeyChange>* changes);
   // Why the own layer may not lock or unlock `key` (E_INVALIDARG,
   // ZEP_E_LEVEL_UNAVAILABLE, E_ACCESSDENIED), or S_OK when it may.
   long LockRefusal(const char* key) const;
@@ -137,6 +166,10 @@ class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
   // For each key written by a controller with a parameter map holding it,
   // all the keys of that setting (the key among them).
   std::map<std::string, std::vector<std::string>> _settingKeysOf;
+
+  // Whether commits are told to the change notifier: for the repositories
+  // its controllers work on, once it listens.
+  std::atomic<bool> _tellsCommits{false};
 
   HRESULT _ownLoadResult = S_OK;
   HRESULT _loadResult = S_OK;

@@ -1,13 +1,19 @@
 #include "ZEPSysSettingController.h"
 
 #include "ZEPSettingRepository.h"
+#include "settings/ZEPSettingChangeNotifier.h"
 
 ZEPSysSettingController::ZEPSysSettingController(const char* repositoryName)
     : _ParamMapList(nullptr),
       _repository(ZEPAcquireSettingRepository(repositoryName)),
-      _repositoryName(repositoryName != nullptr ? repositoryName : "") {}
+      _repositoryName(repositoryName != nullptr ? repositoryName : "") {
+  // The controller publishes its repository's changes.
+  ZEPSettingChangeNotifierAddController(this, _repository);
+}
 
-ZEPSysSettingController::~ZEPSysSettingController() {}
+ZEPSysSettingController::~ZEPSysSettingController() {
+  ZEPSettingChangeNotifierRemoveController(this);
+}
 
 HRESULT ZEPSysSettingController::Commit(int save) { return _repository->Commit(this, save); }
 

@@ -1,0 +1,93 @@
+#include "ProgramOptions.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <cstdlib>
+
+#include "Environment.h"
+
+namespace zepprtoptions {
+
+bool ParseProgramOptions(const QStringList& arguments, ProgramOptions& options, QString& error) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      QCoreApplication::translate("zepprtoptions", "Shows and changes the printer settings."));
+  parser.addHelpOption();
+  parser.addVersionOption();
+  const QCommandLineOption settingsDir(
+      QStringLiteral("settings-dir"),
+      QCoreApplication::translate("zepprtoptions",
+                                  "The user's settings directory (sets ZEPUserSettingPath)."),
+      QStringLiteral("DIR"));
+  const QCommandLineOption referenceDir(
+      QStringLiteral("reference-dir"),
+      QCoreApplication::translate("zepprtoptions",
+                                  "An administration directory; repeat it, most authoritative "
+                                  "first (sets ZEPReferenceSettingPath)."),
+      QStringLiteral("DIR"));
+  const QCommandLineOption admin(
+      QStringLiteral("admin"),
+      QCoreApplication::translate("zepprtoptions",
+                                  "Administration mode: edit and publish the first "
+                                  "administration level (sets ZEPSettingAdministrationMode=1)."));
+  const QCommandLineOption component(
+      QStringLiteral("component"),
+      QCoreApplication::translate("zepprtoptions",
+                                  "Load the component from PATH instead of by its library name."),
+      QStringLiteral("PATH"));
+  parser.addOptions({settingsDir, referenceDir, admin, component});
+  if (!parser.parse(arguments)) {
+    error = parser.errorText();
+    return false;
+  }
+  if (parser.isSet(QStringLiteral("help"))) parser.showHelp(0);
+  if (parser.isSet(QStringLiteral("version"))) parser.showVersion();
+  if (!parser.positionalArguments().isEmpty()) {
+    error = QCoreApplication::translate("zepprtoptions", "unexpected argument '%1'")
+                .arg(parser.positionalArguments().first());
+    return false;
+  }
+  options.settingsDirectory = parser.value(settingsDir);
+  options.referenceDirectories = parser.values(referenceDir);
+  for (const QString& directory : options.referenceDirectories) {
+    if (directory.contains(QLatin1Char(':'))) {
+      error = QCoreApplication::translate("zepprtoptions",
+                                          "--reference-dir '%1' holds ':', which separates the "
+                                          "directories of ZEPReferenceSettingPath: use a "
+                                          "directory without ':'")
+                  .arg(directory);
+      return false;
+    }
+    if (directory.isEmpty()) {
+      error = QCoreApplication::translate("zepprtoptions", "--reference-dir needs a directory");
+      return false;
+    }
+  }
+  if (parser.isSet(settingsDir) && options.settingsDirectory.isEmpty()) {
+    error = QCoreApplication::translate("zepprtoptions", "--settings-dir needs a directory");
+    return false;
+  }
+  options.administration = parser.isSet(admin);
+  options.componentPath = parser.value(component);
+  return true;
+}
+
+void ApplyProgramOptions(const ProgramOptions& options) {
+  if (!options.settingsDirectory.isEmpty()) {
+    ::setenv(zepprtadmin::kUserSettingPathVariable,
+             options.settingsDirectory.toLocal8Bit().constData(), 1);
+  }
+  if (!options.referenceDirectories.isEmpty()) {
+    ::setenv(zepprtadmin::kReferenceSettingPathVariable,
+             options.referenceDirectories.join(QLatin1Char(':')).toLocal8Bit().constData(), 1);
+  }
+  if (options.administration) ::setenv(zepprtadmin::kAdministrationModeVariable, "1", 1);
+  const char* userPath = std::getenv(zepprtadmin::kUserSettingPathVariable);
+  if (userPath == nullptr || *userPath == '\0') {
+    if (const auto directory = zepprtadmin::DefaultSettingsDirectory()) {
+      ::setenv(zepprtadmin::kUserSettingPathVariable, directory->c_str(), 1);
+    }
+  }
+}
+
+}  // namespace zepprtoptions

@@ -1,0 +1,136 @@
+#include "PageTestSupport.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTest>
+#include <cstdlib>
+
+#include "PrinterOptionsPage.h"
+
+namespace zepprtoptions::testing {
+
+void PageTest::SetUp() {
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(site)));
+  QFile::setPermissions(QString::fromStdString(site),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                            QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                            QFileDevice::ReadOther | QFileDevice::ExeOther);
+  // Qt's runtime files go where the test's own files are.
+  const std::string runtime = temporary.Sub("runtime");
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(runtime)));
+  QFile::setPermissions(QString::fromStdString(runtime),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  // A test that wants the default list's third entry sets it.
+  ::unsetenv("ZEPPrintersPath");
+}
+
+void PageTest::TearDown() {
+  dialog.reset();
+  application.reset();
+}
+
+ToolRun PageTest::RunTool(const QStringList& arguments, bool admin) {
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"ZEPUserSettingPath", "ZEPReferenceSettingPath",
+                           "ZEPSettingAdministrationMode", "ZEPPrintersPath"}) {
+    environment.remove(QString::fromLatin1(name));
+  }
+  process.setProcessEnvironment(environment);
+  QStringList all = {QStringLiteral("--settings-dir"), QString::fromStdString(user),
+                     QStringLiteral("--reference-dir"), QString::fromStdString(site)};
+  if (admin) all.append(QStringLiteral("--admin"));
+  all.append(arguments);
+  process.start(QStringLiteral(ZEPPRTADMIN_EXECUTABLE), all);
+  ToolRun run;
+  if (!process.waitForFinished(60000)) {
+    process.kill();
+    process.waitForFinished();
+    ADD_FAILURE() << "zepprtadmin " << all.join(' ').toStdString() << " did not end";
+    return run;
+  }
+  run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  run.out = process.readAllStandardOutput().toStdString();
+  run.err = process.readAllStandardError().toStdString();
+  return run;
+}
+
+std::string PageTest::Tool(const QStringList& arguments) {
+  const ToolRun run = RunTool(arguments);
+  EXPECT_EQ(run.status, 0) << "zepprtadmin " << arguments.join(' ').toStdString() << ": "
+                           << run.err;
+  return run.out;
+}
+
+std::string PageTest::AdminTool(const QStringList& arguments) {
+  const ToolRun run = RunTool(arguments, true);
+  EXPECT_EQ(run.status, 0) << "zepprtadmin --admin " << arguments.join(' ').toStdString() << ": "
+                           << run.err;
+  return run.out;
+}
+
+std::string PageTest::Get(const char* setting) {
+  std::string out = RunTool({QStringLiteral("get"), QString::fromLatin1(setting)}).out;
+  if (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+PrinterOptionsDialog& PageTest::Open(bool administration, double scale) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (scale != 1.0) {
+    ::setenv("QT_SCALE_FACTOR", QByteArray::number(scale).constData(), 1);
+  }
+  ::setenv("ZEPUserSettingPath", user.c_str(), 1);
+  ::setenv("ZEPReferenceSettingPath", site.c_str(), 1);
+  if (administration) ::setenv("ZEPSettingAdministrationMode", "1", 1);
+  application = std::make_unique<QApplication>(_argc, _argv);
+  dialog = std::make_unique<PrinterOptionsDialog>();
+  EXPECT_TRUE(dialog->load()) << dialog->page()->loadError().toStdString();
+  dialog->resize(900, 1000);
+  dialog->show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+  return *dialog;
+}
+
+void PageTest::TypeInto(QLineEdit* field, const QString& text) {
+  field->setFocus();
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(field, Qt::Key_Delete);
+  QTest::keyClicks(field, text);
+}
+
+void PageTest::Click(QAbstractButton* button) {
+  ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString() << " is disabled";
+  if (qobject_cast<QCheckBox*>(button) != nullptr) {
+    // A box stretched across its row takes a click on its text only: the
+    // keyboard toggles it wherever it is.
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    return;
+  }
+  QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QWidget* PageTest::WaitForModal() {
+  QWidget* modal = nullptr;
+  const bool opened = QTest::qWaitFor([&] {
+    modal = QApplication::activeModalWidget();
+    return modal != nullptr && modal != dialog.get() && modal->isVisible();
+  });
+  EXPECT_TRUE(opened) << "no dialog opened";
+  return modal;
+}
+
+void PageTest::Screenshot(const QString& name) {
+  QDir().mkpath(QStringLiteral(ZEPPRTOPTIONS_SCREENSHOT_DIR));
+  const QString path = QStringLiteral(ZEPPRTOPTIONS_SCREENSHOT_DIR "/") + name + ".png";
+  QApplication::processEvents();
+  EXPECT_TRUE(dialog->grab().save(path)) << "cannot write " << path.toStdString();
+}
+
+}  // namespace zepprtoptions::testing
