@@ -102,6 +102,19 @@ bool WriteAll(int descriptor, const char* data, std::size_t size) {
   return true;
 }
 
+// Renames `from` over `to`. A file server that refuses to replace a file
+// another client holds open (an SMB share does, while a reader reads the
+// old file) is asked again for about a second before the rename fails.
+bool RenameOver(const std::string& from, const std::string& to) {
+  for (int attempt = 0;; ++attempt) {
+    if (rename(from.c_str(), to.c_str()) == 0) return true;
+    const int error = errno;
+    if (attempt == 40 || (error != EACCES && error != EBUSY && error != EPERM)) return false;
+    usleep(25 * 1000);
+    errno = error;
+  }
+}
+
 // Syncs a directory, so that a rename or a new entry in it lasts.
 bool SyncDirectory(const std::string& directory) {
   const int descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -269,7 +282,7 @@ HRESULT ZEPReplaceFileWhole(const std::string& path, const std::string& bytes, u
   int error = errno;
   const bool closed = close(descriptor) == 0;
   if (written && !closed) error = errno;
-  if (!written || !closed || rename(next.c_str(), path.c_str()) != 0) {
+  if (!written || !closed || !RenameOver(next, path)) {
     if (written && closed) error = errno;
     RemoveFile(next);
     return ZEPWriteFailureOfErrno(error);

@@ -289,4 +289,29 @@ TEST_F(FaultCases, AFullDiskIsSaidAsSuch) {
   }
 }
 
+// A file server that refuses a rename over a file a reader holds open (an
+// SMB share answers EACCES then) is asked again: the publish lands.
+TEST_F(FaultCases, ARenameRefusedWhileAReaderHoldsTheLevelIsAskedAgain) {
+  const FaultCase c{"", Operation::Publish, true, false, zeptesting::kFileRename, "", "", 1, S_OK,
+                    ""};
+  for (const int refusal : {EACCES, EBUSY}) {
+    SCOPED_TRACE(refusal);
+    TemporaryDirectory root("zep-case");
+    const std::string directory = DirectoryOf(c, root.Path());
+    Prepare(c, directory);
+    FileState read;
+    HRESULT hr;
+    {
+      FileFaultScope fault(FileFaultPlan{2, refusal, zeptesting::kFileRename});
+      hr = Run(c, directory, &read);
+      EXPECT_TRUE(fault.Injected());
+      EXPECT_NE(std::string::npos, fault.InjectedCall().find(".zepsettings.new"))
+          << fault.InjectedCall();
+    }
+    EXPECT_EQ(CodeText(S_OK), CodeText(hr));
+    EXPECT_EQ(NewContent(), ReadLevelFile(directory).content);
+    EXPECT_EQ("Printers.zepsettings Printers.zepsettings.published", Joined(Entries(directory)));
+  }
+}
+
 }  // namespace
