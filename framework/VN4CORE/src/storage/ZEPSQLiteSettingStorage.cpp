@@ -290,10 +290,15 @@ struct LevelSnapshot {
 };
 
 // How often a level is read before it is judged, and the pause before the
-// third read (doubled before each next one: 20, 40, 80 ms). The second
+// third read (doubled before each next one: 20, 40, 80 ms...). The second
 // read follows at once: it drops the cached pages that a first read may
-// have been served mixed.
+// have been served mixed. A reader with a copy to serve meanwhile gives up
+// after 5 reads (0.14 s of pauses); one without (a publisher, the
+// administrator, a machine that never read the level) after 9 (2.5 s),
+// long enough for a file server whose clients cache attributes for a
+// second or two (GlusterFS's) to show the file as published.
 constexpr int kLevelReadAttempts = 5;
+constexpr int kPatientLevelReadAttempts = 9;
 constexpr int kFirstRetryPauseMilliseconds = 20;
 
 // Reads the level's file at `path` once, and its publish record first.
@@ -389,11 +394,12 @@ HRESULT ReadLevelOnce(const std::string& path, bool fresh, std::size_t recordLim
 // at most kLevelReadAttempts times. `checkBeside`: a journal or a log
 // beside the file fails the read (ZEP_E_LEVEL_CHANGED_IN_PLACE).
 HRESULT ReadWholeLevel(const std::string& path, std::size_t recordLimit, LevelSnapshot* snapshot,
-                       bool checkBeside = true, const std::set<std::string>* keysInUse = nullptr) {
+                       bool checkBeside = true, const std::set<std::string>* keysInUse = nullptr,
+                       int attempts = kPatientLevelReadAttempts) {
   HRESULT hr = S_OK;
   int pause = kFirstRetryPauseMilliseconds;
   std::string lastBytes, lastRecord;
-  for (int attempt = 0; attempt < kLevelReadAttempts; ++attempt) {
+  for (int attempt = 0; attempt < attempts; ++attempt) {
     if (attempt > 1) {
       std::this_thread::sleep_for(std::chrono::milliseconds(pause));
       pause *= 2;
@@ -453,12 +459,12 @@ struct BoundedLevelRead {
 // not end in time. *directoryThere: whether the level's directory exists
 // (looked at by the same thread, for a file that is missing).
 HRESULT ReadWholeLevelInTime(const std::string& path, const std::string& directory,
-                             std::shared_ptr<const std::set<std::string>> keysInUse,
+                             std::shared_ptr<const std::set<std::string>> keysInUse, int attempts,
                              LevelSnapshot* snapshot, bool* directoryThere) {
   const std::chrono::milliseconds bound = LevelReadTimeout();
-  auto read = [keysInUse](const std::string& file, const std::string& folder, LevelSnapshot* into,
-                          bool* there) {
-    const HRESULT hr = ReadWholeLevel(file, 0, into, true, keysInUse.get());
+  auto read = [keysInUse, attempts](const std::string& file, const std::string& folder,
+                                    LevelSnapshot* into, bool* there) {
+    const HRESULT hr = ReadWholeLevel(file, 0, into, true, keysInUse.get(), attempts);
     struct stat status;
     *there = hr != S_FALSE && hr != ZEP_E_REPOSITORY_READ
                  ? true
@@ -664,7 +670,13 @@ HRESULT ZEPSQLiteSettingStorage::ReadLevel(const std::string& directory, const s
   LevelSnapshot snapshot;
   bool directoryThere = true;
   const std::shared_ptr<const std::set<std::string>> keysInUse = KeysInUse();
-  HRESULT hr = ReadWholeLevelInTime(path, directory, keysInUse, &snapshot, &directoryThere);
+  // A copy to serve meanwhile makes the reader less patient.
+  const bool copyKept =
+      !usedCopies.empty() &&
+      ZEPProbeSettingFile(CopyPathOf(usedCopies, directory, name)) == ZEPSettingFileState::Regular;
+  HRESULT hr = ReadWholeLevelInTime(path, directory, keysInUse,
+                                    copyKept ? kLevelReadAttempts : kPatientLevelReadAttempts,
+                                    &snapshot, &directoryThere);
   if (hr == S_OK) {
     *content = std::move(snapshot.content);
     read->source = ZEPSettingLevelSource::File;
