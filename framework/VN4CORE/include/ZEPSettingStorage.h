@@ -164,12 +164,11 @@ class ZEP_VN4CORE_API ZEPSettingStorage {
   // read as a repository, is tried again with this machine's cached pages
   // of the file dropped (at once, then after 20, 40 and 80 ms: 5 reads at
   // most; 9, in about 2.5 s, when no copy of the level is kept to serve
-  // meanwhile, and for a publish's own read), before the level is judged: a file replaced while it is read
-  // through a network file system may read as a mix of two publishes, or as
-  // damaged. A fresh read that finds the same damaged bytes and the same
-  // record as the one before ends the tries: the file is what it is. The failure codes
-  // are those of Read, ZEP_E_LEVEL_NOT_WHOLE, and ZEP_E_REPOSITORY_TOO_LARGE
-  // for a file larger than ZEPSettingMaxFileBytes (refused before it is
+  // meanwhile, and for a publish's own read), before the level is judged: a file replaced while it
+  // is read through a network file system may read as a mix of two publishes, or as damaged. A
+  // fresh read that finds the same damaged bytes and the same record as the one before ends the
+  // tries: the file is what it is. The failure codes are those of Read, ZEP_E_LEVEL_NOT_WHOLE, and
+  // ZEP_E_REPOSITORY_TOO_LARGE for a file larger than ZEPSettingMaxFileBytes (refused before it is
   // read). With a `copies` directory (not empty), when the user owns it and
   // nobody else can write it (and the two directories above it let no
   // other user replace it): a file read whole is kept there as the level's
