@@ -4,10 +4,10 @@
 #include <memory>
 #include <new>
 
-#include "ZEPPrtListSettingSnapshot.h"
 #include "ZEPPrtPrintersSettingCtrl.h"
 #include "ZEPPrtSettingAccess.h"
 #include "ZEPResultCodes.h"
+#include "ZEPSettingSavepoint.h"
 #include "ZEPStringArray.h"
 
 namespace {
@@ -17,15 +17,9 @@ namespace {
 constexpr long kWholeReadEntries = 1024;
 constexpr long kReadGrowth = 16;
 
-// Bit of a written key in the mask handed to RestoreListSetting.
-constexpr unsigned KeyBit(int position) { return 1u << position; }
-
-bool SameStrings(const ZEPStringArray& a, long aSize, const ZEPStringArray& b, long bSize) {
-  if (aSize != bSize) return false;
-  for (long i = 0; i < aSize; ++i)
-    if (a.Entry(i)->Compare(*b.Entry(i)) != 1) return false;
-  return true;
-}
+// A list setting's keys after its name in the key table: the count, then
+// the two arrays.
+constexpr int kListKeys = 3;
 
 }  // namespace
 
@@ -113,63 +107,6 @@ ZEPPrtSettingAccess::ListRead ZEPPrtSettingAccess::ReadListSetting(
   return firstRead && secondRead ? ListRead::Filled : fail();
 }
 
-bool ZEPPrtSettingAccess::ReadWholeStringKey(const char* key, long expected,
-                                             ZEPPrtStoredKey& read) {
-  // One slot more than expected tells whether the key holds more; the buffer
-  // grows until a read leaves a slot unfilled, up to what a key may hold.
-  long capacity = (expected > 0 ? expected : 1) + 1;
-  for (;;) {
-    if (capacity > ZEPSettingMaxValuesPerKey) capacity = ZEPSettingMaxValuesPerKey;
-    ZEPStringArray buffer;
-    if (!buffer.AllocateFilled(capacity, "")) return false;
-    // A null entry would be skipped by the read, so the values would shift.
-    for (long i = 0; i < capacity; ++i)
-      if (!buffer.Entry(i)) return false;
-    const long filled = ReadAttr(key, buffer.Entries(), capacity);
-    if (filled < capacity || capacity == ZEPSettingMaxValuesPerKey) {
-      read.strings.Swap(buffer);
-      read.size = filled > 0 ? filled : 0;
-      read.present = filled > 0;
-      return true;
-    }
-    capacity *= 2;
-  }
-}
-
-bool ZEPPrtSettingAccess::SnapshotListSetting(char** setting, ZEPPrtListSettingSnapshot& snapshot) {
-  ZEPPrtStoredKey& count = snapshot.keys[0];
-  count.present = ReadAttr(setting[1], &count.integer, 1) == 1;
-  const long expected = count.present ? count.integer : 0;
-  return ReadWholeStringKey(setting[2], expected, snapshot.keys[1]) &&
-         ReadWholeStringKey(setting[3], expected, snapshot.keys[2]);
-}
-
-void ZEPPrtSettingAccess::RestoreListSetting(char** setting, ZEPPrtListSettingSnapshot& snapshot,
-                                             unsigned written) {
-  for (int position = 0; position < ZEPPrtListSettingSnapshot::kKeys; ++position) {
-    if (!(written & KeyBit(position))) continue;  // a refused write stored nothing
-    char* key = setting[position + 1];
-    ZEPPrtStoredKey& before = snapshot.keys[position];
-    // Dropping the value written shows what lies beneath it (an
-    // administrator's value, or none); the old value is written back only
-    // when it was the user's own, so no value of another level is copied
-    // into the user's.
-    ResetToAdminValues(&key, 1);
-    if (!before.present) continue;
-    if (position == 0) {
-      int now = 0;
-      if (ReadAttr(key, &now, 1) == 1 && now == before.integer) continue;
-      WriteAttr(key, &before.integer, 1);
-    } else {
-      ZEPPrtStoredKey now;
-      if (ReadWholeStringKey(key, before.size, now) &&
-          SameStrings(now.strings, now.size, before.strings, before.size))
-        continue;
-      WriteAttr(key, before.strings.Entries(), before.size);
-    }
-  }
-}
-
 long ZEPPrtSettingAccess::WriteListSetting(char** setting, int count,
                                            const ZEPListValZEPUnicodeString& first,
                                            const ZEPListValZEPUnicodeString& second,
@@ -180,50 +117,57 @@ long ZEPPrtSettingAccess::WriteListSetting(char** setting, int count,
   char* const firstKey = setting[2];
   char* const secondKey = setting[3];
 
-  // Without what the keys hold now, a failure could not be undone: nothing
-  // is written then.
-  ZEPPrtListSettingSnapshot snapshot;
-  if (!SnapshotListSetting(setting, snapshot)) return E_FAIL;
-  unsigned written = 0;
-  auto fail = [&]() -> long {
-    RestoreListSetting(setting, snapshot, written);
-    return E_FAIL;
-  };
+  // What the user's own layer holds for the three keys now; without it a
+  // failure could not be undone, so nothing is written then.
+  ZEPSettingSavepoint before;
+  if (SetSavepoint(setting + 1, kListKeys, &before) != S_OK) return E_FAIL;
+  // Until every key is written, any way out (a refused write, or memory
+  // running out in a framework call) puts the three keys back as the own
+  // layer held them: present or absent, and their values, whatever shows
+  // through from the levels.
+  struct UndoUnlessWhole {
+    ZEPPrtSettingAccess& access;
+    ZEPSettingSavepoint& savepoint;
+    bool whole = false;
+    ~UndoUnlessWhole() {
+      if (!whole) access.RestoreSavepoint(&savepoint);
+    }
+  } undo{*this, before};
 
   if (count == 0) {
     // An empty list: a count of 0 and one placeholder under each array key.
     // Every write is made; any refused one (a locked key, say) fails the
     // whole, which is then undone.
     int zero = 0;
-    if (WriteAttr(countKey, &zero, 1) == 1) written |= KeyBit(0);
+    bool stored = WriteAttr(countKey, &zero, 1) == 1;
     const char* placeholders[2] = {firstPlaceholder, secondPlaceholder};
     char* const keys[2] = {firstKey, secondKey};
     for (int i = 0; i < 2; ++i) {
-      ZEPUnicodeString* placeholder = new (std::nothrow) ZEPUnicodeString(placeholders[i]);
-      if (!placeholder) continue;
-      if (WriteAttr(keys[i], &placeholder, 1) == 1) written |= KeyBit(i + 1);
-      delete placeholder;
+      std::unique_ptr<ZEPUnicodeString> placeholder(new (std::nothrow)
+                                                        ZEPUnicodeString(placeholders[i]));
+      ZEPUnicodeString* entry = placeholder.get();
+      if (!entry || WriteAttr(keys[i], &entry, 1) != 1) stored = false;
     }
-    return written == (KeyBit(0) | KeyBit(1) | KeyBit(2)) ? 0 : fail();
+    undo.whole = stored;
+    return stored ? 0 : E_FAIL;
   }
 
   int storedCount = count;
-  // Refused: nothing of the setting was changed.
   if (WriteAttr(countKey, &storedCount, 1) != 1) return E_FAIL;
-  written |= KeyBit(0);
 
   // The second array is written even when the first failed, as the two
   // arrays always were; a failure of either is undone whole.
+  bool stored = false;
   {
     ZEPStringArray copies;
-    if (copies.AllocateCopies(first) && WriteAttr(firstKey, copies.Entries(), count) == 1)
-      written |= KeyBit(1);
+    stored = copies.AllocateCopies(first) && WriteAttr(firstKey, copies.Entries(), count) == 1;
   }
   {
     ZEPStringArray entries;
-    if (!entries.Allocate(count)) return fail();
+    if (!entries.Allocate(count)) return E_FAIL;
     for (int i = 0; i < count; ++i) entries.Set(i, makeSecondEntry(second, i + 1));
-    if (WriteAttr(secondKey, entries.Entries(), count) == 1) written |= KeyBit(2);
+    if (WriteAttr(secondKey, entries.Entries(), count) != 1) stored = false;
   }
-  return written == (KeyBit(0) | KeyBit(1) | KeyBit(2)) ? 0 : fail();
+  undo.whole = stored;
+  return stored ? 0 : E_FAIL;
 }

@@ -3,6 +3,7 @@
 #include <new>
 #include <string_view>
 
+#include "ZEPPrtFailOnException.h"
 #include "ZEPPrtPrintersSettingCtrl.h"
 #include "ZEPPrtPrintersSettingKeys.h"
 #include "ZEPPrtPrintersSettingTable.h"
@@ -86,70 +87,80 @@ ZEPUnicodeString* NewStoredState(const ZEPListValZEPUnicodeString& states, int i
 
 long ZEPPrtPrintersSettingCtrl::GetPrinterDirectories(ZEPListValZEPUnicodeString& directories,
                                                       ZEPListValZEPUnicodeString& states) {
-  const ZEPPrtSettingsLock lock;
-  switch (ZEPPrtSettingAccess(*this).ReadListSetting(ZEPPrtPrinterDirectoriesKeys, directories,
-                                                     states, &ReturnReadState)) {
-    case ZEPPrtSettingAccess::ListRead::Failed:
-      return E_FAIL;
-    case ZEPPrtSettingAccess::ListRead::Filled:
-      if (directories.Size() > 0 && states.Size() > 0) return 0;
-      break;  // nothing readable was stored: the defaults
-    case ZEPPrtSettingAccess::ListRead::Empty:
-      break;
-  }
+  // Memory running out in the middle of the default list too leaves both
+  // lists empty.
+  return ZEPPrtFailOnException(directories, states, [&]() -> long {
+    const ZEPPrtSettingsLock lock;
+    switch (ZEPPrtSettingAccess(*this).ReadListSetting(ZEPPrtPrinterDirectoriesKeys, directories,
+                                                       states, &ReturnReadState)) {
+      case ZEPPrtSettingAccess::ListRead::Failed:
+        return E_FAIL;
+      case ZEPPrtSettingAccess::ListRead::Filled:
+        if (directories.Size() > 0 && states.Size() > 0) return 0;
+        break;  // nothing readable was stored: the defaults
+      case ZEPPrtSettingAccess::ListRead::Empty:
+        break;
+    }
 
-  // The default list. A candidate is taken when it is not empty and differs
-  // from every candidate before it, taken or not.
-  directories.RemoveAll(1);
-  states.RemoveAll(1);
-  ZEPUnicodeString printersPath;
-  GetDefaultPrintersPath(printersPath);
-  ZEPUnicodeString referencePath;
-  GetDefaultReferenceSettingPath(referencePath);
-  ZEPUnicodeString userPath;
-  GetDefaultUserSettingPath(userPath);
-  const ZEPUnicodeString free(kFree);
-  if (referencePath.GetLengthInChar() > 0) {
-    directories.Append(referencePath);
-    states.Append(free);
-  }
-  if (userPath.GetLengthInChar() > 0 && !(userPath == referencePath)) {
-    directories.Append(userPath);
-    states.Append(free);
-  }
-  if (printersPath.GetLengthInChar() > 0 && printersPath != userPath &&
-      printersPath != referencePath) {
-    directories.Append(printersPath);
-    states.Append(free);
-  }
-  return 0;
+    // The default list. A candidate is taken when it is not empty and
+    // differs from every candidate before it, taken or not.
+    directories.RemoveAll(1);
+    states.RemoveAll(1);
+    ZEPUnicodeString printersPath;
+    GetDefaultPrintersPath(printersPath);
+    ZEPUnicodeString referencePath;
+    GetDefaultReferenceSettingPath(referencePath);
+    ZEPUnicodeString userPath;
+    GetDefaultUserSettingPath(userPath);
+    const ZEPUnicodeString free(kFree);
+    if (referencePath.GetLengthInChar() > 0) {
+      directories.Append(referencePath);
+      states.Append(free);
+    }
+    if (userPath.GetLengthInChar() > 0 && !(userPath == referencePath)) {
+      directories.Append(userPath);
+      states.Append(free);
+    }
+    if (printersPath.GetLengthInChar() > 0 && printersPath != userPath &&
+        printersPath != referencePath) {
+      directories.Append(printersPath);
+      states.Append(free);
+    }
+    return 0;
+  });
 }
 
 long ZEPPrtPrintersSettingCtrl::SetPrinterDirectories(const ZEPListValZEPUnicodeString& directories,
                                                       const ZEPListValZEPUnicodeString& states) {
-  const ZEPPrtSettingsLock lock;
-  ZEPPrtSettingAccess access(*this);
-  access.MarkVersion();
-  if (directories.Size() != states.Size()) return E_FAIL;
-  const int count = directories.Size();
-  // Every state is checked before anything is written, so a refused state
-  // never leaves new directories paired with old states.
-  for (int i = 1; i <= count; ++i)
-    if (!WrittenState(states[i])) return E_FAIL;
-  return access.WriteListSetting(ZEPPrtPrinterDirectoriesKeys, count, directories, states,
-                                 &NewStoredState, kDirectoryPlaceholder, kStatePlaceholder);
+  return ZEPPrtFailOnException([&]() -> long {
+    const ZEPPrtSettingsLock lock;
+    ZEPPrtSettingAccess access(*this);
+    access.MarkVersion();
+    if (directories.Size() != states.Size()) return E_FAIL;
+    const int count = directories.Size();
+    // Every state is checked before anything is written, so a refused state
+    // never leaves new directories paired with old states.
+    for (int i = 1; i <= count; ++i)
+      if (!WrittenState(states[i])) return E_FAIL;
+    return access.WriteListSetting(ZEPPrtPrinterDirectoriesKeys, count, directories, states,
+                                   &NewStoredState, kDirectoryPlaceholder, kStatePlaceholder);
+  });
 }
 
 long ZEPPrtPrintersSettingCtrl::SetPrinterDirectoriesLock(unsigned char lock) {
-  const ZEPPrtSettingsLock settingsLock;
-  return ZEPPrtSettingAccess(*this).LockKeys(ZEPPrtPrinterDirectoriesKeys + 1, lock);
+  return ZEPPrtFailOnException([&] {
+    const ZEPPrtSettingsLock settingsLock;
+    return ZEPPrtSettingAccess(*this).LockKeys(ZEPPrtPrinterDirectoriesKeys + 1, lock);
+  });
 }
 
 long ZEPPrtPrintersSettingCtrl::GetPrinterDirectoriesInfo(ZEPSettingInfo* info) {
-  return ZEPPrtSettingAccess(*this).DescribeSetting(
-      ZEPPrtPrinterDirectoriesKeys, info,
-      static_cast<ZEPSettingInfo::InfoFunction>(
-          &ZEPPrtPrintersSettingCtrl::GetPrinterDirectoriesInfo),
-      static_cast<ZEPSettingInfo::LockFunction>(
-          &ZEPPrtPrintersSettingCtrl::SetPrinterDirectoriesLock));
+  return ZEPPrtFailOnException([&] {
+    return ZEPPrtSettingAccess(*this).DescribeSetting(
+        ZEPPrtPrinterDirectoriesKeys, info,
+        static_cast<ZEPSettingInfo::InfoFunction>(
+            &ZEPPrtPrintersSettingCtrl::GetPrinterDirectoriesInfo),
+        static_cast<ZEPSettingInfo::LockFunction>(
+            &ZEPPrtPrintersSettingCtrl::SetPrinterDirectoriesLock));
+  });
 }

@@ -3,6 +3,7 @@
 // opaque here: stored and returned unchanged.
 #include <new>
 
+#include "ZEPPrtFailOnException.h"
 #include "ZEPPrtPrintersSettingCtrl.h"
 #include "ZEPPrtPrintersSettingKeys.h"
 #include "ZEPPrtSettingAccess.h"
@@ -20,35 +21,44 @@ ZEPUnicodeString* CopyOfEntry(const ZEPListValZEPUnicodeString& list, int index)
 
 long ZEPPrtPrintersSettingCtrl::GetPrinterGroups(ZEPListValZEPUnicodeString& names,
                                                  ZEPListValZEPUnicodeString& printers) {
-  const ZEPPrtSettingsLock lock;
-  // An empty setting reads as two empty lists; the texts are returned as
-  // stored.
-  return ZEPPrtSettingAccess(*this).ReadListSetting(ZEPPrtPrinterGroupsKeys, names, printers,
-                                                    nullptr) ==
-                 ZEPPrtSettingAccess::ListRead::Failed
-             ? E_FAIL
-             : 0;
+  return ZEPPrtFailOnException(names, printers, [&] {
+    const ZEPPrtSettingsLock lock;
+    // An empty setting reads as two empty lists; the texts are returned as
+    // stored.
+    return ZEPPrtSettingAccess(*this).ReadListSetting(ZEPPrtPrinterGroupsKeys, names, printers,
+                                                      nullptr) ==
+                   ZEPPrtSettingAccess::ListRead::Failed
+               ? E_FAIL
+               : 0;
+  });
 }
 
 long ZEPPrtPrintersSettingCtrl::SetPrinterGroups(const ZEPListValZEPUnicodeString& names,
                                                  ZEPListValZEPUnicodeString& printers) {
-  const ZEPPrtSettingsLock lock;
-  ZEPPrtSettingAccess access(*this);
-  access.MarkVersion();
-  if (names.Size() != printers.Size()) return E_FAIL;
-  // An empty setting keeps "" under both array keys.
-  return access.WriteListSetting(ZEPPrtPrinterGroupsKeys, names.Size(), names, printers,
-                                 &CopyOfEntry, "", "");
+  return ZEPPrtFailOnException([&]() -> long {
+    const ZEPPrtSettingsLock lock;
+    ZEPPrtSettingAccess access(*this);
+    access.MarkVersion();
+    if (names.Size() != printers.Size()) return E_FAIL;
+    // An empty setting keeps "" under both array keys.
+    return access.WriteListSetting(ZEPPrtPrinterGroupsKeys, names.Size(), names, printers,
+                                   &CopyOfEntry, "", "");
+  });
 }
 
 long ZEPPrtPrintersSettingCtrl::GetPrinterGroupsInfo(ZEPSettingInfo* info) {
-  return ZEPPrtSettingAccess(*this).DescribeSetting(
-      ZEPPrtPrinterGroupsKeys, info,
-      static_cast<ZEPSettingInfo::InfoFunction>(&ZEPPrtPrintersSettingCtrl::GetPrinterGroupsInfo),
-      static_cast<ZEPSettingInfo::LockFunction>(&ZEPPrtPrintersSettingCtrl::SetPrinterGroupsLock));
+  return ZEPPrtFailOnException([&] {
+    return ZEPPrtSettingAccess(*this).DescribeSetting(
+        ZEPPrtPrinterGroupsKeys, info,
+        static_cast<ZEPSettingInfo::InfoFunction>(&ZEPPrtPrintersSettingCtrl::GetPrinterGroupsInfo),
+        static_cast<ZEPSettingInfo::LockFunction>(
+            &ZEPPrtPrintersSettingCtrl::SetPrinterGroupsLock));
+  });
 }
 
 long ZEPPrtPrintersSettingCtrl::SetPrinterGroupsLock(unsigned char lock) {
-  const ZEPPrtSettingsLock settingsLock;
-  return ZEPPrtSettingAccess(*this).LockKeys(ZEPPrtPrinterGroupsKeys + 1, lock);
+  return ZEPPrtFailOnException([&] {
+    const ZEPPrtSettingsLock settingsLock;
+    return ZEPPrtSettingAccess(*this).LockKeys(ZEPPrtPrinterGroupsKeys + 1, lock);
+  });
 }

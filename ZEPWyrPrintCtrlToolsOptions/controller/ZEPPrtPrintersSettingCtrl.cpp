@@ -39,28 +39,35 @@ ZEPBaseUnknown* ZEPPrtPrintersSettingCtrl::CreateItself() { return nullptr; }
 long ZEPPrtPrintersSettingCtrl::GetTheController(const GUID& iid, ZEPBaseUnknown** out) {
   if (!out) return E_FAIL;
 
-  if (!gCreationDone.load(std::memory_order_acquire)) {
-    std::lock_guard<std::recursive_mutex> lock(gCreationMutex);
-    if (!_TheCtrl) {
-      ZEPPrtPrintersSettingCtrl* controller = new ZEPPrtPrintersSettingCtrl("Printers");
-      // Left null, so the next call tries again.
-      if (!controller) return E_OUTOFMEMORY;
-      _TheCtrl = controller;
-      const long initialized = controller->Initialize();
-      if (initialized < 0) {
-        // The instance stays; later calls answer on it without initialising.
-        gCreationDone.store(true, std::memory_order_release);
-        return E_FAIL;
+  // The framework's object model and repository report exhausted memory by
+  // throwing std::bad_alloc; the request answers 0x8007000E then, as for the
+  // instance's own allocation.
+  try {
+    if (!gCreationDone.load(std::memory_order_acquire)) {
+      std::lock_guard<std::recursive_mutex> lock(gCreationMutex);
+      if (!_TheCtrl) {
+        // Left null when the instance cannot be made, so the next call tries
+        // again.
+        ZEPPrtPrintersSettingCtrl* controller = new ZEPPrtPrintersSettingCtrl("Printers");
+        if (!controller) return E_OUTOFMEMORY;
+        _TheCtrl = controller;
+        // From here on the instance stays, however this call ends; later
+        // calls answer on it without initialising.
+        struct MarkCreationDone {
+          ~MarkCreationDone() { gCreationDone.store(true, std::memory_order_release); }
+        } done;
+        if (controller->Initialize() < 0) return E_FAIL;
+        controller->Commit(0);
       }
-      controller->Commit(0);
-      gCreationDone.store(true, std::memory_order_release);
     }
-  }
 
-  // The list head never changes after load, so once set this stores nothing
-  // and concurrent callers only read the member.
-  if (_TheCtrl->_ParamMapList != ZEPPrtParamMapList) _TheCtrl->_ParamMapList = ZEPPrtParamMapList;
-  return _TheCtrl->QueryInterface(iid, reinterpret_cast<void**>(out));
+    // The list head never changes after load, so once set this stores
+    // nothing and concurrent callers only read the member.
+    if (_TheCtrl->_ParamMapList != ZEPPrtParamMapList) _TheCtrl->_ParamMapList = ZEPPrtParamMapList;
+    return _TheCtrl->QueryInterface(iid, reinterpret_cast<void**>(out));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
 }
 
 long ZEPPrtPrintersSettingCtrl::Initialize() {

@@ -20,9 +20,8 @@
 #include "ZEPSettingInfo.h"
 #include "ZEPUnicodeString.h"
 
+class ZEPSettingSavepoint;
 class ZEPStringArray;
-struct ZEPPrtListSettingSnapshot;
-struct ZEPPrtStoredKey;
 
 class ZEPPrtSettingAccess {
  public:
@@ -55,8 +54,9 @@ class ZEPPrtSettingAccess {
   // Writes `count` entries: the count, then copies of `first` and the
   // entries `makeSecondEntry` makes of `second`; for a count of 0, the count
   // and one placeholder under each array key. 0 when every write was
-  // stored; otherwise 0x80004005, and every key written is put back as it
-  // was (a refused count write stores nothing and stops at once).
+  // stored; otherwise 0x80004005, and the three keys hold again what the
+  // user's own layer held for them (a savepoint of the base class), also
+  // when a framework call throws.
   long WriteListSetting(char** setting, int count, const ZEPListValZEPUnicodeString& first,
                         const ZEPListValZEPUnicodeString& second, EntryFunction makeSecondEntry,
                         const char* firstPlaceholder, const char* secondPlaceholder);
@@ -72,15 +72,6 @@ class ZEPPrtSettingAccess {
   // returned as `returnSecond` makes them, or as stored when it is null.
   ListRead ReadListSetting(char** setting, ZEPListValZEPUnicodeString& first,
                            ZEPListValZEPUnicodeString& second, ReturnFunction returnSecond);
-  // Reads every string `key` holds (`expected` of them, or more) into
-  // `read`; false when memory ran out.
-  bool ReadWholeStringKey(const char* key, long expected, ZEPPrtStoredKey& read);
-  // What the list setting's keys hold now; false when that cannot be read
-  // whole for lack of memory.
-  bool SnapshotListSetting(char** setting, ZEPPrtListSettingSnapshot& snapshot);
-  // Puts back the keys in `written` (bit 0 the count, bits 1 and 2 the
-  // arrays) as `snapshot` holds them.
-  void RestoreListSetting(char** setting, ZEPPrtListSettingSnapshot& snapshot, unsigned written);
 
   // The one-string settings (new printer directory, driver configuration
   // path), given by their key-table entry: the name, then the key.
@@ -123,8 +114,11 @@ class ZEPPrtSettingAccess {
   long GetInfo(const char* key, ZEPSettingInfo* info, int flags) {
     return _controller.GetInfo(key, info, flags);
   }
-  HRESULT ResetToAdminValues(char** names, int count) {
-    return _controller.ResetToAdminValues(names, count);
+  HRESULT SetSavepoint(char** keys, int count, ZEPSettingSavepoint* savepoint) {
+    return _controller.SetSavepoint(keys, count, savepoint);
+  }
+  HRESULT RestoreSavepoint(ZEPSettingSavepoint* savepoint) {
+    return _controller.RestoreSavepoint(savepoint);
   }
 
   ZEPPrtPrintersSettingCtrl& _controller;

@@ -8,11 +8,11 @@
 // a list half written. The list settings' getters, setters and locks, and
 // Commit, Rollback, ResetToAdminValues and SaveRepository, each hold this
 // lock for all their calls, so that every list is read, written and saved
-// whole. It is recursive: a failed list write puts its keys back through
-// ResetToAdminValues while it holds the lock. It is the framework's lock of
-// the repository (ZEPSettingGroupLock), so that a client editing a list
-// through several of the controller's operations (the automation library's
-// "add one directory") holds the same lock from its read to its write.
+// whole. It is recursive, so that an operation holding it may call another
+// that takes it. It is the framework's lock of the repository
+// (ZEPSettingGroupLock), so that a client editing a list through several of
+// the controller's operations (the automation library's "add one
+// directory") holds the same lock from its read to its write.
 #ifndef ZEPPrtSettingsLock_h
 #define ZEPPrtSettingsLock_h
 

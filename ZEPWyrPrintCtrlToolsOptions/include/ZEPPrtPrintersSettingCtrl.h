@@ -13,6 +13,12 @@
 // Defaults are references to environment variables ("${ZEPUserSettingPath}")
 // and are never expanded here.
 //
+// No operation throws. Memory running out in a framework call (strings,
+// lists, the repository) fails a setting operation with 0x80004005, like its
+// other failures: a list getter then hands out two empty lists, and a list
+// setter leaves the stored list as it was. GetTheController answers
+// 0x8007000E then.
+//
 // Threads: the first creation is safe when several threads ask at once. Each
 // list setting's getter, setter and lock, and Commit, Rollback,
 // ResetToAdminValues and SaveRepository, hold one lock of the controller's

@@ -1,6 +1,7 @@
 #include "ZEPPrtPrintersSettingCtrlExt.h"
 
 #include <atomic>
+#include <exception>
 
 #include "ZEPISysSettingController.h"
 #include "ZEPPrtPrintersSettingCtrl.h"
@@ -37,8 +38,14 @@ int ZEPPrtPrintersSettingCtrlExt::IsAKindOf(const char* className) const {
 HRESULT ZEPPrtPrintersSettingCtrlExt::CreateInstance(void** ppv) {
   if (!ppv) return E_FAIL;
   ZEPBaseUnknown* controller = nullptr;
-  const long got =
-      ZEPPrtPrintersSettingCtrl::GetTheController(IID_ZEPISysSettingController, &controller);
+  long got = E_FAIL;
+  // Memory running out in a framework call is one more way of getting no
+  // instance.
+  try {
+    got = ZEPPrtPrintersSettingCtrl::GetTheController(IID_ZEPISysSettingController, &controller);
+  } catch (const std::exception&) {
+    return E_FAIL;
+  }
   // The caller learns only that no instance could be had.
   if (got != 0 || !controller) return E_FAIL;
   *ppv = controller;

@@ -81,13 +81,10 @@ void ApplyProgramOptions(const ProgramOptions& options) {
     ::setenv(zepprtadmin::kReferenceSettingPathVariable,
              options.referenceDirectories.join(QLatin1Char(':')).toLocal8Bit().constData(), 1);
   }
+  // Without --settings-dir, ZEPUserSettingPath stays as the user left it:
+  // the framework names the settings directory for every client, and the
+  // component's defaults follow whether the variable is set.
   if (options.administration) ::setenv(zepprtadmin::kAdministrationModeVariable, "1", 1);
-  const char* userPath = std::getenv(zepprtadmin::kUserSettingPathVariable);
-  if (userPath == nullptr || *userPath == '\0') {
-    if (const auto directory = zepprtadmin::DefaultSettingsDirectory()) {
-      ::setenv(zepprtadmin::kUserSettingPathVariable, directory->c_str(), 1);
-    }
-  }
 }
 
 }  // namespace zepprtoptions

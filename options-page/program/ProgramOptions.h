@@ -22,8 +22,9 @@ bool ParseProgramOptions(const QStringList& arguments, ProgramOptions& options, 
 
 // Sets ZEPUserSettingPath, ZEPReferenceSettingPath and
 // ZEPSettingAdministrationMode from the options (an option wins over its
-// variable), then, when no settings directory is named, the tool's default
-// one ($XDG_CONFIG_HOME/zep, else ~/.config/zep).
+// variable). Without --settings-dir the framework names the settings
+// directory, as for every client ($XDG_CONFIG_HOME/zep, else
+// ~/.config/zep).
 void ApplyProgramOptions(const ProgramOptions& options);
 
 }  // namespace zepprtoptions

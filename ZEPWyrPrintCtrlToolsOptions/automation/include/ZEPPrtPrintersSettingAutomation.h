@@ -15,10 +15,14 @@
 //     automation->Release();
 //   }
 //
-// Every operation works on the controller's native interface
-// ZEPIPrtPrintersSettingAtt and its repository, each call anew: nothing is
-// cached between calls. What the operations answer beyond the interface's own
-// comments:
+// Every operation answers what the controller's native interface
+// ZEPIPrtPrintersSettingAtt and its repository hold at the time of the call.
+// A list an adaptor read is taken again, without reading it, while the
+// repository's change count says the native getter would answer the same,
+// so that a walk over a list (the list, then a query for each item) reads it
+// once; the default directories of an empty list, built from the
+// environment, are read anew every time. What the operations answer beyond
+// the interface's own comments:
 // - Null out pointers: E_POINTER. Item positions outside 1..count, unknown
 //   setting names, names not in the list, safe arrays of different sizes or
 //   holding non-string variants, protection states other than 0 and 1 (or

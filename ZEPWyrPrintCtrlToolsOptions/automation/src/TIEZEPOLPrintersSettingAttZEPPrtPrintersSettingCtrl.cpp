@@ -9,6 +9,7 @@
 #include "TIEZEPOLPrintersSettingAttZEPPrtPrintersSettingCtrl.h"
 
 #include "ZEPOLPrintersSettingAtt.h"
+#include "ZEPPrtListReadCache.h"
 #include "ZEPPrtPrintersSettingAutomation.h"
 #include "ZEPPrtPrintersSettingAutomationOperationList.h"
 #include "ZEPPrtPrintersSettingAutomationOperations.h"
@@ -42,14 +43,18 @@ class TIEZEPOLPrintersSettingAttZEPPrtPrintersSettingCtrl final
   }
 
   // Each operation hands its arguments to the work of the same name.
-#define ZEP_PRT_AUTOMATION_FORWARD_OPERATION(name, parameters, arguments)          \
-  HRESULT name parameters override {                                               \
-    return ForwardTo([&](ZEPPrtPrintersSettingCtrl* controller) {                  \
-      return ZEPPrtPrintersSettingAutomationOperations(controller).name arguments; \
-    });                                                                            \
+#define ZEP_PRT_AUTOMATION_FORWARD_OPERATION(name, parameters, arguments)                   \
+  HRESULT name parameters override {                                                        \
+    return ForwardTo([&](ZEPPrtPrintersSettingCtrl* controller) {                           \
+      return ZEPPrtPrintersSettingAutomationOperations(controller, &_lists).name arguments; \
+    });                                                                                     \
   }
   ZEP_PRT_AUTOMATION_OPERATIONS(ZEP_PRT_AUTOMATION_FORWARD_OPERATION)
 #undef ZEP_PRT_AUTOMATION_FORWARD_OPERATION
+
+ private:
+  // The list reads this adaptor's operations share.
+  ZEPPrtListReadCache _lists;
 };
 
 }  // namespace

@@ -58,16 +58,15 @@ HRESULT ZEPPrtPrintersSettingAutomationOperations::GetPrinterDirectoryStateAt(st
     return E_POINTER;
   }
   *state = 0;
-  ZEPListValZEPUnicodeString directories;
-  ZEPListValZEPUnicodeString states;
-  const HRESULT read = ReadLists(kDirectories, directories, states);
+  std::shared_ptr<const ZEPPrtListRead> lists;
+  const HRESULT read = ReadListsKept(kDirectories, lists);
   if (read < 0) {
     return read;
   }
-  if (index < 1 || index > states.Size()) {
+  if (index < 1 || index > lists->second.Size()) {
     return E_INVALIDARG;
   }
-  return StateNumberOf(states[index], state);
+  return StateNumberOf(lists->second[index], state);
 }
 
 HRESULT ZEPPrtPrintersSettingAutomationOperations::FindPrinterDirectory(BSTR directory,
@@ -85,17 +84,18 @@ HRESULT ZEPPrtPrintersSettingAutomationOperations::GetPrinterDirectoryState(BSTR
     return E_POINTER;
   }
   *state = 0;
-  ZEPListValZEPUnicodeString directories;
-  ZEPListValZEPUnicodeString states;
-  const HRESULT read = ReadLists(kDirectories, directories, states);
+  // A walk over the list asks this for every item: the list it read is
+  // taken again while nothing changed.
+  std::shared_ptr<const ZEPPrtListRead> lists;
+  const HRESULT read = ReadListsKept(kDirectories, lists);
   if (read < 0) {
     return read;
   }
-  const int position = PositionOf(directories, ZEPPrtTextOf(directory));
+  const int position = lists->PositionOf(ZEPPrtTextOf(directory));
   if (position == 0) {
     return E_INVALIDARG;
   }
-  return StateNumberOf(states[position], state);
+  return StateNumberOf(lists->second[position], state);
 }
 
 HRESULT ZEPPrtPrintersSettingAutomationOperations::get_PrinterDirectoryStates(SAFEARRAY** states) {

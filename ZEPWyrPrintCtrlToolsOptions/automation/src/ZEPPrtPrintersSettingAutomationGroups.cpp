@@ -63,17 +63,18 @@ HRESULT ZEPPrtPrintersSettingAutomationOperations::GetPrinterGroupPrinterCount(
     return E_POINTER;
   }
   *count = 0;
-  ZEPListValZEPUnicodeString names;
-  ZEPListValZEPUnicodeString printers;
-  const HRESULT read = ReadLists(kGroups, names, printers);
+  // A walk over the groups asks this for every group: the lists it read are
+  // taken again while nothing changed.
+  std::shared_ptr<const ZEPPrtListRead> lists;
+  const HRESULT read = ReadListsKept(kGroups, lists);
   if (read < 0) {
     return read;
   }
-  const int position = PositionOf(names, ZEPPrtTextOf(groupName));
+  const int position = lists->PositionOf(ZEPPrtTextOf(groupName));
   if (position == 0) {
     return E_INVALIDARG;
   }
-  *count = ZEPPrtCountPrinters(printers[position]);
+  *count = ZEPPrtCountPrinters(lists->second[position]);
   return S_OK;
 }
 

@@ -5,14 +5,15 @@
 
 #include "ZEPPrtAutomationValues.h"
 #include "ZEPPrtInterfaceReference.h"
+#include "ZEPPrtPrintersSettingTable.h"
 #include "ZEPPrtProtectionState.h"
 #include "ZEPPrtSettingInfoText.h"
 #include "ZEPSettingRepository.h"
 #include "ZEPSysParamMap.h"
 
 ZEPPrtPrintersSettingAutomationOperations::ZEPPrtPrintersSettingAutomationOperations(
-    ZEPBaseUnknown* controller)
-    : _controller(controller) {}
+    ZEPBaseUnknown* controller, ZEPPrtListReadCache* lists)
+    : _controller(controller), _lists(lists) {}
 
 ZEPSysSettingController* ZEPPrtPrintersSettingAutomationOperations::SettingController() const {
   if (_controller->IsAKindOf("ZEPSysSettingController") == 0) {
@@ -66,20 +67,46 @@ HRESULT ZEPPrtPrintersSettingAutomationOperations::ReadLists(ListGetter getter,
   return (native.Get()->*getter)(first, second);
 }
 
+HRESULT ZEPPrtPrintersSettingAutomationOperations::ReadListsKept(
+    ListGetter getter, std::shared_ptr<const ZEPPrtListRead>& read) {
+  const ZEPSysSettingController* controller = SettingController();
+  const bool counted = _lists != nullptr && controller != nullptr;
+  // Taken before the read: a change during it makes the next look miss.
+  const unsigned long long changeCount = counted ? controller->GetChangeCount() : 0;
+  if (counted) {
+    read = _lists->Find(getter, changeCount);
+    if (read) return read->result;
+  }
+  ZEPPrtInterfaceReference<ZEPIPrtPrintersSettingAtt> native;
+  const HRESULT queried = native.Query(_controller, IID_ZEPIPrtPrintersSettingAtt);
+  if (queried < 0) {
+    return queried;
+  }
+  auto made = std::make_shared<ZEPPrtListRead>();
+  made->result = (native.Get()->*getter)(made->first, made->second);
+  // The default directories of an empty list come from the environment,
+  // which no change count follows: they are read anew every time.
+  const bool fromEnvironment =
+      getter == &ZEPIPrtPrintersSettingAtt::GetPrinterDirectories && made->result >= 0 &&
+      HoldsAnEmptyList(ZEPPrtSetting(ZEPPrtSettingId::PrinterDirectories).name);
+  if (counted && !fromEnvironment) _lists->Keep(getter, changeCount, made);
+  read = std::move(made);
+  return read->result;
+}
+
 HRESULT ZEPPrtPrintersSettingAutomationOperations::ListAsArray(ListGetter getter, bool second,
                                                                SAFEARRAY** out) {
   if (out == nullptr) {
     return E_POINTER;
   }
   *out = nullptr;
-  ZEPListValZEPUnicodeString firstList;
-  ZEPListValZEPUnicodeString secondList;
-  const HRESULT read = ReadLists(getter, firstList, secondList);
+  std::shared_ptr<const ZEPPrtListRead> lists;
+  const HRESULT read = ReadListsKept(getter, lists);
   if (read < 0) {
     return read;
   }
   ZEPPrtOwnedSafeArray array;
-  const HRESULT made = array.Assign(second ? secondList : firstList);
+  const HRESULT made = array.Assign(second ? lists->second : lists->first);
   if (made < 0) {
     return made;
   }
@@ -93,13 +120,12 @@ HRESULT ZEPPrtPrintersSettingAutomationOperations::ListCount(ListGetter getter,
     return E_POINTER;
   }
   *count = 0;
-  ZEPListValZEPUnicodeString firstList;
-  ZEPListValZEPUnicodeString secondList;
-  const HRESULT read = ReadLists(getter, firstList, secondList);
+  std::shared_ptr<const ZEPPrtListRead> lists;
+  const HRESULT read = ReadListsKept(getter, lists);
   if (read < 0) {
     return read;
   }
-  *count = firstList.Size();
+  *count = lists->first.Size();
   return S_OK;
 }
 
@@ -109,13 +135,12 @@ HRESULT ZEPPrtPrintersSettingAutomationOperations::ListEntry(ListGetter getter, 
     return E_POINTER;
   }
   *out = nullptr;
-  ZEPListValZEPUnicodeString firstList;
-  ZEPListValZEPUnicodeString secondList;
-  const HRESULT read = ReadLists(getter, firstList, secondList);
+  std::shared_ptr<const ZEPPrtListRead> lists;
+  const HRESULT read = ReadListsKept(getter, lists);
   if (read < 0) {
     return read;
   }
-  const ZEPListValZEPUnicodeString& list = second ? secondList : firstList;
+  const ZEPListValZEPUnicodeString& list = second ? lists->second : lists->first;
   if (index < 1 || index > list.Size()) {
     return E_INVALIDARG;
   }
@@ -134,19 +159,12 @@ HRESULT ZEPPrtPrintersSettingAutomationOperations::FindInList(ListGetter getter,
     return E_POINTER;
   }
   *index = 0;
-  ZEPListValZEPUnicodeString firstList;
-  ZEPListValZEPUnicodeString secondList;
-  const HRESULT read = ReadLists(getter, firstList, secondList);
+  std::shared_ptr<const ZEPPrtListRead> lists;
+  const HRESULT read = ReadListsKept(getter, lists);
   if (read < 0) {
     return read;
   }
-  const ZEPUnicodeString wanted = ZEPPrtTextOf(text);
-  for (int i = 1; i <= firstList.Size(); ++i) {
-    if (firstList[i] == wanted) {
-      *index = i;
-      break;
-    }
-  }
+  *index = lists->PositionOf(ZEPPrtTextOf(text));
   return S_OK;
 }
 

@@ -5,18 +5,23 @@
 // for its native interface ZEPIPrtPrintersSettingAtt (or
 // ZEPISysSettingController) anew, converts between automation values and the
 // framework's strings and lists, and hands out its out values only once
-// everything has succeeded: on failure they are null or 0. Operations may
+// everything has succeeded: on failure they are null or 0. The operations
+// that read a list and hand out what it holds (its array, its size, an item,
+// a search) take it from the adaptor's cache while the repository's change
+// count says the getter would answer the same (ZEPPrtListReadCache.h). Operations may
 // throw std::bad_alloc from list and string copies; the adaptor's exception
 // barrier turns that into E_OUTOFMEMORY.
 #ifndef ZEPPrtPrintersSettingAutomationOperations_h
 #define ZEPPrtPrintersSettingAutomationOperations_h
 
 #include <cstdint>
+#include <memory>
 
 #include "ZEPAutomationTypes.h"
 #include "ZEPBaseUnknown.h"
 #include "ZEPIPrtPrintersSettingAtt.h"
 #include "ZEPListValZEPUnicodeString.h"
+#include "ZEPPrtListReadCache.h"
 #include "ZEPPrtPrintersSettingAutomationOperationList.h"
 #include "ZEPSettingGroupLock.h"
 #include "ZEPSettingInfo.h"
@@ -25,7 +30,8 @@
 
 class ZEPPrtPrintersSettingAutomationOperations {
  public:
-  explicit ZEPPrtPrintersSettingAutomationOperations(ZEPBaseUnknown* controller);
+  // `lists` is the adaptor's cache of list reads; null reads every list anew.
+  ZEPPrtPrintersSettingAutomationOperations(ZEPBaseUnknown* controller, ZEPPrtListReadCache* lists);
 
   // One member per operation of the interface, with the interface's
   // parameters.
@@ -44,6 +50,9 @@ class ZEPPrtPrintersSettingAutomationOperations {
   // Reads a list setting through the native interface.
   HRESULT ReadLists(ListGetter getter, ZEPListValZEPUnicodeString& first,
                     ZEPListValZEPUnicodeString& second);
+  // What the native getter answers now, from the cache when it would answer
+  // the same: its result; `read` holds it and its lists (empty on failure).
+  HRESULT ReadListsKept(ListGetter getter, std::shared_ptr<const ZEPPrtListRead>& read);
   // One of a list setting's lists as a safe array.
   HRESULT ListAsArray(ListGetter getter, bool second, SAFEARRAY** out);
   // The size of a list setting.
@@ -86,6 +95,7 @@ class ZEPPrtPrintersSettingAutomationOperations {
   ZEPSettingGroupLock EditLock() const;
 
   ZEPBaseUnknown* _controller;
+  ZEPPrtListReadCache* _lists;
 };
 
 #endif

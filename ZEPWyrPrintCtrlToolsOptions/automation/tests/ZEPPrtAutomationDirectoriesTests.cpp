@@ -108,6 +108,55 @@ TEST_F(AutomationDirectoriesTest, AnEmptyListGivesTheDefaultList) {
             (std::vector<std::string>{"${ZEPReferenceSettingPath}", "${ZEPUserSettingPath}"}));
 }
 
+// A query for an item answers from the list as it is at the time of the
+// query, whatever changed it since the last read: a write through the
+// native interface, a reset, a rollback, or (for the default entries) the
+// environment.
+TEST_F(AutomationDirectoriesTest, EveryQueryAnswersTheListAsItIsNow) {
+  StoreDirectories(Automation());
+  String umlauts(kUmlauts);
+  String added("/srv/neu");
+  auto stateOf = [&](String& directory) {
+    std::int32_t state = -1;
+    const HRESULT result = Automation()->GetPrinterDirectoryState(directory.Ref(), &state);
+    return result == S_OK ? state : -static_cast<std::int32_t>(result == E_INVALIDARG);
+  };
+  Array read;
+  ASSERT_EQ(Automation()->get_PrinterDirectories(read.Out()), S_OK);
+  EXPECT_EQ(1, stateOf(umlauts));
+  EXPECT_EQ(-1, stateOf(added));
+
+  // Written through the native interface.
+  ASSERT_EQ(
+      Native()->SetPrinterDirectories(ListOf({"/srv/neu", kUmlauts}), ListOf({"Protect", "Free"})),
+      0);
+  EXPECT_EQ(1, stateOf(added));
+  EXPECT_EQ(0, stateOf(umlauts));
+  std::int32_t count = 0;
+  EXPECT_EQ(Automation()->get_PrinterDirectoryCount(&count), S_OK);
+  EXPECT_EQ(2, count);
+  // Back to the last commit.
+  ASSERT_EQ(Automation()->Commit(0), S_OK);
+  ASSERT_EQ(Native()->SetPrinterDirectories(ListOf({kChinese}), ListOf({"Protect"})), 0);
+  String chinese(kChinese);
+  EXPECT_EQ(1, stateOf(chinese));
+  ASSERT_EQ(Automation()->Rollback(), S_OK);
+  EXPECT_EQ(-1, stateOf(chinese));
+  EXPECT_EQ(1, stateOf(added));
+
+  // Stored empty, the list reads as the default entries, which follow the
+  // environment at each query.
+  Array none(std::vector<std::string>{});
+  ASSERT_EQ(Automation()->SetPrinterDirectories(none.Get(), none.Get()), S_OK);
+  String printersPath("${ZEPPrintersPath}");
+  zeptesting::SetEnvironment("ZEPPrintersPath", nullptr);
+  EXPECT_EQ(-1, stateOf(printersPath));
+  zeptesting::SetEnvironment("ZEPPrintersPath", "/opt/printers");
+  EXPECT_EQ(0, stateOf(printersPath));
+  zeptesting::SetEnvironment("ZEPPrintersPath", nullptr);
+  EXPECT_EQ(-1, stateOf(printersPath));
+}
+
 // Adding a directory where the list holds no entry of its own: the result
 // holds the added directory alone, never the default entries the list reads
 // back as. A list that holds the default entries as its own values keeps

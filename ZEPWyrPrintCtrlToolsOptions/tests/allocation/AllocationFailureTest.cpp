@@ -10,6 +10,8 @@
 #include "ZEPISysSettingController.h"
 #include "ZEPPrtPrintersSettingTies.h"
 #include "ZEPTestingAllocationFailure.h"
+#include "ZEPTestingEnvironment.h"
+#include "ZEPTestingTemporaryDirectory.h"
 #include "ZEPTie.h"
 
 namespace prttest {
@@ -166,6 +168,38 @@ TEST_P(PrtCreationUnderFailure, GivesAnAllowedResultAndTheNextRequestSucceeds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PrtNth, PrtCreationUnderFailure, ::testing::Range(1L, kCreationSweep + 1));
+
+// Memory running out for every form of allocation during the first creation,
+// over the real repository: each request answers a code (never an
+// exception), 0x8007000E only while no controller could be made, and once
+// one completes undisturbed the controller answers.
+TEST(PrtCreationUnderExhaustion, EveryRequestAnswersACodeUntilTheControllerIsMade) {
+  const zeptesting::TemporaryDirectory directory("prtcreation");
+  const zeptesting::ScopedSettingsEnvironment environment(directory.Path());
+  for (long allowed = 0;; ++allowed) {
+    ASSERT_LT(allowed, 100000) << "the creation never ran through";
+    SCOPED_TRACE("allowed allocations: " + std::to_string(allowed));
+    IUnknown* settings = nullptr;
+    long result = 0;
+    bool failed = false;
+    {
+      zeptesting::ScopedExhaustedMemory exhausted(allowed);
+      result = ZEPPrtPrintersSettingCtrl::GetTheController(
+          IID_ZEPIPrtPrintersSettingAtt, reinterpret_cast<ZEPBaseUnknown**>(&settings));
+      failed = exhausted.Failed();
+    }
+    if (settings) settings->Release();
+    // An empty repository fails the first initialisation by design.
+    EXPECT_TRUE(result == 0 || result == kFail || result == static_cast<long>(E_OUTOFMEMORY) ||
+                result == static_cast<long>(E_NOINTERFACE))
+        << std::hex << result;
+    if (!failed) break;
+  }
+  IUnknown* settings = nullptr;
+  ASSERT_EQ(0, ZEPPrtPrintersSettingCtrl::GetTheController(
+                   IID_ZEPIPrtPrintersSettingAtt, reinterpret_cast<ZEPBaseUnknown**>(&settings)));
+  settings->Release();
+}
 
 TEST(PrtCreateInstanceUnderFailure, ControllerOutOfMemoryGivesFailAndLeavesTheOutPointer) {
   InstallScriptedRepository();
@@ -404,8 +438,11 @@ const SweepCase kSweepCases[] = {
        long result = 0;
        const bool injected = UnderFault(nth, [&] { result = s->SetNewPrinterDirectory(value); });
        EXPECT_EQ(injected ? kFail : 0, result);
+       // Nothing was stored before: a failed write stores nothing.
        if (result == 0) {
          EXPECT_EQ(Strings{"/n"}, r.Strings("AddPrintersDir"));
+       } else {
+         EXPECT_EQ(std::nullopt, r.Strings("AddPrintersDir"));
        }
        return injected;
      }},
@@ -447,8 +484,11 @@ const SweepCase kSweepCases[] = {
        const bool injected =
            UnderFault(nth, [&] { result = s->SetDriverConfigurationPath(value); });
        EXPECT_EQ(injected ? kFail : 0, result);
+       // Nothing was stored before: a failed write stores nothing.
        if (result == 0) {
          EXPECT_EQ(Strings{"/d"}, r.Strings("DriverCfgPath"));
+       } else {
+         EXPECT_EQ(std::nullopt, r.Strings("DriverCfgPath"));
        }
        return injected;
      }},

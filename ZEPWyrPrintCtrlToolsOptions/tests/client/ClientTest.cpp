@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ZEPDictionary.h"
 #include "ZEPIPrtPrintersSettingAtt.h"
+#include "ZEPISysSettingController.h"
 #include "ZEPTestingEnvironment.h"
 #include "ZEPTestingTemporaryDirectory.h"
 
@@ -123,6 +125,36 @@ TEST_F(PrtClientTest, ReadsWritesLocksAndDescribesEverySetting) {
     EXPECT_EQ(0, (settings->*s.lock)(0));
   }
   EXPECT_EQ(0u, settings->Release());
+}
+
+// With ZEPUserSettingPath unset, the user's settings live in the user's
+// configuration directory, as for every other client of the stand-in: a
+// change is saved there, not lost at the save. The component still sees the
+// variable unset: its driver configuration path has no default.
+TEST(PrtClientWithoutSettingsVariable, SavesInTheUsersConfigurationDirectory) {
+  const zeptesting::TemporaryDirectory temporary("prtclient-config");
+  const std::string config = temporary.Sub("config");
+  const zeptesting::ScopedSettingsEnvironment settingsEnvironment(std::nullopt);
+  const zeptesting::ScopedEnvironment desktop(
+      {{"XDG_CONFIG_HOME", config}, {"HOME", temporary.Sub("home")}});
+
+  IUnknown* unknown = nullptr;
+  EXPECT_EQ(static_cast<long>(E_FAIL), GetTheController(IID_ZEPIPrtPrintersSettingAtt, &unknown));
+  ASSERT_EQ(0, GetTheController(IID_ZEPIPrtPrintersSettingAtt, &unknown));
+  auto* settings = static_cast<ZEPIPrtPrintersSettingAtt*>(unknown);
+  IUnknown* system = nullptr;
+  ASSERT_EQ(0, GetTheController(IID_ZEPISysSettingController, &system));
+
+  ZEPListValZEPUnicodeString printers = List({"lp7"});
+  ASSERT_EQ(0, settings->SetPrinterGroups(List({"fromclient"}), printers));
+  EXPECT_EQ(S_OK, static_cast<ZEPISysSettingController*>(static_cast<void*>(system))->Commit(1));
+  EXPECT_TRUE(std::filesystem::exists(config + "/zep/Printers.zepsettings"));
+
+  ZEPUnicodeString driverPath;
+  EXPECT_EQ(static_cast<long>(E_FAIL), settings->GetDriverConfigurationPath(driverPath));
+  EXPECT_STREQ("", driverPath.ConvertToChar());
+  system->Release();
+  settings->Release();
 }
 
 }  // namespace

@@ -3,7 +3,13 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "ZEPIPrtPrintersSettingAtt.h"
 #include "ZEPPrtDumpTestEnvironment.h"
+#include "ZEPSettingRepository.h"
+#include "ZEPTestingScriptedRepository.h"
 #include "ZEPTie.h"
 
 namespace zepprtdump {
@@ -32,6 +38,41 @@ TEST(DumpWithAutomationLibrary, AnswersNoInterfaceBeforeLoadingAndWalksAfter) {
   EXPECT_EQ(controller->Dump(arguments, 1), 0);
   // The walk gave its interface back: its adaptor is gone again.
   EXPECT_EQ(ZEPTieLiveAdaptorCount(), adaptorsBefore);
+}
+
+// A walk reads each list once, however long it is: the query for each item
+// finds it in the list the walk read instead of reading the list again.
+TEST(DumpWithAutomationLibrary, ReadsEachListOncePerWalkWhateverItsLength) {
+  ZEPPrtPrintersSettingCtrl* controller =
+      MakeControllerWithStoredSettings(RepositoryKind::Scripted);
+  ASSERT_NE(controller, nullptr);
+  auto repository = std::static_pointer_cast<zeptesting::ScriptedRepository>(
+      ZEPAcquireSettingRepository("Printers"));
+  ASSERT_NE(dlopen(kAutomationLibrary, RTLD_NOW), nullptr) << dlerror();
+
+  for (const int entries : {2, 3, 50}) {
+    SCOPED_TRACE(std::to_string(entries) + " entries");
+    ZEPListValZEPUnicodeString directories, states, names, printers;
+    for (int i = 0; i < entries; ++i) {
+      const std::string n = std::to_string(i);
+      directories.Append(ZEPUnicodeString(("/srv/printers/" + n).c_str()));
+      states.Append(ZEPUnicodeString(i % 2 ? "Protect" : "Free"));
+      names.Append(ZEPUnicodeString(("group " + n).c_str()));
+      printers.Append(ZEPUnicodeString(("p" + n + ", q" + n).c_str()));
+    }
+    ASSERT_EQ(controller->SetPrinterDirectories(directories, states), 0);
+    ASSERT_EQ(controller->SetPrinterGroups(names, printers), 0);
+    repository->ClearCalls();
+    EXPECT_EQ(controller->Dump(nullptr, 0), 0);
+    long directoryReads = 0;
+    long groupReads = 0;
+    for (const auto& call : repository->Calls(zeptesting::RepositoryOperation::ReadStrings)) {
+      if (call.key == "PrintersDirs") ++directoryReads;
+      if (call.key == "PrintersGroupsNames") ++groupReads;
+    }
+    EXPECT_EQ(1, directoryReads);
+    EXPECT_EQ(1, groupReads);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "PersistenceFixture.h"
 #include "PrinterSettingValues.h"
+#include "ZEPSettingRepository.h"
 
 namespace prtpersistence {
 namespace {
@@ -252,6 +253,82 @@ TEST_F(ComponentPersistenceAdministration, OnlyTheLockedSettingsAreKeptFromTheUs
   AsUser("later process", [&](ComponentSession& session) {
     ExpectSettings(session, kAllSucceeded, UserSettings());
   });
+}
+
+// Two users keep a group of their own under a level that locks the groups'
+// printers alone. One of them tries a change the lock refuses; what that
+// user's own layer held must come back exactly (their count and names, and
+// their printers beneath the lock), so that the level's next publish reaches
+// both users alike.
+TEST_F(ComponentPersistenceAdministration, ARefusedListWriteGivesTheUserBackExactlyTheirOwnValues) {
+  const SettingValue siteGroup = Lists({"site"}, {"p1"});
+  const SettingValue twoSiteGroups = Lists({"g1", "g2"}, {"p1", "p2"});
+  AsAdministrator("administrator publishes one group", [&](ComponentSession& session) {
+    EXPECT_EQ(0, WriteSetting(session.Settings(), kGroups, siteGroup));
+    EXPECT_EQ(S_OK, session.Controller().Commit(1));
+  });
+  const std::string alice = _temporary.Sub("alice");
+  const std::string bob = _temporary.Sub("bob");
+  for (const std::string& user : {alice, bob}) {
+    AsUser(
+        "user stores a group of their own",
+        [&](ComponentSession& session) {
+          EXPECT_EQ(0, WriteSetting(session.Settings(), kGroups, Lists({"mine"}, {"own"})));
+          EXPECT_EQ(S_OK, session.Controller().Commit(1));
+        },
+        user);
+  }
+  AsAdministrator("administrator locks the printers", [&](ComponentSession& session) {
+    // One key of the setting: the component locks a setting's keys together.
+    EXPECT_EQ(S_OK, ZEPAcquireSettingRepository("Printers")->Lock(nullptr, "PrintersNamesByGroup"));
+    EXPECT_EQ(S_OK, session.Controller().Commit(1));
+  });
+  ZEPSettingLayerContent aliceBefore;
+  ASSERT_EQ(S_OK, ReadPrintersFile(alice, &aliceBefore));
+
+  AsUser(
+      "alice tries a change the lock refuses",
+      [&](ComponentSession& session) {
+        const SettingValue mine = Lists({"mine"}, {"p1"});
+        SettingValue read;
+        EXPECT_EQ(0, ReadSetting(session.Settings(), kGroups, &read));
+        EXPECT_EQ(mine, read);
+        EXPECT_EQ(kFail, WriteSetting(session.Settings(), kGroups, Lists({"x"}, {"y"})));
+        EXPECT_EQ(0, ReadSetting(session.Settings(), kGroups, &read));
+        EXPECT_EQ(mine, read);
+        ZEPSettingInfo info;
+        DescribeSetting(session.Settings(), kGroups, &info);
+        EXPECT_EQ(ZEPSettingOriginUser, info.Origin);
+        EXPECT_EQ(1, info.UserModified);
+        EXPECT_EQ(S_OK, session.Controller().Commit(1));
+      },
+      alice);
+  ZEPSettingLayerContent aliceAfter;
+  ASSERT_EQ(S_OK, ReadPrintersFile(alice, &aliceAfter));
+  for (const char* key : {"PrintersGroupsCount", "PrintersGroupsNames", "PrintersNamesByGroup"}) {
+    SCOPED_TRACE(key);
+    ASSERT_EQ(1u, aliceBefore.count(key));
+    ASSERT_EQ(1u, aliceAfter.count(key));
+    EXPECT_TRUE(aliceBefore[key].value == aliceAfter[key].value);
+  }
+
+  AsAdministrator("administrator publishes two groups", [&](ComponentSession& session) {
+    EXPECT_EQ(0, WriteSetting(session.Settings(), kGroups, twoSiteGroups));
+    EXPECT_EQ(S_OK, session.Controller().Commit(1));
+  });
+  // The user's own count and names, the level's printers beneath its lock:
+  // the first of them, as for a user who never tried.
+  for (const std::string& user : {bob, alice}) {
+    SCOPED_TRACE(user);
+    AsUser(
+        "user reads",
+        [&](ComponentSession& session) {
+          SettingValue read;
+          EXPECT_EQ(0, ReadSetting(session.Settings(), kGroups, &read));
+          EXPECT_EQ(Lists({"mine"}, {"p1"}), read);
+        },
+        user);
+  }
 }
 
 }  // namespace

@@ -7,8 +7,9 @@
 //   ':', the most authoritative first (level 0, 1, ...). Each may hold a file
 //   of the repository, published by an administrator and read by every user
 //   (directories 0755, files 0644).
-// - ZEPUserSettingPath: the user's directory and the user's own file
-//   (owner-only: 0700, 0600).
+// - The user's directory (ZEPUserSettingDirectory in ZEPEnvironment.h:
+//   ZEPUserSettingPath, else $XDG_CONFIG_HOME/zep, else ~/.config/zep) and
+//   the user's own file in it (owner-only: 0700, 0600).
 // - ZEPSettingAdministrationMode: "1" is administration mode. The caller's
 //   own layer is then level 0 (the first reference directory) instead of
 //   the user's file: writes, locks, resets and saves go to level 0, whose

@@ -30,9 +30,12 @@ ZEP_RESULT_CODE(ZEP_E_REPOSITORY_SCHEMA, 0x800A0002,
 // A repository file or its directory could not be written.
 ZEP_RESULT_CODE(ZEP_E_REPOSITORY_WRITE, 0x800A0003,
                 "repository file or directory could not be written")
-// No user settings directory: ZEPUserSettingPath is unset or empty.
-ZEP_RESULT_CODE(ZEP_E_NO_SETTINGS_DIRECTORY, 0x800A0004,
-                "no user settings directory: ZEPUserSettingPath is unset or empty")
+// No user settings directory: neither ZEPUserSettingPath nor
+// XDG_CONFIG_HOME nor HOME names one (ZEPUserSettingDirectory).
+ZEP_RESULT_CODE(
+    ZEP_E_NO_SETTINGS_DIRECTORY, 0x800A0004,
+    "no user settings directory: ZEPUserSettingPath, XDG_CONFIG_HOME and HOME are unset "
+    "or empty")
 // The repository name is not a plain name (it holds a separator or "..").
 ZEP_RESULT_CODE(ZEP_E_BAD_REPOSITORY_NAME, 0x800A0005, "repository name is not a plain name")
 // Another process holds the repository file's write lock for too long.

@@ -16,6 +16,7 @@
 #include "ZEPUnicodeString.h"
 #include "ZEPVN4COREExport.h"
 
+class ZEPSettingSavepoint;
 class ZEPSysSettingController;
 
 class ZEP_VN4CORE_API ZEPSettingRepository {
@@ -44,6 +45,11 @@ class ZEP_VN4CORE_API ZEPSettingRepository {
                                      int count) = 0;
   virtual HRESULT SaveRepository(const ZEPSysSettingController* caller,
                                  const char* repositoryName) = 0;
+  virtual HRESULT SetSavepoint(const ZEPSysSettingController* caller, char** keys, int count,
+                               ZEPSettingSavepoint* savepoint) = 0;
+  virtual HRESULT RestoreSavepoint(const ZEPSysSettingController* caller,
+                                   ZEPSettingSavepoint* savepoint) = 0;
+  virtual unsigned long long ChangeCount(const ZEPSysSettingController* caller) const = 0;
 };
 
 // The repository of that name, made on first use and shared by every

@@ -22,6 +22,7 @@
 // - GetInfo fills the record (when not null) and returns 0 for a value of the
 //   user's own, a positive code for one that does not come from the user
 //   (ZEP_S_ADMIN_VALUE, ZEP_S_DEFAULT_VALUE) and a negative code on failure.
+// - SetSavepoint and RestoreSavepoint answer result codes and never throw.
 #ifndef ZEPSysSettingController_h
 #define ZEPSysSettingController_h
 
@@ -36,6 +37,7 @@
 #include "ZEPVN4COREExport.h"
 
 class ZEPSettingRepository;
+class ZEPSettingSavepoint;
 
 class ZEP_VN4CORE_API ZEPSysSettingController : public ZEPEventSubscriber {
  public:
@@ -60,6 +62,15 @@ class ZEP_VN4CORE_API ZEPSysSettingController : public ZEPEventSubscriber {
   // The parameter maps the component handed over, or null.
   const ZEPSysParamMap* GetParamMapList() const { return _ParamMapList; }
 
+  // A number that grows whenever what a read of the repository answers may
+  // have changed: a write, lock, unlock, reset, rollback, a savepoint put
+  // back, a save or a reload that took up what another process saved or
+  // published (ZEPSettingChangeNotification.h), through this controller or
+  // any other over the same repository name. While it stays
+  // the same, every read answers what it answered before (a component's
+  // own use of the environment aside). Never fails.
+  unsigned long long GetChangeCount() const;
+
   static ZEPMetaClass* MetaObject();
 
  protected:
@@ -72,6 +83,22 @@ class ZEP_VN4CORE_API ZEPSysSettingController : public ZEPEventSubscriber {
   long Lock(const char* key);
   long Unlock(const char* key);
   long GetInfo(const char* key, ZEPSettingInfo* info, int flags);
+
+  // Savepoints of the own layer (see ZEPSettingSavepoint.h). SetSavepoint
+  // notes what the own layer holds for each of the `count` keys of `keys`,
+  // replacing what `savepoint` held: S_OK; E_POINTER for a null savepoint;
+  // E_INVALIDARG for a null `keys`, a count below 1 or a null or unstorable
+  // key; E_OUTOFMEMORY when memory runs out (the savepoint is then empty).
+  // RestoreSavepoint puts back exactly what the own layer held for those
+  // keys (a value, or none), whatever was written or reset since and
+  // whatever the levels show, and leaves the savepoint empty; locks are not
+  // touched, and a locked key gets its own value back too, since that is no
+  // new value. S_OK, also for an empty savepoint (nothing to put back);
+  // E_POINTER; E_INVALIDARG for a savepoint of another repository;
+  // E_OUTOFMEMORY when memory runs out before anything is put back (the own
+  // layer is then as it was and the savepoint kept, to be tried again).
+  HRESULT SetSavepoint(char** keys, int count, ZEPSettingSavepoint* savepoint);
+  HRESULT RestoreSavepoint(ZEPSettingSavepoint* savepoint);
 
   // The component's parameter-map list; the component sets it.
   ZEPSysParamMap* _ParamMapList;

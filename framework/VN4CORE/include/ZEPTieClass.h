@@ -32,7 +32,9 @@
 //   exception leaves an adaptor. std::bad_alloc is answered E_OUTOFMEMORY,
 //   any other exception E_FAIL; an adaptor with no object to forward to
 //   answers E_FAIL. Results carried in a long are answered as the 32-bit
-//   codes they are.
+//   codes they are. The one unwinding that passes is a thread's
+//   cancellation (pthread_cancel): the thread ends, and every scope it
+//   leaves releases what it held.
 // - Creation (ZEPTieCreate below) and unbinding.
 //
 // Example, an adaptor answering ZEPIFoo on MyClass:
@@ -63,6 +65,9 @@
 #include <mutex>
 #include <new>
 #include <type_traits>
+#if defined(__GLIBCXX__)
+#include <cxxabi.h>
+#endif
 
 #include "IUnknown.h"
 #include "ZEPBaseUnknown.h"
@@ -115,15 +120,24 @@ class ZEPTieServices {
   }
 
   // Runs `call` on the object the adaptor forwards to, inside the call
-  // context and behind the exception barrier.
+  // context and behind the exception barrier. A thread being cancelled
+  // (pthread_cancel) unwinds through the barrier: the C library's forced
+  // unwind must reach the thread's start to end it, and swallowing it would
+  // abort the whole process. It carries no object, which the sanitizer's
+  // check of the reference bound to it would take for a null one.
   template <class Call>
-  static HRESULT Forward(ZEPBaseUnknown* implementation, Call& call) noexcept {
+  __attribute__((no_sanitize("null"))) static HRESULT Forward(ZEPBaseUnknown* implementation,
+                                                              Call& call) {
     const ZEPTieCallScope context(_chain.load(std::memory_order_acquire), implementation);
     if (context.Target() == nullptr) return E_FAIL;
     try {
       return static_cast<HRESULT>(call(static_cast<Implementation*>(context.Target())));
     } catch (const std::bad_alloc&) {
       return E_OUTOFMEMORY;
+#if defined(__GLIBCXX__)
+    } catch (abi::__forced_unwind&) {
+      throw;
+#endif
     } catch (...) {
       return E_FAIL;
     }

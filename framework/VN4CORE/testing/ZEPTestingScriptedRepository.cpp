@@ -39,6 +39,10 @@ const char* OperationName(RepositoryOperation operation) {
       return "ResetToAdminValues";
     case RepositoryOperation::SaveRepository:
       return "SaveRepository";
+    case RepositoryOperation::SetSavepoint:
+      return "SetSavepoint";
+    case RepositoryOperation::RestoreSavepoint:
+      return "RestoreSavepoint";
   }
   return "?";
 }
@@ -78,6 +82,7 @@ struct ScriptedRepository::State {
   mutable std::mutex mutex;  // scripts and calls
   std::map<std::pair<RepositoryOperation, std::string>, ScriptedAnswer> scripts;
   std::vector<RepositoryCall> calls;
+  unsigned long long scriptChanges = 0;  // Script and ClearScripts calls
 
   mutable std::mutex inspectionMutex;
 
@@ -178,6 +183,7 @@ void ScriptedRepository::Script(RepositoryOperation operation, const std::string
                                 ScriptedAnswer answer) {
   std::lock_guard<std::mutex> guard(_state->mutex);
   _state->scripts[{operation, key}] = answer;
+  ++_state->scriptChanges;
 }
 
 void ScriptedRepository::Script(RepositoryOperation operation, const std::string& key,
@@ -190,6 +196,7 @@ void ScriptedRepository::Script(RepositoryOperation operation, const std::string
 void ScriptedRepository::ClearScripts() {
   std::lock_guard<std::mutex> guard(_state->mutex);
   _state->scripts.clear();
+  ++_state->scriptChanges;
 }
 
 std::vector<RepositoryCall> ScriptedRepository::Calls() const {
@@ -366,6 +373,37 @@ HRESULT ScriptedRepository::SaveRepository(const ZEPSysSettingController* caller
       answer ? AsResultCode(answer->result) : _state->real->SaveRepository(caller, repositoryName);
   return static_cast<HRESULT>(_state->Record(
       MakeCall(RepositoryOperation::SaveRepository, repositoryName, 0), caller, result));
+}
+
+HRESULT ScriptedRepository::SetSavepoint(const ZEPSysSettingController* caller, char** keys,
+                                         int count, ZEPSettingSavepoint* savepoint) {
+  const char* first = keys != nullptr && count > 0 ? keys[0] : nullptr;
+  RepositoryCall call = MakeCall(RepositoryOperation::SetSavepoint, first, count);
+  for (int i = 0; keys != nullptr && i < count; ++i) {
+    if (keys[i] != nullptr) call.names.emplace_back(keys[i]);
+  }
+  const auto answer = _state->Find(RepositoryOperation::SetSavepoint, first);
+  const long result = answer ? AsResultCode(answer->result)
+                             : _state->real->SetSavepoint(caller, keys, count, savepoint);
+  return static_cast<HRESULT>(_state->Record(std::move(call), caller, result));
+}
+
+HRESULT ScriptedRepository::RestoreSavepoint(const ZEPSysSettingController* caller,
+                                             ZEPSettingSavepoint* savepoint) {
+  const auto answer = _state->Find(RepositoryOperation::RestoreSavepoint, nullptr);
+  const long result =
+      answer ? AsResultCode(answer->result) : _state->real->RestoreSavepoint(caller, savepoint);
+  return static_cast<HRESULT>(
+      _state->Record(MakeCall(RepositoryOperation::RestoreSavepoint, nullptr, 0), caller, result));
+}
+
+unsigned long long ScriptedRepository::ChangeCount(const ZEPSysSettingController* caller) const {
+  unsigned long long scripts = 0;
+  {
+    std::lock_guard<std::mutex> guard(_state->mutex);
+    scripts = _state->scriptChanges;
+  }
+  return _state->real->ChangeCount(caller) + scripts;
 }
 
 }  // namespace zeptesting

@@ -51,7 +51,9 @@ enum class RepositoryOperation {
   Commit,
   Rollback,
   ResetToAdminValues,
-  SaveRepository
+  SaveRepository,
+  SetSavepoint,
+  RestoreSavepoint
 };
 
 const char* OperationName(RepositoryOperation operation);
@@ -59,13 +61,14 @@ const char* OperationName(RepositoryOperation operation);
 struct RepositoryCall {
   RepositoryOperation operation;
   std::string key;            // the key, the repository name for SaveRepository, else ""
-  long count = 0;             // values asked for or given; Commit's and GetInfo's int argument
+  long count = 0;             // values asked for or given; Commit's and GetInfo's int argument;
+                              // SetSavepoint's number of keys
   std::vector<int> integers;  // integers written
   std::vector<std::optional<std::string>> strings;  // strings written (nullopt: null entry)
   bool recordGiven = false;                         // GetInfo: the record was not null
-  std::vector<std::string> names;                   // ResetToAdminValues' names
-  long result = 0;                                  // what the repository answered
-  const ZEPSysParamMap* paramMapList = nullptr;     // the caller's maps at the call
+  std::vector<std::string> names;                // ResetToAdminValues' names, SetSavepoint's keys
+  long result = 0;                               // what the repository answered
+  const ZEPSysParamMap* paramMapList = nullptr;  // the caller's maps at the call
 };
 
 // What a script does instead of the real operation: the operation does not
@@ -136,6 +139,15 @@ class ScriptedRepository : public ZEPSettingRepository {
                              int count) override;
   HRESULT SaveRepository(const ZEPSysSettingController* caller,
                          const char* repositoryName) override;
+  // A script for SetSavepoint is found by its first key; one for
+  // RestoreSavepoint by none ("").
+  HRESULT SetSavepoint(const ZEPSysSettingController* caller, char** keys, int count,
+                       ZEPSettingSavepoint* savepoint) override;
+  HRESULT RestoreSavepoint(const ZEPSysSettingController* caller,
+                           ZEPSettingSavepoint* savepoint) override;
+  // The real repository's, grown by every Script and ClearScripts too: a
+  // script changes what reads answer.
+  unsigned long long ChangeCount(const ZEPSysSettingController* caller) const override;
 
  private:
   struct State;

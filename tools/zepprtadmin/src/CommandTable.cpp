@@ -47,7 +47,8 @@ constexpr CommandEntry kCommands[] = {
      "'\\' is written \"\\\\\", line feed, carriage return and tab \"\\n\", \"\\r\", \"\\t\", "
      "and other control characters \"\\xHH\" (printf '%b' undoes it). With -z every field ends "
      "with NUL instead and is written as stored. Nothing stored: nothing is printed and the exit "
-     "status is 3; with --default the component's default is printed instead (exit 0).",
+     "status is 3; with --default what the component hands out is printed instead (exit 0): a "
+     "path's default, nothing for a list.",
      kJson | kDefault | kNull},
     {"info", CommandKind::Info, "[SETTING...]",
      "print where each value comes from and who locks it",

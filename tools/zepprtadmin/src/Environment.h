@@ -3,9 +3,6 @@
 #ifndef ZEPPRTADMIN_ENVIRONMENT_H
 #define ZEPPRTADMIN_ENVIRONMENT_H
 
-#include <optional>
-#include <string>
-
 #include "CommandLine.h"
 
 namespace zepprtadmin {
@@ -14,14 +11,12 @@ inline constexpr const char* kUserSettingPathVariable = "ZEPUserSettingPath";
 inline constexpr const char* kReferenceSettingPathVariable = "ZEPReferenceSettingPath";
 inline constexpr const char* kAdministrationModeVariable = "ZEPSettingAdministrationMode";
 
-// The settings directory used when neither --settings-dir nor
-// ZEPUserSettingPath names one: $XDG_CONFIG_HOME/zep when that is an
-// absolute path, else $HOME/.config/zep; none without a home.
-std::optional<std::string> DefaultSettingsDirectory();
-
 // Sets the variables from the request's options (an option wins over the
 // variable): --settings-dir, the --reference-dir directories joined with
-// ':', --admin; then, when no settings directory is named, the default one.
+// ':', --admin. Without --settings-dir, ZEPUserSettingPath is left as it is:
+// the framework decides the settings directory for every client
+// (ZEPUserSettingDirectory), and the component's defaults depend on whether
+// the variable is set.
 void ApplyEnvironment(const Request& request);
 
 }  // namespace zepprtadmin

@@ -82,10 +82,12 @@ class PrinterSettingsAccess {
   // list of directories, or such a path, back as its default, so this is
   // how a stored empty value is told from the default it reads as.
   virtual bool StoresEmptyValue(SettingId setting) = 0;
-  // The directories the component hands out for an empty list: the
-  // default entries. The working set is left as it was. Fails (with
-  // `directories` empty) when they cannot be had, as while a level locks
-  // the setting.
+  // The directories the component would hand out for an empty list: the
+  // default entries, had by storing an empty list in the working set and
+  // rolling it back. Not what the component hands out while nothing is
+  // stored (no list), so the tool's reports never show them as a value.
+  // Fails (with `directories` empty) when they cannot be had, as while a
+  // level locks the setting or cannot be read.
   virtual HRESULT DefaultDirectories(std::vector<PrinterDirectory>& directories) = 0;
 
   // The object that publishes the settings' changes (the component's

@@ -58,9 +58,11 @@ SettingReport ReadReport(PrinterSettingsAccess& settings, SettingId setting) {
   }
   report.result = S_OK;
   report.stored = SettingReport::Stored::None;
+  // What the getter handed out, and nothing else: the path getters give
+  // their default (when there is one), the list getters no entry.
   switch (setting) {
     case SettingId::PrinterDirectories:
-      report.hasValue = ZEP_SUCCEEDED(settings.DefaultDirectories(report.directories));
+      report.directories.clear();
       break;
     case SettingId::NewPrinterDirectory:
     case SettingId::DriverConfigurationPath:
@@ -88,8 +90,9 @@ std::string EntryText(const PrinterGroup& group) {
 std::string Lead(const SettingReport& report) {
   switch (report.stored) {
     case SettingReport::Stored::None:
-      if (!report.hasValue) return "not set";
-      return report.IsList() ? "not set (default entries)" : "not set (default ";
+      // Nothing stored: a list has no entry handed out, a path its default.
+      if (!report.hasValue || report.IsList()) return "not set";
+      return "not set (default ";
     case SettingReport::Stored::Empty:
       if (!report.isDefault) return report.IsList() ? "empty" : "";
       return report.IsList() ? "empty, read as the default entries"
@@ -104,6 +107,11 @@ std::string Lead(const SettingReport& report) {
 
 std::string DescribeReportValue(const SettingReport& report) {
   std::string lead = Lead(report);
+  // What setting no list at all means for the directories, said apart from
+  // what the component hands out now (nothing).
+  if (report.setting == SettingId::PrinterDirectories &&
+      report.stored == SettingReport::Stored::None && !report.hasValue)
+    lead += " (an empty list would read as the default entries)";
   if (!report.IsList()) {
     if (!report.hasValue)
       return " " + lead + (report.stored == SettingReport::Stored::None ? " (no default)" : "");

@@ -30,9 +30,10 @@ struct SettingReport {
   bool storedValueUnreadable = false;
   HRESULT result = S_OK;
   SettingState state;
-  // hasValue: the component hands a value out (false for groups nothing
+  // hasValue: the component hands a value out (false for a list nothing
   // stores, or a path without a default); isDefault: that value is the
-  // component's default, not what is stored.
+  // component's default, not what is stored. Only what the component hands
+  // out is reported: no default is made up beside it.
   bool hasValue = false;
   bool isDefault = false;
   std::vector<PrinterDirectory> directories;

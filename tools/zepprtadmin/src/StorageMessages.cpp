@@ -145,7 +145,7 @@ StorageMessage DescribeStorageFailure(HRESULT code, const std::string& file, boo
     case ZEP_E_NO_SETTINGS_DIRECTORY:
       message.advice =
           "no settings directory is named: give --settings-dir DIR, or set ZEPUserSettingPath "
-          "(or HOME, for ~/.config/zep)";
+          "(or XDG_CONFIG_HOME, for $XDG_CONFIG_HOME/zep, or HOME, for ~/.config/zep)";
       break;
     default:
       message.advice = "the storage tells no more of it";

@@ -50,8 +50,7 @@ class CommandsTest : public ::testing::Test {
 TEST_F(CommandsTest, ShowTellsUnsetSettingsFromStoredOnes) {
   EXPECT_EQ(Run({"show"}), kExitSuccess);
   EXPECT_EQ(out.str(),
-            "PrinterDirectories: not set (default entries)\n"
-            "  \"${Reference}\" Free\n"
+            "PrinterDirectories: not set (an empty list would read as the default entries)\n"
             "NewPrinterDirectory: not set (default \"${Default}\")\n"
             "DriverConfigurationPath: not set (no default)\n"
             "PrinterGroups: not set\n");

@@ -17,11 +17,12 @@ using zepprtadmin::testing::ToolRun;
 
 class EndToEnd : public zepprtadmin::testing::ToolTest {};
 
+// Only what the component hands out: no directories (an empty list stored
+// would read as the default entries, which is said apart), the paths'
+// defaults.
 TEST_F(EndToEnd, AFreshRepositoryShowsNothingSetWithoutAWord) {
   EXPECT_EQ(Succeed({"show"}),
-            "PrinterDirectories: not set (default entries)\n"
-            "  \"${ZEPReferenceSettingPath}\" Free\n"
-            "  \"${ZEPUserSettingPath}\" Free\n"
+            "PrinterDirectories: not set (an empty list would read as the default entries)\n"
             "NewPrinterDirectory: not set (default \"${ZEPUserSettingPath}\")\n"
             "DriverConfigurationPath: not set (default \"${ZEPUserSettingPath}/Printers/"
             "Drivers.cfg\")\n"
@@ -181,9 +182,7 @@ TEST_F(EndToEnd, ResetDropsTheUsersValues) {
   Succeed({"set-groups", "g=p"});
   Succeed({"reset", "new-directory", "groups"});
   EXPECT_EQ(Succeed({"show"}),
-            "PrinterDirectories: not set (default entries)\n"
-            "  \"${ZEPReferenceSettingPath}\" Free\n"
-            "  \"${ZEPUserSettingPath}\" Free\n"
+            "PrinterDirectories: not set (an empty list would read as the default entries)\n"
             "NewPrinterDirectory: not set (default \"${ZEPUserSettingPath}\")\n"
             "DriverConfigurationPath: \"/mine.cfg\"\n"
             "PrinterGroups: not set\n");
@@ -255,10 +254,11 @@ TEST_F(EndToEnd, RepositoryProblemsAreReportedWithTheirCode) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             "zepprtadmin: cannot save the printer settings: 0x800A0004 "
-            "ZEP_E_NO_SETTINGS_DIRECTORY: no user settings directory: ZEPUserSettingPath is unset "
-            "or empty\n"
+            "ZEP_E_NO_SETTINGS_DIRECTORY: no user settings directory: ZEPUserSettingPath, "
+            "XDG_CONFIG_HOME and HOME are unset or empty\n"
             "zepprtadmin: no settings directory is named: give --settings-dir DIR, or set "
-            "ZEPUserSettingPath (or HOME, for ~/.config/zep); nothing was saved\n");
+            "ZEPUserSettingPath (or XDG_CONFIG_HOME, for $XDG_CONFIG_HOME/zep, or HOME, for "
+            "~/.config/zep); nothing was saved\n");
 
   // A file that is not a repository is neither shown as empty nor overwritten.
   environment["ZEPUserSettingPath"] = settingsDirectory.string();

@@ -140,8 +140,7 @@ TEST_F(ExportImport, ADryRunSaysWhatWouldChangeAndChangesNothing) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,
-            "PrinterDirectories: not set (default entries) [\"${ZEPReferenceSettingPath}\" Free, "
-            "\"${ZEPUserSettingPath}\" Free] -> [\"/d\" Free]\n"
+            "PrinterDirectories: not set -> [\"/d\" Free]\n"
             "NewPrinterDirectory: unchanged\n"
             "PrinterGroups: [\"g\" = \"p\"] -> [\"g\" = \"q\"]\n"
             "Nothing was saved: this was a dry run.\n");
@@ -344,9 +343,9 @@ TEST_F(ExportImport, ExportRefusesOtherUsersLinksInStickyDirectoriesAndBlockDevi
 TEST_F(ExportImport, ExportToDevStdoutWritesStandardOutput) {
   std::vector<std::string> prefix;
   if (geteuid() == 0) {
-    if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
-    prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
-    std::filesystem::permissions(root, std::filesystem::perms(0755));
+    std::string whyNot;
+    prefix = AsUnprivilegedUser(whyNot);
+    if (prefix.empty()) GTEST_SKIP() << whyNot;
     environment["ZEPUserSettingPath"] = (root / "nobody").string();
   }
   const struct stat before = StatusOf("/dev/stdout", false);

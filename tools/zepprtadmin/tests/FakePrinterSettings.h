@@ -58,6 +58,7 @@ class FakePrinterSettings : public PrinterSettingsAccess {
   // `defaultDirectories`, or `defaultDirectoriesResult` when that fails.
   HRESULT DefaultDirectories(std::vector<PrinterDirectory>& directories) override;
 
+  // What an empty list of directories reads back as.
   std::vector<PrinterDirectory> defaultDirectories = {{"${Reference}", "Free"}};
   HRESULT defaultDirectoriesResult = S_OK;
 

@@ -56,9 +56,9 @@ TEST_F(Messages, ALinkADamagedFileAndAnUnreadableFileAreToldApart) {
   std::filesystem::remove(File());
   std::vector<std::string> prefix;
   if (geteuid() == 0) {
-    if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
-    prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
-    std::filesystem::permissions(root, std::filesystem::perms(0755));
+    std::string whyNot;
+    prefix = AsUnprivilegedUser(whyNot);
+    if (prefix.empty()) GTEST_SKIP() << whyNot;
     std::filesystem::permissions(settingsDirectory, std::filesystem::perms(0755));
   }
   Succeed({"set-new-directory", "/n"});
@@ -91,9 +91,9 @@ TEST_F(Messages, AnUnwritableSettingsDirectoryIsNamed) {
   // Root writes every directory: as root the tool runs as another user.
   std::vector<std::string> prefix;
   if (geteuid() == 0) {
-    if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
-    prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
-    std::filesystem::permissions(root, std::filesystem::perms(0755));
+    std::string whyNot;
+    prefix = AsUnprivilegedUser(whyNot);
+    if (prefix.empty()) GTEST_SKIP() << whyNot;
   }
   std::filesystem::create_directories(root / "locked");
   std::filesystem::permissions(root / "locked", std::filesystem::perms(0555));

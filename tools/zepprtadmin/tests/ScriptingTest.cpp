@@ -39,10 +39,8 @@ TEST_F(Scripting, GetPrintsTheStoredValueAloneAndTellsNotSetByItsStatus) {
       {"list", {"get", "directories"}, 3, ""},
       {"groups", {"get", "groups"}, 3, ""},
       {"path default", {"get", "--default", "new-directory"}, 0, "${ZEPUserSettingPath}\n"},
-      {"list default",
-       {"get", "directories", "--default"},
-       0,
-       "${ZEPReferenceSettingPath}\tFree\n${ZEPUserSettingPath}\tFree\n"},
+      // The component hands no directory out while nothing stores a list.
+      {"no directory by default", {"get", "directories", "--default"}, 0, ""},
       {"no group by default", {"get", "--default", "groups"}, 0, ""},
   };
   for (const Case& c : unset) {
@@ -350,6 +348,25 @@ TEST_F(Scripting, TheSettingsDirectoryDefaultsToTheUsersConfigDirectory) {
     Succeed({"set-new-directory", "/m"});
     EXPECT_TRUE(std::filesystem::exists(home / ".config" / "zep" / "Printers.zepsettings"));
   }
+}
+
+// Without ZEPUserSettingPath the tool and an application of the component
+// use one settings directory, and the tool shows what the component hands
+// the application out.
+TEST_F(Scripting, WithoutTheVariableTheToolAndAnApplicationShareTheSettings) {
+  environment["ZEPUserSettingPath"] = "";
+  environment["XDG_CONFIG_HOME"] = (root / "config").string();
+  Succeed({"set-groups", "fromtool=lp7"});
+  const ToolRun client = RunProgram({ZEPPRTADMIN_CLIENT_PROBE, ZEPPRTADMIN_COMPONENT});
+  EXPECT_EQ(client.status, 0) << client.err;
+  // No default for the driver configuration path without the variable.
+  EXPECT_EQ(client.out,
+            "groups 00000000\n"
+            "fromtool\tlp7\n"
+            "driver-config 80004005 \"\"\n");
+  EXPECT_EQ(Succeed({"show", "groups", "driver-config"}),
+            "PrinterGroups:\n  \"fromtool\" = \"lp7\"\n"
+            "DriverConfigurationPath: not set (no default)\n");
 }
 
 TEST_F(Scripting, ExitStatusesTellTheFailuresApart) {

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,9 @@ unsigned Mode(const std::filesystem::path& path) {
 // As a real user who is not root: the level must be readable by them and
 // their own files must stay theirs alone.
 TEST_F(Site, AnUnprivilegedUserReadsWhatTheAdministratorPublished) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to run a process as another user";
-  if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+  std::string whyNot;
+  const std::vector<std::string> asNobody = AsUnprivilegedUser(whyNot);
+  if (asNobody.empty()) GTEST_SKIP() << whyNot;
   AsAdministrator();
   Succeed({"set-new-directory", "/srv/new"});
   Succeed({"lock", "new-directory"});
@@ -59,9 +61,6 @@ TEST_F(Site, AnUnprivilegedUserReadsWhatTheAdministratorPublished) {
   AsUser();
   environment["ZEPUserSettingPath"] = (home / "settings").string();
   environment["XDG_CACHE_HOME"] = (home / "cache").string();
-  const std::vector<std::string> asNobody = {"setpriv", "--reuid=65534", "--regid=65534",
-                                             "--clear-groups", "--"};
-
   ToolRun shown = Run({"show", "new-directory"}, "", asNobody);
   EXPECT_EQ(0, shown.status) << shown.err;
   EXPECT_EQ("NewPrinterDirectory: \"/srv/new\"\n", shown.out);
@@ -154,6 +153,53 @@ TEST_F(Site, ALevelThatCannotBeReadWithoutACopyRefusesChanges) {
                           "), which could not be read and of which no copy is kept: its value "
                           "and its lock are not known\n"))
       << info.out;
+}
+
+// What the component hands out is shown alike whether or not a level can be
+// read: with nothing stored the directories have no entry in either state
+// (no default is made up beside the component's answer), the new printer
+// directory its default.
+TEST_F(Site, WhatTheComponentHandsOutIsShownAlikeWhetherOrNotALevelCanBeRead) {
+  AsUser();
+  struct Shown {
+    std::string show;
+    std::string get;
+    int getStatus;
+    nlohmann::json json;
+  };
+  auto shown = [&] {
+    const ToolRun show = Run({"show", "directories", "new-directory"});
+    const ToolRun get = Run({"get", "--default", "directories"});
+    const ToolRun json = Run({"show", "--json", "directories", "new-directory"});
+    nlohmann::json settings = nlohmann::json::parse(json.out, nullptr, false);
+    EXPECT_FALSE(settings.is_discarded()) << json.out;
+    nlohmann::json values;
+    for (const char* name : {"PrinterDirectories", "NewPrinterDirectory"}) {
+      for (const char* field : {"value", "stored", "isDefault"})
+        values[name][field] = settings["settings"][name][field];
+    }
+    EXPECT_EQ(0, show.status);
+    return Shown{show.out, get.out, get.status, values};
+  };
+  // The level holds nothing yet.
+  std::filesystem::create_directory(level);
+  const Shown readable = shown();
+  EXPECT_EQ(
+      "PrinterDirectories: not set (an empty list would read as the default entries)\n"
+      "NewPrinterDirectory: not set (default \"${ZEPUserSettingPath}\")\n",
+      readable.show);
+  EXPECT_EQ("", readable.get);
+  EXPECT_EQ(0, readable.getStatus);
+  EXPECT_TRUE(readable.json["PrinterDirectories"]["value"].is_null());
+  EXPECT_EQ(false, readable.json["PrinterDirectories"]["isDefault"]);
+
+  // Damaged, and no copy of it kept.
+  std::ofstream(LevelFile(), std::ios::binary) << "damaged";
+  const Shown unreadable = shown();
+  EXPECT_EQ(readable.show, unreadable.show);
+  EXPECT_EQ(readable.get, unreadable.get);
+  EXPECT_EQ(readable.getStatus, unreadable.getStatus);
+  EXPECT_EQ(readable.json, unreadable.json);
 }
 
 // Two administrators publishing at once: each publish lands whole or is

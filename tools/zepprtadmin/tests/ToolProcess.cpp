@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,7 +48,7 @@ pid_t ToolTest::Start(const std::vector<std::string>& arguments, const std::stri
   envp.push_back(nullptr);
 
   std::vector<std::string> argvStrings = prefix;
-  if (tool) argvStrings.push_back(ZEPPRTADMIN_EXECUTABLE);
+  if (tool) argvStrings.push_back(_tool.string());
   argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (auto& argument : argvStrings) argv.push_back(argument.data());
@@ -90,6 +91,67 @@ ToolRun ToolTest::Wait(pid_t pid, const std::string& tag, const std::string& wha
   run.out = ReadFile(root / ("stdout" + tag));
   run.err = ReadFile(root / ("stderr" + tag));
   return run;
+}
+
+namespace {
+
+// The first directory from `path` up to the root that users other than its
+// owner cannot pass through, or empty when every one lets them.
+std::filesystem::path ClosedToOthers(const std::filesystem::path& path) {
+  for (std::filesystem::path each = path;; each = each.parent_path()) {
+    struct stat status;
+    if (::stat(each.c_str(), &status) != 0 || (status.st_mode & S_IXOTH) == 0) return each;
+    if (each == each.root_path() || each.empty()) return {};
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> ToolTest::AsUnprivilegedUser(std::string& whyNot) {
+  if (::geteuid() != 0) {
+    whyNot = "running a program as another user needs root";
+    return {};
+  }
+  if (::access("/usr/bin/setpriv", X_OK) != 0) {
+    whyNot = "setpriv is not installed (Debian's util-linux)";
+    return {};
+  }
+  std::error_code error;
+  std::filesystem::permissions(root, std::filesystem::perms(0755), error);
+  if (const std::filesystem::path closed = ClosedToOthers(root); !closed.empty()) {
+    whyNot = "the test's directory " + root.string() + " is out of other users' reach (" +
+             closed.string() +
+             " cannot be entered by them): set TMPDIR to a directory they can enter";
+    return {};
+  }
+  // The tool finds its libraries and the component through run paths
+  // relative to itself ($ORIGIN): the copy keeps their places below the
+  // build tree's prefix.
+  const std::filesystem::path built = ZEPPRTADMIN_EXECUTABLE;
+  const std::filesystem::path prefix = built.parent_path().parent_path();
+  const std::filesystem::path copy = root / "installed";
+  for (const char* file :
+       {ZEPPRTADMIN_EXECUTABLE, ZEPPRTADMIN_VN4CORE_LIBRARY,
+        ZEPPRTADMIN_AUTOMATION_INTERFACES_LIBRARY, ZEPPRTADMIN_COMPONENT_LIBRARY}) {
+    const std::filesystem::path relative = std::filesystem::path(file).lexically_relative(prefix);
+    if (relative.empty() || *relative.begin() == "..") {
+      whyNot = std::string(file) + " is not below " + prefix.string();
+      return {};
+    }
+    const std::filesystem::path target = copy / relative;
+    std::filesystem::create_directories(target.parent_path(), error);
+    if (!error) std::filesystem::copy_file(file, target, error);
+    if (error) {
+      whyNot =
+          "cannot copy " + std::string(file) + " to " + target.string() + ": " + error.message();
+      return {};
+    }
+    std::filesystem::permissions(target, std::filesystem::perms(0755), error);
+    for (std::filesystem::path each = target.parent_path(); each != root; each = each.parent_path())
+      std::filesystem::permissions(each, std::filesystem::perms(0755), error);
+  }
+  _tool = copy / built.lexically_relative(prefix);
+  return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
 }
 
 ToolRun ToolTest::Run(const std::vector<std::string>& arguments, const std::string& input,

@@ -49,10 +49,24 @@ class ToolTest : public ::testing::Test {
   ToolRun RunProgram(const std::vector<std::string>& command, const std::string& input = "");
   ToolRun Wait(pid_t pid, const std::string& tag, const std::string& what);
 
+  // Prepares runs of the tool as another user (nobody, uid 65534), for the
+  // tests whose point is a user's rights, wherever the build tree is (a
+  // clone in a home other users cannot enter included): the test's tree is
+  // opened to every user (0755), the tool and the libraries it loads are
+  // copied there in their $ORIGIN-relative layout, and every later run of
+  // the test starts the copy. Answers the prefix that runs a program as
+  // nobody (setpriv); or nothing, with the reason in `whyNot`, when no
+  // program can be run as another user here (not root, no setpriv, the
+  // test's tree out of other users' reach, the copy refused).
+  std::vector<std::string> AsUnprivilegedUser(std::string& whyNot);
+
   zeptesting::TemporaryDirectory temporary{"zepprtadmin-e2e"};
   const std::filesystem::path root = temporary.Path();
   const std::filesystem::path settingsDirectory = root / "settings";
   std::map<std::string, std::string> environment;
+
+ private:
+  std::filesystem::path _tool = ZEPPRTADMIN_EXECUTABLE;
 };
 
 }  // namespace zepprtadmin::testing

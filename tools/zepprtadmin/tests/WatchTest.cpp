@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -93,6 +94,28 @@ TEST_F(Watch, PrintsEachChangeAsItLandsAndEndsOnSigterm) {
   const ToolRun ended = Wait(watch, "watch", "watch");
   EXPECT_EQ(ended.status, 0) << ended.err;
   // Nothing that did not change is printed.
+  EXPECT_EQ(ended.out.find("PrinterDirectories"), std::string::npos) << ended.out;
+}
+
+// A level that can no longer be read, with no copy of it kept: what it held
+// is left out, and watch says so; a setting it did not hold hands out what
+// it handed out before, and watch says nothing of it.
+TEST_F(Watch, ALevelThatCannotBeReadChangesOnlyWhatItHeld) {
+  Publish({"set-new-directory", "/site"});
+  const pid_t watch = Start({"watch"}, "watch");
+  ASSERT_GT(watch, 0);
+  ASSERT_TRUE(WaitFor("stderr", "zepprtadmin: watching ")) << ReadFile(root / "stderrwatch");
+  // The user's copy of the level goes, then the level's file is damaged.
+  std::filesystem::remove_all(root / "cache");
+  std::ofstream(level / "Printers.zepsettings", std::ios::binary) << "damaged";
+  ASSERT_TRUE(WaitFor("stdout",
+                      "NewPrinterDirectory: \"/site\" -> not set (default "
+                      "\"${ZEPUserSettingPath}\")"))
+      << ReadFile(root / "stdoutwatch");
+
+  ASSERT_EQ(0, ::kill(watch, SIGTERM));
+  const ToolRun ended = Wait(watch, "watch", "watch");
+  EXPECT_EQ(ended.status, 0) << ended.err;
   EXPECT_EQ(ended.out.find("PrinterDirectories"), std::string::npos) << ended.out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -40,10 +41,17 @@ struct Registry {
   std::uint64_t nextId = 1;
 };
 
+// Set once the registry is made: until then nothing is registered.
+std::atomic<Registry*> gMadeRegistry{nullptr};
+
 // Never destroyed: subscribers with static storage may still remove their
 // callbacks while the process exits.
 Registry& TheRegistry() {
-  static Registry* registry = new Registry;
+  static Registry* registry = [] {
+    Registry* made = new Registry;
+    gMadeRegistry.store(made, std::memory_order_release);
+    return made;
+  }();
   return *registry;
 }
 
@@ -184,6 +192,10 @@ HRESULT RemoveInterfaceSubscriptions(const IID* interfaceId, const char* interfa
 }
 
 void Forget(ZEPEventSubscriber* object) {
+  // Nothing to forget before anything was registered; and a subscriber's
+  // destructor must not allocate the registry (it runs also when memory ran
+  // out in a derived class's construction, and may not throw).
+  if (gMadeRegistry.load(std::memory_order_acquire) == nullptr) return;
   ZEPBaseUnknown* asPublisher = object;
   RemoveWhere([&](const Registration& each) {
     return each.subscriber == object || (!each.IsSubscription() && each.publisher == asPublisher);

@@ -2,10 +2,28 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 const char* ZEPGetEnv(const char* name) {
   if (name == nullptr) return nullptr;
   return std::getenv(name);
+}
+
+namespace {
+
+std::string NonEmptyVariable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+}  // namespace
+
+std::string ZEPUserSettingDirectory() {
+  if (std::string named = NonEmptyVariable("ZEPUserSettingPath"); !named.empty()) return named;
+  const std::string configHome = NonEmptyVariable("XDG_CONFIG_HOME");
+  if (!configHome.empty() && configHome[0] == '/') return configHome + "/zep";
+  const std::string home = NonEmptyVariable("HOME");
+  return home.empty() ? std::string() : home + "/.config/zep";
 }
 
 int ZEPMakePath(const char* dir, const char* name, char* buffer) {

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <set>
 #include <utility>
 
+#include "ZEPEnvironment.h"
 #include "ZEPLayeredSettingRepository.h"
 #include "ZEPSysParamMap.h"
 #include "ZEPSysSettingController.h"
 #include "core/ZEPUnicodeStringAccess.h"
+#include "settings/ZEPDeferredCancellation.h"
 #include "settings/ZEPSettingKeysInUse.h"
 #include "settings/ZEPSettingLayerMerge.h"
 #include "storage/ZEPRepositoryName.h"
@@ -83,8 +86,8 @@ void ZEPLayeredSettingRepositoryImpl::Load() {
     }
   } else {
     _ownRank = _referenceDirectories.size();
-    if (const char* user = NonEmptyEnvironment("ZEPUserSettingPath")) {
-      _ownDirectory = user;
+    if (std::string user = ZEPUserSettingDirectory(); !user.empty()) {
+      _ownDirectory = std::move(user);
     }
     if (const char* cache = NonEmptyEnvironment("XDG_CACHE_HOME"); cache && cache[0] == '/') {
       _copiesDirectory = std::string(cache) + "/zep/levels";
@@ -98,13 +101,18 @@ void ZEPLayeredSettingRepositoryImpl::Load() {
     _loadResult = ZEP_E_BAD_REPOSITORY_NAME;
     return;
   }
-  // Other people's levels hold the settings' keys, and little beyond them;
-  // the administrator's own level is read whatever it holds, so that it can
-  // be mended.
-  _storage->SetKeysInUse(ZEPSettingKeysInUse());
-  ReadLevels();
-  if (_administrationMode) _storage->SetKeysInUse(nullptr);
-  ReadOwnLayer();
+  {
+    // A request that comes meanwhile waits for the thread's next
+    // cancellation point.
+    const ZEPDeferredCancellation deferred;
+    // Other people's levels hold the settings' keys, and little beyond
+    // them; the administrator's own level is read whatever it holds, so
+    // that it can be mended.
+    _storage->SetKeysInUse(ZEPSettingKeysInUse());
+    ReadLevels();
+    if (_administrationMode) _storage->SetKeysInUse(nullptr);
+    ReadOwnLayer();
+  }
   // The environment's faults first: they refuse every save, whatever the
   // files hold.
   if (!modeValid) {
@@ -261,7 +269,10 @@ HRESULT ZEPLayeredSettingRepositoryImpl::GetHistory(int level, std::size_t limit
       return E_INVALIDARG;
     }
   }
-  return _storage->History(directory, _name, isLevel, limit, records);
+  ZEPDeferredCancellation deferred;
+  const HRESULT hr = _storage->History(directory, _name, isLevel, limit, records);
+  deferred.ActOnRequest();
+  return hr;
 }
 
 ZEPSettingSaveProblem ZEPLayeredSettingRepositoryImpl::GetLastSaveProblem() const {
@@ -433,10 +444,11 @@ long ZEPLayeredSettingRepositoryImpl::ReadString(const ZEPSysSettingController*,
   return 1;
 }
 
-void ZEPLayeredSettingRepositoryImpl::RememberSettingOf(const ZEPSysSettingController* caller,
-                                                        const std::string& key) {
+std::vector<std::string> ZEPLayeredSettingRepositoryImpl::SettingKeysOf(
+    const ZEPSysSettingController* caller, std::string_view key) const {
+  std::vector<std::string> setting;
   if (caller == nullptr) {
-    return;
+    return setting;
   }
   for (const ZEPSysParamMap* map = caller->GetParamMapList(); map != nullptr;
        map = map->GetNext()) {
@@ -446,12 +458,11 @@ void ZEPLayeredSettingRepositoryImpl::RememberSettingOf(const ZEPSysSettingContr
       holds = key == *each;
     }
     if (holds) {
-      std::vector<std::string> setting;
       for (char** each = keys; *each != nullptr; ++each) setting.emplace_back(*each);
-      _settingKeysOf[key] = std::move(setting);
-      return;
+      break;
     }
   }
+  return setting;
 }
 
 long ZEPLayeredSettingRepositoryImpl::StoreValue(const ZEPSysSettingController* caller,
@@ -460,10 +471,19 @@ long ZEPLayeredSettingRepositoryImpl::StoreValue(const ZEPSysSettingController* 
   if (IsLockedAboveOwn(key) || IsBlockedByUnavailableLevel()) {
     return 0;
   }
+  // What allocates comes first, so that memory running out leaves the key
+  // as it was: the notes (a note of a key left as it was changes nothing),
+  // the setting's keys and the slots they and the value go in.
   NoteChange(key);
-  auto [entry, added] = _working.try_emplace(key);
+  std::vector<std::string> setting = SettingKeysOf(caller, key);
+  auto remembered = setting.empty() ? _settingKeysOf.end() : _settingKeysOf.try_emplace(key).first;
+  auto entry = _working.try_emplace(key).first;
+  // Nothing below allocates.
   entry->second.value = std::move(value);
-  RememberSettingOf(caller, key);
+  if (remembered != _settingKeysOf.end()) {
+    remembered->second = std::move(setting);
+  }
+  ++_changeCount;
   return 1;
 }
 
@@ -518,6 +538,7 @@ long ZEPLayeredSettingRepositoryImpl::Lock(const ZEPSysSettingController*, const
   }
   NoteChange(key);
   _working.try_emplace(key).first->second.locked = true;
+  ++_changeCount;
   return S_OK;
 }
 
@@ -533,6 +554,7 @@ long ZEPLayeredSettingRepositoryImpl::Unlock(const ZEPSysSettingController*, con
     if (it->second.IsEmpty()) {
       _working.erase(it);
     }
+    ++_changeCount;
   }
   return S_OK;
 }
@@ -590,46 +612,70 @@ void ZEPLayeredSettingRepositoryImpl::NoteChange(std::string_view key) {
 }
 
 HRESULT ZEPLayeredSettingRepositoryImpl::Commit(const ZEPSysSettingController* caller, int save) {
-  std::lock_guard<std::mutex> guard(_mutex);
-  TellCommit();
-  // The working set is the rollback point now: nothing differs from it.
-  _undo.clear();
-  return save != 0 ? SaveOwnFile(caller) : S_OK;
+  ZEPDeferredCancellation deferred;
+  HRESULT hr = S_OK;
+  {
+    std::lock_guard<std::mutex> guard(_mutex);
+    TellCommit();
+    // The working set is the rollback point now: nothing differs from it.
+    _undo.clear();
+    hr = save != 0 ? SaveOwnFile(caller) : S_OK;
+  }
+  deferred.ActOnRequest();
+  return hr;
 }
 
 HRESULT ZEPLayeredSettingRepositoryImpl::Rollback(const ZEPSysSettingController*) {
   std::lock_guard<std::mutex> guard(_mutex);
+  // All or nothing: what allocates comes first. What the file holds for a
+  // key is what it held before the change undone, when the change was saved
+  // meanwhile (a note of a key left as it is changes nothing); a key to
+  // bring back gets its slot.
+  std::vector<ZEPSettingLayerContent::iterator> made;
+  try {
+    made.reserve(_undo.size());
+    for (const auto& [key, entry] : _undo) {
+      auto current = _working.find(key);
+      _fileBase.try_emplace(key, current != _working.end()
+                                     ? std::optional<ZEPSettingEntry>(current->second)
+                                     : std::nullopt);
+      if (entry && current == _working.end()) {
+        made.push_back(_working.try_emplace(key).first);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    for (auto slot : made) _working.erase(slot);
+    return E_OUTOFMEMORY;
+  }
+  // Nothing below allocates.
   for (auto& [key, entry] : _undo) {
     auto current = _working.find(key);
-    // What the file holds for the key is what it held before the change
-    // undone, when the change was saved meanwhile.
-    _fileBase.try_emplace(key, current != _working.end()
-                                   ? std::optional<ZEPSettingEntry>(current->second)
-                                   : std::nullopt);
     if (entry) {
-      if (current != _working.end()) {
-        current->second = std::move(*entry);
-      } else {
-        _working.emplace(key, std::move(*entry));
-      }
+      current->second = std::move(*entry);
     } else if (current != _working.end()) {
       _working.erase(current);
     }
   }
+  if (!_undo.empty()) ++_changeCount;
   _undo.clear();
   return S_OK;
 }
 
-void ZEPLayeredSettingRepositoryImpl::DropOwnValue(const std::string& key) {
-  auto it = _working.find(key);
-  if (it == _working.end() || !it->second.value) {
-    return;
+void ZEPLayeredSettingRepositoryImpl::DropOwnValues(const std::vector<std::string>& keys) {
+  // All or nothing: the notes, which allocate, come first.
+  for (const std::string& key : keys) {
+    auto it = _working.find(key);
+    if (it != _working.end() && it->second.value) NoteChange(key);
   }
-  NoteChange(key);
-  it->second.value.reset();
-  if (it->second.IsEmpty()) {
-    _working.erase(it);
+  bool dropped = false;
+  for (const std::string& key : keys) {
+    auto it = _working.find(key);
+    if (it == _working.end() || !it->second.value) continue;
+    it->second.value.reset();
+    if (it->second.IsEmpty()) _working.erase(it);
+    dropped = true;
   }
+  if (dropped) ++_changeCount;
 }
 
 HRESULT ZEPLayeredSettingRepositoryImpl::ResetToAdminValues(const ZEPSysSettingController* caller,
@@ -638,38 +684,50 @@ HRESULT ZEPLayeredSettingRepositoryImpl::ResetToAdminValues(const ZEPSysSettingC
     return E_INVALIDARG;
   }
   std::lock_guard<std::mutex> guard(_mutex);
-  if (count == 0 || names == nullptr) {
+  // The keys first, then the drops, all or nothing: memory running out
+  // drops none.
+  try {
     std::vector<std::string> keys;
-    for (const auto& item : _working) keys.push_back(item.first);
-    for (const std::string& key : keys) DropOwnValue(key);
-    return S_OK;
-  }
-  const ZEPSysParamMap* maps = caller != nullptr ? caller->GetParamMapList() : nullptr;
-  for (int i = 0; i < count; ++i) {
-    if (names[i] == nullptr) {
-      continue;
-    }
-    // A setting name stands for all its keys.
-    if (const ZEPSysParamMap* map = ZEPSysParamMap::Find(maps, names[i])) {
-      for (char** key = map->GetKeys(); key != nullptr && *key != nullptr; ++key) {
-        DropOwnValue(*key);
+    if (count == 0 || names == nullptr) {
+      for (const auto& item : _working) keys.push_back(item.first);
+    } else {
+      const ZEPSysParamMap* maps = caller != nullptr ? caller->GetParamMapList() : nullptr;
+      for (int i = 0; i < count; ++i) {
+        if (names[i] == nullptr) {
+          continue;
+        }
+        // A setting name stands for all its keys.
+        if (const ZEPSysParamMap* map = ZEPSysParamMap::Find(maps, names[i])) {
+          for (char** key = map->GetKeys(); key != nullptr && *key != nullptr; ++key) {
+            keys.emplace_back(*key);
+          }
+        }
+        keys.emplace_back(names[i]);
       }
     }
-    DropOwnValue(names[i]);
+    DropOwnValues(keys);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   }
   return S_OK;
 }
 
 HRESULT ZEPLayeredSettingRepositoryImpl::SaveRepository(const ZEPSysSettingController* caller,
                                                         const char* repositoryName) {
-  std::lock_guard<std::mutex> guard(_mutex);
-  if (repositoryName == nullptr || repositoryName[0] == '\0' || _name == repositoryName) {
-    return SaveOwnFile(caller);
+  ZEPDeferredCancellation deferred;
+  HRESULT hr = S_OK;
+  {
+    std::lock_guard<std::mutex> guard(_mutex);
+    if (repositoryName == nullptr || repositoryName[0] == '\0' || _name == repositoryName) {
+      hr = SaveOwnFile(caller);
+    } else if (!ZEPIsPlainRepositoryName(repositoryName)) {
+      hr = ZEP_E_BAD_REPOSITORY_NAME;
+    } else {
+      hr = SaveAs(repositoryName);
+    }
   }
-  if (!ZEPIsPlainRepositoryName(repositoryName)) {
-    return ZEP_E_BAD_REPOSITORY_NAME;
-  }
-  return SaveAs(repositoryName);
+  deferred.ActOnRequest();
+  return hr;
 }
 
 std::vector<ZEPSettingChange> ZEPLayeredSettingRepositoryImpl::ChangesToSave(
@@ -768,6 +826,7 @@ HRESULT ZEPLayeredSettingRepositoryImpl::SaveOwnFile(const ZEPSysSettingControll
     // The whole file came back, other processes' saves included.
     ZEPNormalizeSettingLayer(after);
     ZEPTakeUpFile(_working, _undo, _fileBase, after);
+    ++_changeCount;
   } else {
     // Nobody else wrote: the file holds the working set now.
     ZEPTakeUpOwnSave(_working, _undo, _fileBase);

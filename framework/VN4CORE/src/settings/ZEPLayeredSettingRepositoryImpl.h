@@ -55,6 +55,11 @@ class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
                              int count) override;
   HRESULT SaveRepository(const ZEPSysSettingController* caller,
                          const char* repositoryName) override;
+  HRESULT SetSavepoint(const ZEPSysSettingController* caller, char** keys, int count,
+                       ZEPSettingSavepoint* savepoint) override;
+  HRESULT RestoreSavepoint(const ZEPSysSettingController* caller,
+                           ZEPSettingSavepoint* savepoint) override;
+  unsigned long long ChangeCount(const ZEPSysSettingController* caller) const override;
 
   // Change notification (ZEPLayeredSettingRepositoryReload.cpp).
   // The files of the layers, by rank: each level's and the own layer's.
@@ -119,10 +124,15 @@ class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
   void NoteChange(std::string_view key);
 
   int LevelOfRank(std::size_t rank) const;
+  // Stores a value of the own layer, all or nothing: everything that
+  // allocates comes first, so memory running out leaves the key as it was.
   long StoreValue(const ZEPSysSettingController* caller, const char* key, ZEPSettingValue value);
-  // Remembers the keys of the caller's setting that holds `key`, if any.
-  void RememberSettingOf(const ZEPSysSettingController* caller, const std::string& key);
-  void DropOwnValue(const std::string& key);
+  // The keys of the caller's setting that holds `key`; none when no
+  // parameter map of the caller holds it.
+  std::vector<std::string> SettingKeysOf(const ZEPSysSettingController* caller,
+                                         std::string_view key) const;
+  // Drops the own values of `keys`, all or nothing.
+  void DropOwnValues(const std::vector<std::string>& keys);
   // What a save of the own file writes: the keys changed since the file was
   // read, widened to every key of each setting touched: the settings the
   // keys' writers had (remembered at write time) and the caller's.
@@ -166,6 +176,9 @@ class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
   // For each key written by a controller with a parameter map holding it,
   // all the keys of that setting (the key among them).
   std::map<std::string, std::vector<std::string>> _settingKeysOf;
+
+  // Grows with every change of what a read may answer (ChangeCount).
+  unsigned long long _changeCount = 0;
 
   // Whether commits are told to the change notifier: for the repositories
   // its controllers work on, once it listens.

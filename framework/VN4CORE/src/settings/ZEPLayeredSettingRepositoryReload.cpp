@@ -151,6 +151,9 @@ void ZEPLayeredSettingRepositoryImpl::ReloadLevel(std::size_t rank,
   for (const std::string& key : keys) before.push_back(StateWithOwn(key, EntryAt(_ownRank, key)));
   _referenceLevels[rank] = std::move(content);
   _levelStatus[rank] = status;
+  // What reads answer may change with the level: readers that keep what
+  // they read look again.
+  ++_changeCount;
   const ZEPSettingChangeCause cause = CauseOf(was.source, status.source);
   for (std::size_t i = 0; i < keys.size(); ++i) {
     ZEPSettingKeyChange change;
@@ -213,6 +216,7 @@ void ZEPLayeredSettingRepositoryImpl::ReloadOwnLayer(std::vector<ZEPSettingKeyCh
   // Taken up as a save takes up the file it read again: each part of a key
   // this process did not change takes the file's.
   ZEPTakeUpFile(_working, _undo, _fileBase, after);
+  ++_changeCount;
   // The file holds `after` now: a key differs from it only where this
   // process changed it and did not save it.
   ZEPNotedEntries fileBase;

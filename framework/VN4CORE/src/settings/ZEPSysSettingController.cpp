@@ -66,3 +66,16 @@ long ZEPSysSettingController::Unlock(const char* key) { return _repository->Unlo
 long ZEPSysSettingController::GetInfo(const char* key, ZEPSettingInfo* info, int flags) {
   return _repository->GetInfo(this, key, info, flags);
 }
+
+HRESULT ZEPSysSettingController::SetSavepoint(char** keys, int count,
+                                              ZEPSettingSavepoint* savepoint) {
+  return _repository->SetSavepoint(this, keys, count, savepoint);
+}
+
+HRESULT ZEPSysSettingController::RestoreSavepoint(ZEPSettingSavepoint* savepoint) {
+  return _repository->RestoreSavepoint(this, savepoint);
+}
+
+unsigned long long ZEPSysSettingController::GetChangeCount() const {
+  return _repository->ChangeCount(this);
+}

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "ZEPEnvironment.h"
@@ -46,6 +47,40 @@ TEST(ZEPGetEnv, AnswersTheProcessEnvironment) {
   }
   EXPECT_EQ(ZEPGetEnv("ZEPCoreTestVariable"), nullptr);
   EXPECT_EQ(ZEPGetEnv(nullptr), nullptr);
+}
+
+// The one rule for the user's settings directory, for every client.
+TEST(ZEPUserSettingDirectory, TheVariableElseTheConfigurationDirectoryElseTheHome) {
+  using Value = std::optional<std::string>;
+  const struct {
+    Value variable, configHome, home;
+    const char* expected;
+  } cases[] = {
+      {"/srv/mine", "/cfg", "/home/me", "/srv/mine"},
+      {"relative/mine", std::nullopt, std::nullopt, "relative/mine"},
+      {"", "/cfg", "/home/me", "/cfg/zep"},
+      {std::nullopt, "/cfg", "/home/me", "/cfg/zep"},
+      // A relative XDG_CONFIG_HOME is ignored, as desktop programs ignore it.
+      {std::nullopt, "cfg", "/home/me", "/home/me/.config/zep"},
+      {std::nullopt, "", "/home/me", "/home/me/.config/zep"},
+      {std::nullopt, std::nullopt, "/home/me", "/home/me/.config/zep"},
+      {std::nullopt, std::nullopt, "", ""},
+      {std::nullopt, "cfg", std::nullopt, ""},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(std::string(row.variable.value_or("(unset)")) + " " +
+                 row.configHome.value_or("(unset)") + " " + row.home.value_or("(unset)"));
+    const zeptesting::ScopedEnvironment environment({{"ZEPUserSettingPath", row.variable},
+                                                     {"XDG_CONFIG_HOME", row.configHome},
+                                                     {"HOME", row.home}});
+    EXPECT_EQ(row.expected, ZEPUserSettingDirectory());
+    // Deciding sets nothing: the variable reads as it was.
+    if (row.variable) {
+      EXPECT_STREQ(row.variable->c_str(), ZEPGetEnv("ZEPUserSettingPath"));
+    } else {
+      EXPECT_EQ(nullptr, ZEPGetEnv("ZEPUserSettingPath"));
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // one built on IUnknown alone, one built on IDispatch, one derived from the
 // root class. Each answers one operation, Work, on a worker object.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <cstdint>
 #include <cstring>
@@ -16,8 +17,17 @@ const IID IID_TestPlainWork = {0x2F3E4D5C, 0x0001, 0x4000, {0x80, 0, 0, 0, 0, 0,
 const IID IID_TestDispatchWork = {0x2F3E4D5C, 0x0002, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0x02}};
 const IID IID_TestRootWork = {0x2F3E4D5C, 0x0003, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0x03}};
 
-// How the worker ends a call.
-enum class Ending { Succeeds, LongCode, ThrowsBadAlloc, ThrowsStandard, ThrowsOther };
+// How the worker ends a call. CancelsItsThread asks to cancel the calling
+// thread and reaches a cancellation point, inside a scope that notes its
+// end in `scopeLeft`.
+enum class Ending {
+  Succeeds,
+  LongCode,
+  ThrowsBadAlloc,
+  ThrowsStandard,
+  ThrowsOther,
+  CancelsItsThread
+};
 
 class TestPlainWork : public IUnknown {
  public:
@@ -56,11 +66,21 @@ class TestWorker : public ZEPBaseUnknown {
         throw std::runtime_error("refused");
       case Ending::ThrowsOther:
         throw 42;
+      case Ending::CancelsItsThread: {
+        struct NoteLeaving {
+          bool& left;
+          ~NoteLeaving() { left = true; }
+        } scope{scopeLeft};
+        pthread_cancel(pthread_self());
+        pthread_testcancel();
+        return 0;
+      }
     }
     return 0;
   }
 
   ZEPBaseUnknown* targetSeen = nullptr;
+  bool scopeLeft = false;
 };
 
 template <class Interface, const IID& kIid, bool kHandsOut>
@@ -174,6 +194,25 @@ TYPED_TEST(ZEPTieClassTest, EveryEndingOfACallIsAResultCodeAndTheContextIsRestor
     EXPECT_EQ(this->worker->targetSeen, this->worker);
     EXPECT_EQ(ZEPTieCurrentTarget(), nullptr);
   }
+}
+
+// A thread cancelled while the adaptor forwards its call: the C library's
+// forced unwind passes the barrier, the thread ends as cancelled (instead of
+// the process aborting) and every scope it was in is unwound.
+TYPED_TEST(ZEPTieClassTest, AThreadCancelledInAForwardedCallEndsWithItsScopesUnwound) {
+  using Adaptor = typename TypeParam::Adaptor;
+  pthread_t thread;
+  auto work = [](void* adaptor) -> void* {
+    static_cast<Adaptor*>(adaptor)->Work(Ending::CancelsItsThread);
+    return nullptr;
+  };
+  ASSERT_EQ(0, pthread_create(&thread, nullptr, work, this->adaptor));
+  void* ended = nullptr;
+  ASSERT_EQ(0, pthread_join(thread, &ended));
+  EXPECT_EQ(PTHREAD_CANCELED, ended);
+  EXPECT_TRUE(this->worker->scopeLeft);
+  // The adaptor answers as before.
+  EXPECT_EQ(this->adaptor->Work(Ending::Succeeds), S_OK);
 }
 
 TYPED_TEST(ZEPTieClassTest, IsLinkedWhileHeldAndGivesItsReferenceBackWhenReleased) {

@@ -425,8 +425,12 @@ TEST_F(Failures, ADirectoryThatCannotBeMadeFailsTheSave) {
   EXPECT_EQ("x", settingstest::ReadFileBytes(_temporary.Sub("blocker")));
 }
 
+// An empty ZEPUserSettingPath names no directory; without a configuration
+// directory or a home either, there is nowhere to save.
 TEST_F(Failures, AnEmptyUserSettingPathIsNoDirectory) {
-  zeptesting::ScopedEnvironment user("ZEPUserSettingPath", std::string());
+  zeptesting::ScopedEnvironment user({{"ZEPUserSettingPath", std::string()},
+                                      {"XDG_CONFIG_HOME", std::nullopt},
+                                      {"HOME", std::nullopt}});
   auto repository = Load();
   ASSERT_EQ(1, WriteIntegers(*repository, "Key", {1}));
   EXPECT_EQ(ZEP_E_NO_SETTINGS_DIRECTORY, repository->SaveRepository(nullptr, nullptr));

@@ -27,6 +27,8 @@ class TestController : public ZEPSysSettingController {
   using ZEPSysSettingController::GetInfo;
   using ZEPSysSettingController::Lock;
   using ZEPSysSettingController::ReadAttr;
+  using ZEPSysSettingController::RestoreSavepoint;
+  using ZEPSysSettingController::SetSavepoint;
   using ZEPSysSettingController::Unlock;
   using ZEPSysSettingController::WriteAttr;
 

@@ -22,10 +22,13 @@ using settingstest::WriteStrings;
 
 namespace {
 
-// Every test here works in memory: no settings directory at all.
+// Every test here works in memory: no settings directory at all (nor a
+// configuration directory or a home to find one in).
 class WorkingSet : public ::testing::Test {
  protected:
-  zeptesting::ScopedEnvironment _user{"ZEPUserSettingPath", std::nullopt};
+  zeptesting::ScopedEnvironment _user{{{"ZEPUserSettingPath", std::nullopt},
+                                       {"XDG_CONFIG_HOME", std::nullopt},
+                                       {"HOME", std::nullopt}}};
   zeptesting::ScopedEnvironment _reference{"ZEPReferenceSettingPath", std::nullopt};
   zeptesting::ScopedEnvironment _mode{"ZEPSettingAdministrationMode", std::nullopt};
 };
