@@ -109,7 +109,11 @@ bool RenameOver(const std::string& from, const std::string& to) {
   for (int attempt = 0;; ++attempt) {
     if (rename(from.c_str(), to.c_str()) == 0) return true;
     const int error = errno;
-    if (attempt == 40 || (error != EACCES && error != EBUSY && error != EPERM)) return false;
+    // smbnetfs answers such a rename with EEXIST (which a rename over a
+    // file never answers otherwise), others with EACCES or EBUSY.
+    const bool refused = error == EEXIST || error == EACCES || error == EBUSY || error == EPERM ||
+                         error == EAGAIN || error == ETXTBSY;
+    if (attempt == 40 || !refused) return false;
     usleep(25 * 1000);
     errno = error;
   }

@@ -83,8 +83,8 @@ HRESULT ZEPReadWholeFile(const std::string& path, std::string* bytes,
 // bytes go to "<path>.new" (made afresh), which is synced and renamed over
 // `path`, and the directory is synced. A reader sees the old file or the new
 // one, whole. A rename refused because another client holds the old file
-// open (EACCES, EBUSY or EPERM, as an SMB share answers) is tried again for
-// about a second. S_OK, or ZEP_E_REPOSITORY_WRITE (ZEP_E_DISK_FULL when the
+// open (EEXIST from smbnetfs, EACCES or EBUSY from others) is tried again
+// for about a second. S_OK, or ZEP_E_REPOSITORY_WRITE (ZEP_E_DISK_FULL when the
 // disk is full) with `path` as it was.
 HRESULT ZEPReplaceFileWhole(const std::string& path, const std::string& bytes, unsigned mode);
 

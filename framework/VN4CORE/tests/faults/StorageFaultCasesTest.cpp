@@ -290,11 +290,12 @@ TEST_F(FaultCases, AFullDiskIsSaidAsSuch) {
 }
 
 // A file server that refuses a rename over a file a reader holds open (an
-// SMB share answers EACCES then) is asked again: the publish lands.
+// SMB share through smbnetfs answers EEXIST then, others EACCES or EBUSY)
+// is asked again: the publish lands.
 TEST_F(FaultCases, ARenameRefusedWhileAReaderHoldsTheLevelIsAskedAgain) {
   const FaultCase c{"", Operation::Publish, true, false, zeptesting::kFileRename, "", "", 1, S_OK,
                     ""};
-  for (const int refusal : {EACCES, EBUSY}) {
+  for (const int refusal : {EEXIST, EACCES, EBUSY}) {
     SCOPED_TRACE(refusal);
     TemporaryDirectory root("zep-case");
     const std::string directory = DirectoryOf(c, root.Path());
