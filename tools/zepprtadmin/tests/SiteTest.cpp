@@ -111,9 +111,10 @@ TEST_F(Site, ALevelThatCannotBeReadIsServedFromTheUsersCopy) {
   EXPECT_EQ("NewPrinterDirectory: \"/srv/new\"\n", shown.out);
   const std::string warning = "zepprtadmin: warning: administration level 0 (" + level.string() +
                               "): cannot read " + LevelFile() +
-                              " (0x800A0001 ZEP_E_REPOSITORY_CORRUPT: repository file "
-                              "unreadable: not a repository, or corrupt); using its last copy "
-                              "(version 2, copied ";
+                              ", also when read again (0x800A0001 ZEP_E_REPOSITORY_CORRUPT: "
+                              "repository file unreadable: not a repository, or corrupt); if it "
+                              "stays so, its administrator should publish it again; using its "
+                              "last copy (version 2, copied ";
   EXPECT_EQ(0u, shown.err.find(warning)) << shown.err;
   ToolRun info = Run({"info", "new-directory"});
   EXPECT_NE(std::string::npos, info.out.find("origin: administration level 0 (a copy of " +
@@ -146,6 +147,14 @@ TEST_F(Site, ALevelThatCannotBeReadWithoutACopyRefusesChanges) {
                        "nothing was saved\n"))
       << refused.err;
   EXPECT_FALSE(std::filesystem::exists(settingsDirectory / "Printers.zepsettings"));
+  // The component's own answer says that it was made without the level.
+  ToolRun info = Run({"info", "new-directory"});
+  EXPECT_EQ(0, info.status) << info.err;
+  EXPECT_NE(std::string::npos,
+            info.out.find("  left out: administration level 0 (" + level.string() +
+                          "), which could not be read and of which no copy is kept: its value "
+                          "and its lock are not known\n"))
+      << info.out;
 }
 
 // What the component hands out is shown alike whether or not a level can be
