@@ -32,6 +32,15 @@ class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
   std::vector<ZEPSettingLayerStatus> GetLayers() const;
   HRESULT GetHistory(int level, std::size_t limit, std::vector<ZEPSettingFileRecord>* records);
   ZEPSettingSaveProblem GetLastSaveProblem() const;
+  HRESULT SetLockReason(const char* reason);
+
+  // History and the layers' contents (ZEPLayeredSettingRepositoryHistory.cpp).
+  HRESULT WalkHistory(int level, std::size_t limit, const ZEPSettingHistoryVisitor& visit);
+  HRESULT RestoreVersion(std::int64_t version, std::int64_t* oldest, std::string* refusedKey);
+  std::vector<ZEPSettingLayerContent> GetLayerContents() const;
+  ZEPSettingLayerContent GetEffectiveContent() const;
+  HRESULT GetPublishedContent(ZEPSettingLayerContent* content,
+                              std::vector<ZEPSettingLayerStatus>* levels) const;
 
   long ReadIntegers(const ZEPSysSettingController* caller, const char* key, int* values,
                     long count) override;
@@ -88,8 +97,13 @@ class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
   void Load();
   void ReadLevels();
   void ReadOwnLayer();
-  // True when a level above the own layer could not be read and has no
-  // copy: its locks cannot be checked, so the own layer may not change.
+  // Whether the own layer may change while level `rank` cannot be read and
+  // has no copy (ZEPLevelUnavailable).
+  bool FailsOpen(std::size_t rank) const;
+  // The level above the own layer that could not be read, has no copy and
+  // does not fail open: its locks cannot be checked, so the own layer may
+  // not change. Null when there is none.
+  const ZEPSettingLayerStatus* BlockingLevel() const;
   bool IsBlockedByUnavailableLevel() const;
   // Remembers a failed save for ZEPSettingRepositoryLastSaveProblem.
   HRESULT SaveFailed(HRESULT code, const std::string& file, const std::string& detail = "");
@@ -113,6 +127,10 @@ class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
   void TellCommit();
   void ReloadLevel(std::size_t rank, std::vector<ZEPSettingKeyChange>* changes);
   void ReloadOwnLayer(std::vector<ZEPSettingKeyChange>* changes);
+  // The directory and kind of the file of layer `level` (a level's number,
+  // or ZEPSettingLevelUser), for its history; E_INVALIDARG when the
+  // repository has no such layer.
+  HRESULT HistoryFileOf(int level, std::string* directory, bool* isLevel) const;
   // Why the own layer may not lock or unlock `key` (E_INVALIDARG,
   // ZEP_E_LEVEL_UNAVAILABLE, E_ACCESSDENIED), or S_OK when it may.
   long LockRefusal(const char* key) const;
@@ -147,6 +165,10 @@ class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
 
   bool _administrationMode = false;
   std::vector<std::string> _referenceDirectories;
+  // ZEPLevelUnavailable, by level (see FailsOpen); empty: every level closed.
+  std::vector<bool> _levelsFailOpen;
+  // The reason this process's locks are made with (SetLockReason).
+  std::string _lockReason;
   std::string _copiesDirectory;  // where the user keeps the levels' last good copies
   // What each level (by rank) and the own file were read from; the own
   // layer's entry in administration mode is level 0's.

@@ -261,7 +261,7 @@ void ZEPLayeredSettingRepositoryImpl::ReloadOwnLayer(std::vector<ZEPSettingKeyCh
     _ownStatus.problemFile.clear();
     _ownStatus.file = file;
   }
-  if (_administrationMode && !_levelStatus.empty()) _levelStatus[0] = _ownStatus;
+  if (_administrationMode && _ownRank < _levelStatus.size()) _levelStatus[_ownRank] = _ownStatus;
 
   const ZEPSettingChangeCause cause = !_administrationMode ? ZEPSettingChangeUserFileSaved
                                       : unreadAtLoad       ? ZEPSettingChangeLevelAvailable

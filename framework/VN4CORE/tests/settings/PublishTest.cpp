@@ -351,8 +351,10 @@ TEST_F(Publish, APublisherKilledWhileHoldingTheLockLosesNothing) {
   if (!WIFSIGNALED(status)) GTEST_SKIP() << "the publish ended before it could be killed";
 
   EXPECT_TRUE(before == ReadFileBytes(_file));
+  // Its lock names a process of this host that no longer runs: the next
+  // publish says so at once (it would wait for it in vain), and leaves it.
   std::string holder;
-  EXPECT_EQ(ZEP_E_LEVEL_LOCKED, PublishValue(2, 3, &holder));
+  EXPECT_EQ(ZEP_E_LEVEL_LOCK_STALE, PublishValue(2, 3, &holder));
   EXPECT_NE(std::string::npos, holder.find("process " + std::to_string(pid))) << holder;
   EXPECT_TRUE(before == ReadFileBytes(_file));
   ZEPSettingLayerContent content;
