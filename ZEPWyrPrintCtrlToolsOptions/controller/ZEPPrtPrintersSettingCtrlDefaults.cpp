@@ -42,8 +42,7 @@ void ZEPPrtPrintersSettingCtrl::GetDefaultDriverCfgPath(ZEPUnicodeString& path) 
   printersDirectory[0] = '\0';
   ZEPMakePath(kUserSettingPathReference, "Printers", printersDirectory.get());
 
-  const std::size_t length =
-      std::strlen(printersDirectory.get()) + std::strlen("Drivers.cfg") + 16;
+  const std::size_t length = std::strlen(printersDirectory.get()) + std::strlen("Drivers.cfg") + 16;
   const std::unique_ptr<char[]> driverConfiguration(new (std::nothrow) char[length]);
   if (!driverConfiguration) return;
   driverConfiguration[0] = '\0';
