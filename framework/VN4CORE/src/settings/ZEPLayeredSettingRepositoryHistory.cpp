@@ -76,8 +76,7 @@ HRESULT ZEPLayeredSettingRepositoryImpl::WalkHistory(int level, std::size_t limi
   return S_OK;
 }
 
-HRESULT ZEPLayeredSettingRepositoryImpl::RestoreVersion(std::int64_t version,
-                                                        std::int64_t* oldest,
+HRESULT ZEPLayeredSettingRepositoryImpl::RestoreVersion(std::int64_t version, std::int64_t* oldest,
                                                         std::string* refusedKey) {
   if (oldest != nullptr) *oldest = 0;
   if (refusedKey != nullptr) refusedKey->clear();
@@ -91,16 +90,16 @@ HRESULT ZEPLayeredSettingRepositoryImpl::RestoreVersion(std::int64_t version,
   // history back from what it holds now.
   std::optional<ZEPSettingLayerContent> target;
   std::int64_t earliest = 0;
-  HRESULT hr = WalkHistory(ownLevel, static_cast<std::size_t>(ZEPSettingKeptRecords),
-                           [&](const ZEPSettingFileRecord& record,
-                               const std::vector<ZEPSettingKeyHistory>*,
-                               const ZEPSettingLayerContent* after) {
-                             if (after == nullptr) return false;
-                             earliest = record.version;
-                             if (record.version != version) return true;
-                             target = *after;
-                             return false;
-                           });
+  HRESULT hr =
+      WalkHistory(ownLevel, static_cast<std::size_t>(ZEPSettingKeptRecords),
+                  [&](const ZEPSettingFileRecord& record, const std::vector<ZEPSettingKeyHistory>*,
+                      const ZEPSettingLayerContent* after) {
+                    if (after == nullptr) return false;
+                    earliest = record.version;
+                    if (record.version != version) return true;
+                    target = *after;
+                    return false;
+                  });
   if (ZEP_FAILED(hr)) return hr;
   if (!target) {
     if (oldest != nullptr) *oldest = earliest;

@@ -874,7 +874,9 @@ int BindSide(sqlite3_stmt* insert, int index, const std::optional<ZEPSettingEntr
       (rc = sqlite3_bind_int(insert, index + 1, side && side->locked ? 1 : 0)) != SQLITE_OK) {
     return rc;
   }
-  return BindText(insert, index + 2, side && side->locked ? side->lockReason : std::string());
+  // Bound without a copy: the text must outlive the statement's run.
+  static const std::string kNoReason;
+  return BindText(insert, index + 2, side && side->locked ? side->lockReason : kNoReason);
 }
 
 // Writes the changes a record keeps: one row per key, one per value kept.

@@ -24,7 +24,8 @@ typedef std::map<std::string, ZEPSettingKeyTransition, ZEPSettingKeyLess> ZEPSet
 // It keeps what each key changed (valuesKept) unless it changed more keys
 // than a record names; the values two sides share at their start and end
 // are cut from both.
-ZEPSettingFileRecord ZEPRecordOfSave(std::int64_t version, const ZEPSettingTransitions& transitions);
+ZEPSettingFileRecord ZEPRecordOfSave(std::int64_t version,
+                                     const ZEPSettingTransitions& transitions);
 
 // The bytes a record's kept values take, as ZEPSettingKeptHistoryBytes
 // counts them.
