@@ -157,9 +157,10 @@ std::string UsageText() {
   return text;
 }
 
-std::string CommandHelpText(CommandKind kind) {
-  const CommandEntry* command = CommandOf(kind);
+std::string CommandHelpText(std::string_view name) {
+  const CommandEntry* command = FindCommand(name);
   if (command == nullptr) return UsageText();
+  const CommandKind kind = command->kind;
   std::string text = "Usage: zepprtadmin [OPTION...] " + CommandSynopsis(*command) + "\n" +
                      Wrap(Capitalized(command->summary) + ".", 0, kWidth, 0) + "\n";
   if (*command->details != '\0') text += "\n" + Wrap(command->details, 0, kWidth, 0) + "\n";
@@ -185,7 +186,7 @@ std::string VersionText() {
 std::optional<std::string> TextWithoutSettings(const Request& request) {
   switch (request.command) {
     case CommandKind::Help:
-      return request.helpTopic ? CommandHelpText(*request.helpTopic) : UsageText();
+      return request.helpTopic.empty() ? UsageText() : CommandHelpText(request.helpTopic);
     case CommandKind::Version:
       return VersionText();
     case CommandKind::ListNames: {
