@@ -25,21 +25,22 @@ void BM_GetNewPrinterDirectory(benchmark::State& state) {
     benchmark::DoNotOptimize(settings.GetNewPrinterDirectory(directory));
     benchmark::ClobberMemory();
   }
-  if (std::strcmp(directory.ConvertToChar(), zepbench::kNewPrinterDirectory) != 0)
+  if (directory.ConvertToChar() != zepbench::StoredPath(ZEPPrtSettingId::NewPrinterDirectory))
     state.SkipWithError("not the stored value");
 }
 BENCHMARK(BM_GetNewPrinterDirectory);
 
 void BM_VirtualStringCopy(benchmark::State& state) {
   const std::unique_ptr<zepbench::StringSource> source =
-      zepbench::MakeStringSource(zepbench::kNewPrinterDirectory);
+      zepbench::MakeStringSource(zepbench::StoredPath(ZEPPrtSettingId::NewPrinterDirectory));
   const zepbench::StringSource* call = source.get();
   std::string directory;
   for (auto _ : state) {
     benchmark::DoNotOptimize(call->Get(directory));
     benchmark::ClobberMemory();
   }
-  if (directory != zepbench::kNewPrinterDirectory) state.SkipWithError("not the stored value");
+  if (directory != zepbench::StoredPath(ZEPPrtSettingId::NewPrinterDirectory))
+    state.SkipWithError("not the stored value");
 }
 BENCHMARK(BM_VirtualStringCopy);
 
