@@ -21,7 +21,8 @@ std::optional<SettingValue> DefaultValueNow(SettingId setting) {
       [](const ZEPPrtListKind& list) -> std::optional<SettingValue> {
         SettingValue value;
         for (const ZEPPrtDefaultEntry& entry : list.defaults)
-          if (ZEPPrtDefaultApplies(entry.onlyWith)) value.entries.push_back({entry.first, entry.second});
+          if (ZEPPrtDefaultApplies(entry.onlyWith))
+            value.entries.push_back({entry.first, entry.second});
         if (value.entries.empty()) return std::nullopt;
         return value;
       });
