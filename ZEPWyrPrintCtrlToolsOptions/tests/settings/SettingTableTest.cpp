@@ -11,7 +11,9 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-Strings KeysOfRow(const ZEPPrtSettingRow& row) { return Strings(row.keys, row.keys + row.keyCount); }
+Strings KeysOfRow(const ZEPPrtSettingRow& row) {
+  return Strings(row.keys, row.keys + row.keyCount);
+}
 
 }  // namespace
 }  // namespace prttest
@@ -56,8 +58,8 @@ TEST_P(SettingTable, GetAndSetWorkOnTheRowsKeys) {
       [&](const ZEPPrtListKind& list) {
         // A column of state words takes them; another any text.
         const char* second = list.stateWords.empty() ? "second text" : list.stateWords[0];
-        EXPECT_EQ(list.set(*settings, MakeList({"/table/a", "/table/b"}), MakeList({second, second})),
-                  0);
+        EXPECT_EQ(
+            list.set(*settings, MakeList({"/table/a", "/table/b"}), MakeList({second, second})), 0);
         EXPECT_EQ(repository->Integers(row.keys[0]), std::vector<int>{2});
         EXPECT_EQ(repository->Strings(row.keys[1]), (Strings{"/table/a", "/table/b"}));
         EXPECT_EQ(repository->Strings(row.keys[2]), (Strings{second, second}));
@@ -134,7 +136,6 @@ TEST_F(PrtControllerTest, StateWordsAreTheOnesTheListSetterTakes) {
   // The printer directories' states, at least.
   EXPECT_GE(columns, 1);
 }
-
 
 }  // namespace
 }  // namespace prttest

@@ -4,7 +4,7 @@
 // "--" ends them, and every argument after it is taken as it is (so a value
 // that starts with '-' is given as `set-new-directory -- -value`).
 // ParseCommandLine checks every argument (CommandLineChecks.h: arity, setting
-// names, DIR:STATE and NAME=PRINTERS forms, UTF-8, which options a command
+// names, the PATH:STATE and NAME=PRINTERS forms of list entries, UTF-8, which options a command
 // takes), so a command that starts has nothing left to refuse. A parse error
 // is one line that names the argument it is about. The options and commands
 // are described in CommandTable.h; what help, --version and --list-names
