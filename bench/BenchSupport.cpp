@@ -81,30 +81,39 @@ std::string RoundValue(const char* stem, long round) {
 
 StringSource::~StringSource() = default;
 
-void RunRawSaveOpenPerSave(benchmark::State& state, const std::string& path, const char* key,
-                           const char* stem, long* round) {
-  for (auto _ : state) {
-    if (!RawUpdateOneValueOpenPerSave(path, key, RoundValue(stem, ++*round)))
-      return state.SkipWithError("raw transaction failed");
-  }
-}
-
-void RunRawSaveKeptOpen(benchmark::State& state, const std::string& path, const char* key,
-                        const char* stem, long* round) {
-  sqlite3* db = OpenLikeRepository(path);
-  sqlite3_stmt* statement = db != nullptr ? PrepareOneValueUpdate(db) : nullptr;
-  if (statement == nullptr) {
-    sqlite3_close(db);
-    return state.SkipWithError("cannot open the floor file");
-  }
-  for (auto _ : state) {
-    if (!RawUpdateOneValue(db, statement, key, RoundValue(stem, ++*round))) {
-      state.SkipWithError("raw transaction failed");
-      break;
+bool RawSavesOpenPerSave(long iterations, const std::string& path, const char* key,
+                         const char* stem, long* round, std::string& error) {
+  for (long i = 0; i < iterations; ++i) {
+    if (!RawUpdateOneValueOpenPerSave(path, key, RoundValue(stem, ++*round))) {
+      error = "raw transaction failed";
+      return false;
     }
   }
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
+  return true;
+}
+
+KeptOpenConnection::KeptOpenConnection(const std::string& path) : _db(OpenLikeRepository(path)) {
+  if (_db != nullptr) _statement = PrepareOneValueUpdate(_db);
+}
+
+KeptOpenConnection::~KeptOpenConnection() {
+  sqlite3_finalize(_statement);
+  sqlite3_close(_db);
+}
+
+bool KeptOpenConnection::RawSaves(long iterations, const char* key, const char* stem, long* round,
+                                  std::string& error) {
+  if (!ok()) {
+    error = "cannot open the floor file";
+    return false;
+  }
+  for (long i = 0; i < iterations; ++i) {
+    if (!RawUpdateOneValue(_db, _statement, key, RoundValue(stem, ++*round))) {
+      error = "raw transaction failed";
+      return false;
+    }
+  }
+  return true;
 }
 
 namespace {

@@ -4,7 +4,6 @@
 #ifndef BenchSupport_h
 #define BenchSupport_h
 
-#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <memory>
@@ -42,15 +41,31 @@ bool RawUpdateOneValueOpenPerSave(const std::string& path, const char* key,
 // the key it saves.
 std::string RoundValue(const char* stem, long round);
 
-// The floor benchmarks of a save: the raw transaction on `path`, changing
-// `key` to RoundValue(stem, ++*round) each iteration, with a connection
-// opened per save or one kept open (with its statement prepared once).
-// `round` is the caller's, kept across repetitions so that every round
-// writes a value the key does not hold.
-void RunRawSaveOpenPerSave(benchmark::State& state, const std::string& path, const char* key,
-                           const char* stem, long* round);
-void RunRawSaveKeptOpen(benchmark::State& state, const std::string& path, const char* key,
-                        const char* stem, long* round);
+// The floors of a save, `iterations` raw transactions on `path`, each
+// changing `key` to RoundValue(stem, ++*round): on a connection opened per
+// save (RawSavesOpenPerSave), or on one kept open with its statement
+// prepared once (KeptOpenConnection, opened before the first block so that
+// no block pays for it). `round` is the caller's, kept across blocks so that
+// every transaction writes a value the key does not hold. False, with
+// `error` set, when one failed.
+bool RawSavesOpenPerSave(long iterations, const std::string& path, const char* key,
+                         const char* stem, long* round, std::string& error);
+
+class KeptOpenConnection {
+ public:
+  explicit KeptOpenConnection(const std::string& path);
+  ~KeptOpenConnection();
+  KeptOpenConnection(const KeptOpenConnection&) = delete;
+  KeptOpenConnection& operator=(const KeptOpenConnection&) = delete;
+
+  bool ok() const { return _statement != nullptr; }
+  bool RawSaves(long iterations, const char* key, const char* stem, long* round,
+                std::string& error);
+
+ private:
+  sqlite3* _db = nullptr;
+  sqlite3_stmt* _statement = nullptr;
+};
 
 // The floor of a single-value getter: an object behind a virtual call that
 // copies the one string it holds into an out argument. Made in another

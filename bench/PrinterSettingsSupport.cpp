@@ -1,7 +1,5 @@
 #include "PrinterSettingsSupport.h"
 
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -102,12 +100,14 @@ bool StoreAllSettings(long directories) {
   return false;
 }
 
-int RunBenchmarks(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+bool HoldDirectories(long count) {
+  static long held = -1;
+  if (held == count) return true;
+  ZEPListValZEPUnicodeString directories, states;
+  MakeDirectoryLists(count, directories, states);
+  if (Settings().SetPrinterDirectories(directories, states) != 0) return false;
+  held = count;
+  return true;
 }
 
 }  // namespace zepbench

@@ -45,9 +45,9 @@ bool WriteAllSettings(long directories);
 // when that fails.
 bool StoreAllSettings(long directories);
 
-// Google Benchmark's main: runs the benchmarks registered (or named on the
-// command line); 1 when an argument is not one of its own.
-int RunBenchmarks(int argc, char** argv);
+// Puts `count` printer directories (MakeDirectoryLists) into the working set
+// unless it holds them already; false when that fails.
+bool HoldDirectories(long count);
 
 }  // namespace zepbench
 

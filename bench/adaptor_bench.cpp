@@ -7,53 +7,37 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "BenchSupport.h"
+#include "PairedRun.h"
 #include "PrinterSettingsSupport.h"
 #include "ZEPTestingEnvironment.h"
 #include "ZEPTestingTemporaryDirectory.h"
 
 namespace {
 
-void BM_ThroughAdaptor_GetNewPrinterDirectory(benchmark::State& state) {
-  ZEPIPrtPrintersSettingAtt& settings = zepbench::Settings();
+// `Target` is the adaptor's interface or the controller: the same calls on either.
+template <typename Target>
+bool GetNewPrinterDirectory(Target& target, long iterations) {
   ZEPUnicodeString directory;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(settings.GetNewPrinterDirectory(directory));
+  for (long i = 0; i < iterations; ++i) {
+    benchmark::DoNotOptimize(target.GetNewPrinterDirectory(directory));
     benchmark::ClobberMemory();
   }
+  return true;
 }
-BENCHMARK(BM_ThroughAdaptor_GetNewPrinterDirectory);
 
-void BM_DirectOnController_GetNewPrinterDirectory(benchmark::State& state) {
-  ZEPPrtPrintersSettingCtrl& controller = zepbench::Controller();
-  ZEPUnicodeString directory;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(controller.GetNewPrinterDirectory(directory));
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_DirectOnController_GetNewPrinterDirectory);
-
-void BM_ThroughAdaptor_GetPrinterDirectories(benchmark::State& state) {
-  ZEPIPrtPrintersSettingAtt& settings = zepbench::Settings();
-  for (auto _ : state) {
+template <typename Target>
+bool GetPrinterDirectories(Target& target, long iterations) {
+  for (long i = 0; i < iterations; ++i) {
     ZEPListValZEPUnicodeString directories, states;
-    benchmark::DoNotOptimize(settings.GetPrinterDirectories(directories, states));
+    benchmark::DoNotOptimize(target.GetPrinterDirectories(directories, states));
     benchmark::ClobberMemory();
   }
+  return true;
 }
-BENCHMARK(BM_ThroughAdaptor_GetPrinterDirectories);
-
-void BM_DirectOnController_GetPrinterDirectories(benchmark::State& state) {
-  ZEPPrtPrintersSettingCtrl& controller = zepbench::Controller();
-  for (auto _ : state) {
-    ZEPListValZEPUnicodeString directories, states;
-    benchmark::DoNotOptimize(controller.GetPrinterDirectories(directories, states));
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_DirectOnController_GetPrinterDirectories);
 
 }  // namespace
 
@@ -62,11 +46,26 @@ int main(int argc, char** argv) {
   const zeptesting::ScopedSettingsEnvironment settings(scratch.Path());
   if (!zepbench::StoreAllSettings(10)) return 1;
   // Both sides must reach the same object.
+  ZEPIPrtPrintersSettingAtt& adaptor = zepbench::Settings();
+  ZEPPrtPrintersSettingCtrl& controller = zepbench::Controller();
   ZEPUnicodeString viaAdaptor, direct;
-  if (zepbench::Settings().GetNewPrinterDirectory(viaAdaptor) != 0 ||
-      zepbench::Controller().GetNewPrinterDirectory(direct) != 0 || viaAdaptor != direct) {
+  if (adaptor.GetNewPrinterDirectory(viaAdaptor) != 0 ||
+      controller.GetNewPrinterDirectory(direct) != 0 || viaAdaptor != direct) {
     std::fprintf(stderr, "the adaptor and the controller disagree\n");
     return 1;
   }
-  return zepbench::RunBenchmarks(argc, argv);
+  return zepbench::RunPaired(
+      argc, argv,
+      {{"ThroughAdaptor_GetNewPrinterDirectory",
+        [&](long n, std::string&) { return GetNewPrinterDirectory(adaptor, n); },
+        {}},
+       {"DirectOnController_GetNewPrinterDirectory",
+        [&](long n, std::string&) { return GetNewPrinterDirectory(controller, n); },
+        {}},
+       {"ThroughAdaptor_GetPrinterDirectories",
+        [&](long n, std::string&) { return GetPrinterDirectories(adaptor, n); },
+        {}},
+       {"DirectOnController_GetPrinterDirectories",
+        [&](long n, std::string&) { return GetPrinterDirectories(controller, n); },
+        {}}});
 }

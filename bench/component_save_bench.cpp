@@ -8,18 +8,18 @@
 // directory, the driver configuration path and two printer groups. Each
 // round sets the new printer directory through ZEPIPrtPrintersSettingAtt and
 // saves it with ZEPISysSettingController::Commit(1)
-// (BM_ComponentSaveNewDirectory). The floors work on byte copies of the
+// (ComponentSaveNewDirectory). The floors work on byte copies of the
 // component's file made after its first save: one transaction changing the
 // new printer directory's value row, with the repository's sync settings
 // (journal_mode=DELETE, synchronous=FULL), on a connection opened per save
-// (BM_RawSaveOneKeyOpenPerSave, the floor) or kept open
-// (BM_RawSaveOneKeyKeptOpen, for information).
-#include <benchmark/benchmark.h>
-
+// (RawSaveOneKeyOpenPerSave, the floor) or kept open
+// (RawSaveOneKeyKeptOpen, for information).
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "BenchSupport.h"
+#include "PairedRun.h"
 #include "PrinterSettingsSupport.h"
 #include "ZEPSettingStorage.h"
 #include "ZEPTestingEnvironment.h"
@@ -28,34 +28,22 @@
 namespace {
 
 constexpr char kNewDirectoryKey[] = "AddPrintersDir";
+constexpr char kStem[] = "/srv/printers/new";
 
-struct Files {
-  std::string openPerSaveFile;
-  std::string keptOpenFile;
-};
+// Kept across blocks, so that every save writes a value the key does not hold.
+long oursRound = 0, openPerSaveRound = 0, keptOpenRound = 0;
 
-void BM_ComponentSaveNewDirectory(benchmark::State& state) {
+bool ComponentSaves(long iterations, std::string& error) {
   ZEPIPrtPrintersSettingAtt& settings = zepbench::Settings();
   ZEPISysSettingController& controller = zepbench::SettingController();
-  // Kept across repetitions, so that every round writes a value the key does not hold.
-  static long round = 0;
-  for (auto _ : state) {
-    const ZEPUnicodeString value(zepbench::RoundValue("/srv/printers/new", ++round).c_str());
-    if (settings.SetNewPrinterDirectory(value) != 0 || controller.Commit(1) != S_OK)
-      return state.SkipWithError("set or save failed");
+  for (long i = 0; i < iterations; ++i) {
+    const ZEPUnicodeString value(zepbench::RoundValue(kStem, ++oursRound).c_str());
+    if (settings.SetNewPrinterDirectory(value) != 0 || controller.Commit(1) != S_OK) {
+      error = "set or save failed";
+      return false;
+    }
   }
-}
-
-void BM_RawSaveOneKeyOpenPerSave(benchmark::State& state, const Files* files) {
-  static long round = 0;
-  zepbench::RunRawSaveOpenPerSave(state, files->openPerSaveFile, kNewDirectoryKey,
-                                  "/srv/printers/new", &round);
-}
-
-void BM_RawSaveOneKeyKeptOpen(benchmark::State& state, const Files* files) {
-  static long round = 0;
-  zepbench::RunRawSaveKeptOpen(state, files->keptOpenFile, kNewDirectoryKey, "/srv/printers/new",
-                               &round);
+  return true;
 }
 
 }  // namespace
@@ -66,23 +54,32 @@ int main(int argc, char** argv) {
   const zeptesting::ScopedSettingsEnvironment settings(scratch.Path());
   if (!zepbench::StoreAllSettings(directories)) return 1;
   const std::string file = ZEPSQLiteSettingFilePath(scratch.Path(), "Printers");
-  Files files{scratch.Path() + "/floor-open-per-save.db", scratch.Path() + "/floor-kept-open.db"};
-  if (!zepbench::CopyFile(file, files.openPerSaveFile) ||
-      !zepbench::CopyFile(file, files.keptOpenFile)) {
+  const std::string openPerSaveFile = scratch.Path() + "/floor-open-per-save.db";
+  const std::string keptOpenFile = scratch.Path() + "/floor-kept-open.db";
+  if (!zepbench::CopyFile(file, openPerSaveFile) || !zepbench::CopyFile(file, keptOpenFile)) {
     std::fprintf(stderr, "cannot copy %s\n", file.c_str());
+    return 1;
+  }
+  zepbench::KeptOpenConnection keptOpen(keptOpenFile);
+  if (!keptOpen.ok()) {
+    std::fprintf(stderr, "cannot open %s\n", keptOpenFile.c_str());
     return 1;
   }
 
   const std::string suffix = "/directories:" + std::to_string(directories);
-  for (auto* benchmark : {
-           benchmark::RegisterBenchmark(("BM_ComponentSaveNewDirectory" + suffix).c_str(),
-                                        BM_ComponentSaveNewDirectory),
-           benchmark::RegisterBenchmark(("BM_RawSaveOneKeyOpenPerSave" + suffix).c_str(),
-                                        BM_RawSaveOneKeyOpenPerSave, &files),
-           benchmark::RegisterBenchmark(("BM_RawSaveOneKeyKeptOpen" + suffix).c_str(),
-                                        BM_RawSaveOneKeyKeptOpen, &files),
-       }) {
-    benchmark->Unit(benchmark::kMicrosecond)->UseRealTime();
-  }
-  return zepbench::RunBenchmarks(argc, argv);
+  const std::vector<zepbench::Case> cases = {
+      {"ComponentSaveNewDirectory" + suffix, ComponentSaves, {}},
+      {"RawSaveOneKeyOpenPerSave" + suffix,
+       [&](long n, std::string& error) {
+         return zepbench::RawSavesOpenPerSave(n, openPerSaveFile, kNewDirectoryKey, kStem,
+                                              &openPerSaveRound, error);
+       },
+       {}},
+      {"RawSaveOneKeyKeptOpen" + suffix,
+       [&](long n, std::string& error) {
+         return keptOpen.RawSaves(n, kNewDirectoryKey, kStem, &keptOpenRound, error);
+       },
+       {}},
+  };
+  return zepbench::RunPaired(argc, argv, cases);
 }

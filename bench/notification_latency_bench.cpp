@@ -16,7 +16,10 @@
 // - BM_ZepprtadminWatchAfterUserFileSave: the line `zepprtadmin watch`
 //   prints (it reads the component's state and compares, too);
 // - BM_CallbackAfterOwnCommit, for information: this process's Commit(0)
-//   to the callback (nothing is read from disk).
+//   to the callback (nothing is read from disk);
+// - BM_DispatchWorkAfterOwnSave, for information: the dispatching thread's
+//   CPU time after this process's own save (Commit(1)), against a commit
+//   that saves nothing (BM_DispatchWorkAfterOwnCommit).
 // Manual time: only the wait is timed, never the save; the callbacks'
 // counter from_save_start_ms times from the start of the save, the bound
 // from above (the rename or the commit lies between the two). The bar is
@@ -27,6 +30,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -344,6 +348,65 @@ void BM_CallbackAfterOwnCommit(benchmark::State& state) {
   }
 }
 
+// The thread's CPU time, in seconds.
+double ThreadCpuSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// This process's own save, for information: the CPU time the dispatches
+// spend once the save was told (its callback came), until its own change of
+// the user's directory has been looked at and the descriptor is quiet, with
+// the user's file holding range(0) more keys. The floor is the same after a
+// commit that saves nothing (no file changes). The save's own change needs
+// no read of the file: what it left is known from its stamp.
+void DispatchWorkAfterOwnChange(benchmark::State& state, bool save) {
+  Site& site = TheSite();
+  Watcher& watcher = TheWatcher();
+  if (!site.ok || !watcher.ok) return state.SkipWithError("cannot make the settings");
+  // The user's file holds the keys, written once per size by another
+  // writer and taken up by the watcher.
+  static long filled = 0;
+  const long keys = state.range(0);
+  for (; filled < keys; ++filled) {
+    ZEPUnicodeString value(zepbench::RoundValue("/bulk", filled).c_str());
+    site.writer->WriteString(nullptr, ("Bulk" + std::to_string(filled)).c_str(), &value);
+  }
+  site.writer->Commit(nullptr, 1);
+  watcher.Drain(std::chrono::milliseconds(100));
+  static long round = 0;
+  for (auto _ : state) {
+    watcher.arrival->arrived = false;
+    watcher.controller.Write(zepbench::RoundValue("/own-save", ++round));
+    if (watcher.controller.Commit(save ? 1 : 0) != S_OK) {
+      return state.SkipWithError("the commit failed");
+    }
+    if (!watcher.WaitForCallback()) return state.SkipWithError("no callback came");
+    // Quiet once no dispatch was due for 30 ms (the events settle in 3 to
+    // 10 ms).
+    double spent = 0;
+    for (Clock::time_point quietUntil = Clock::now() + std::chrono::milliseconds(30);
+         Clock::now() < quietUntil;) {
+      pollfd ready = {watcher.fd, POLLIN, 0};
+      if (::poll(&ready, 1, 5) <= 0) continue;
+      const double before = ThreadCpuSeconds();
+      ZEPDispatchSettingChanges();
+      spent += ThreadCpuSeconds() - before;
+      quietUntil = Clock::now() + std::chrono::milliseconds(30);
+    }
+    state.SetIterationTime(spent);
+  }
+  state.counters["keys_in_file"] = static_cast<double>(keys);
+}
+
+void BM_DispatchWorkAfterOwnSave(benchmark::State& state) {
+  DispatchWorkAfterOwnChange(state, true);
+}
+void BM_DispatchWorkAfterOwnCommit(benchmark::State& state) {
+  DispatchWorkAfterOwnChange(state, false);
+}
+
 // A fixed number of saves per repetition: the timed wait is short beside
 // the save, which the time Google Benchmark aims at would not count.
 constexpr int kRepetitions = 5;
@@ -380,6 +443,23 @@ BENCHMARK(BM_ZepprtadminWatchAfterUserFileSave)
     ->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_CallbackAfterOwnCommit)
+    ->UseManualTime()
+    ->Iterations(kSaves)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+// Last: they grow the user's file.
+BENCHMARK(BM_DispatchWorkAfterOwnCommit)
+    ->Arg(10)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Iterations(kSaves)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_DispatchWorkAfterOwnSave)
+    ->Arg(10)
+    ->Arg(1000)
     ->UseManualTime()
     ->Iterations(kSaves)
     ->Unit(benchmark::kMicrosecond)

@@ -3,23 +3,21 @@
 //
 // For N = 10, 1,000 and 100,000 stored keys (one string each): a layered
 // repository over the SQLite storage in a scratch directory writes one key
-// and saves (BM_RepositorySaveOneKey). The floor files are byte copies of
+// and saves (RepositorySaveOneKey). The floor files are byte copies of
 // the repository's file after it was first saved, so schema, rows and page
 // layout are the same; the floor changes that key's value row in one
 // transaction with the same sync settings (journal_mode=DELETE,
 // synchronous=FULL), on a connection opened per save as the repository
-// opens one (BM_RawSaveOneKeyOpenPerSave, the floor), and on a connection
-// kept open with its statement prepared (BM_RawSaveOneKeyKeptOpen, for
+// opens one (RawSaveOneKeyOpenPerSave, the floor), and on a connection
+// kept open with its statement prepared (RawSaveOneKeyKeptOpen, for
 // information). Wall time is what is compared: a save waits for the disk.
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "BenchSupport.h"
+#include "PairedRun.h"
 #include "ZEPLayeredSettingRepository.h"
 #include "ZEPSettingStorage.h"
 #include "ZEPTestingEnvironment.h"
@@ -50,8 +48,10 @@ struct Files {
     ok = repository->SaveRepository(nullptr, nullptr) == S_OK;
     const std::string file = ZEPSQLiteSettingFilePath(scratch.Path(), kRepositoryName);
     openPerSaveFile = scratch.Path() + "/floor-open-per-save.db";
-    keptOpenFile = scratch.Path() + "/floor-kept-open.db";
+    const std::string keptOpenFile = scratch.Path() + "/floor-kept-open.db";
     ok = ok && zepbench::CopyFile(file, openPerSaveFile) && zepbench::CopyFile(file, keptOpenFile);
+    if (ok) keptOpen = std::make_unique<zepbench::KeptOpenConnection>(keptOpenFile);
+    ok = ok && keptOpen->ok();
   }
 
   zeptesting::TemporaryDirectory scratch;
@@ -59,57 +59,57 @@ struct Files {
   std::string changedKey;
   std::shared_ptr<ZEPSettingRepository> repository;
   std::string openPerSaveFile;
-  std::string keptOpenFile;
+  std::unique_ptr<zepbench::KeptOpenConnection> keptOpen;
   bool ok = false;
+  // Kept across blocks, so that every save writes a value the key does not hold.
+  long oursRound = 0, openPerSaveRound = 0, keptOpenRound = 0;
 };
 
-// Made once per N and kept for the whole run, so that repetitions reuse it.
-Files& FilesFor(long keys) {
-  static std::map<long, std::unique_ptr<Files>> files;
-  auto& entry = files[keys];
-  if (!entry) entry = std::make_unique<Files>(keys);
-  return *entry;
-}
+constexpr char kStem[] = "/srv/printers/changed";
 
-void BM_RepositorySaveOneKey(benchmark::State& state) {
-  Files& files = FilesFor(state.range(0));
-  if (!files.ok) return state.SkipWithError("cannot make the repository");
-  // Kept across repetitions, so that every round writes a value the key does not hold.
-  static long round = 0;
-  for (auto _ : state) {
-    ZEPUnicodeString value(zepbench::RoundValue("/srv/printers/changed", ++round).c_str());
+bool RepositorySaves(Files& files, long iterations, std::string& error) {
+  for (long i = 0; i < iterations; ++i) {
+    ZEPUnicodeString value(zepbench::RoundValue(kStem, ++files.oursRound).c_str());
     ZEPUnicodeString* values[] = {&value};
     files.repository->WriteStrings(nullptr, files.changedKey.c_str(), values, 1);
-    if (files.repository->SaveRepository(nullptr, nullptr) != S_OK)
-      return state.SkipWithError("save failed");
+    if (files.repository->SaveRepository(nullptr, nullptr) != S_OK) {
+      error = "save failed";
+      return false;
+    }
   }
+  return true;
 }
-
-void BM_RawSaveOneKeyOpenPerSave(benchmark::State& state) {
-  Files& files = FilesFor(state.range(0));
-  if (!files.ok) return state.SkipWithError("cannot make the floor file");
-  static long round = 0;
-  zepbench::RunRawSaveOpenPerSave(state, files.openPerSaveFile, files.changedKey.c_str(),
-                                  "/srv/printers/changed", &round);
-}
-
-void BM_RawSaveOneKeyKeptOpen(benchmark::State& state) {
-  Files& files = FilesFor(state.range(0));
-  if (!files.ok) return state.SkipWithError("cannot open the floor file");
-  static long round = 0;
-  zepbench::RunRawSaveKeptOpen(state, files.keptOpenFile, files.changedKey.c_str(),
-                               "/srv/printers/changed", &round);
-}
-
-void Sizes(benchmark::internal::Benchmark* benchmark) {
-  benchmark->ArgName("keys")->Arg(10)->Arg(1000)->Arg(100000);
-  benchmark->Unit(benchmark::kMicrosecond)->UseRealTime();
-}
-
-BENCHMARK(BM_RepositorySaveOneKey)->Apply(Sizes);
-BENCHMARK(BM_RawSaveOneKeyOpenPerSave)->Apply(Sizes);
-BENCHMARK(BM_RawSaveOneKeyKeptOpen)->Apply(Sizes);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Made once per N before any block, each in its own scratch directory.
+  std::vector<std::unique_ptr<Files>> files;
+  std::vector<zepbench::Case> cases;
+  for (const long keys : {10L, 1000L, 100000L}) {
+    files.push_back(std::make_unique<Files>(keys));
+    Files& f = *files.back();
+    if (!f.ok) {
+      std::fprintf(stderr, "cannot make the repository and floor files of %ld keys\n", keys);
+      return 1;
+    }
+    const std::string suffix = "/keys:" + std::to_string(keys);
+    cases.push_back({"RepositorySaveOneKey" + suffix,
+                     [&f](long n, std::string& error) { return RepositorySaves(f, n, error); },
+                     {}});
+    cases.push_back({"RawSaveOneKeyOpenPerSave" + suffix,
+                     [&f](long n, std::string& error) {
+                       return zepbench::RawSavesOpenPerSave(n, f.openPerSaveFile,
+                                                            f.changedKey.c_str(), kStem,
+                                                            &f.openPerSaveRound, error);
+                     },
+                     {}});
+    cases.push_back({"RawSaveOneKeyKeptOpen" + suffix,
+                     [&f](long n, std::string& error) {
+                       return f.keptOpen->RawSaves(n, f.changedKey.c_str(), kStem, &f.keptOpenRound,
+                                                   error);
+                     },
+                     {}});
+  }
+  return zepbench::RunPaired(argc, argv, cases);
+}

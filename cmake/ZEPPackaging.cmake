@@ -76,7 +76,7 @@ foreach(package IN ITEMS ${ZEP_PACKAGE_NAME} ${ZEP_PACKAGE_NAME}-dev)
     COMPONENT ${package_component} EXCLUDE_FROM_ALL)
 endforeach()
 
-# cpack -G DEB: zep-printer-settings (libraries, component, tool) and
+# cpack -G DEB: zep-printer-settings (libraries, component, tool, options page) and
 # zep-printer-settings-dev (headers, link names, CMake and pkg-config files).
 set(CPACK_PACKAGE_NAME "${ZEP_PACKAGE_NAME}")
 set(CPACK_PACKAGE_VENDOR "The ZEP Printer Settings developers")
@@ -109,16 +109,17 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libsqlite3-0 (>= 3.37)")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA "${PROJECT_SOURCE_DIR}/packaging/debian/triggers")
 set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/ZEPDebianPackageFinish.cmake")
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION
-"printer settings component and administration tool
+"printer settings component, administration tool and options page
 The printer settings controller of a desktop application framework keeps
 printer directories with their protection states, the new printer
 directory, the driver configuration path and printer groups in the
 framework's settings repository, in layers an administrator can set and
 lock for every user of a site.
 
-This package holds the component, the framework libraries it stands on
-and zepprtadmin, the tool that shows, sets, locks, exports and imports the
-settings.")
+This package holds the component, the framework libraries it stands on,
+zepprtadmin, the tool that shows, sets, locks, exports and imports the
+settings, and zepprtoptions, the printer options page in a dialog of its
+own (Qt 6), with its desktop entry.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME "${ZEP_PACKAGE_NAME}-dev")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)

@@ -384,6 +384,8 @@ void CheckRepositoryOverLevel(const Input& input, HRESULT levelRead,
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Levels read on the calling thread: one input, one thread.
+  setenv("ZEPLevelReadTimeout", "0", 1);
   const zepfuzz::ScratchDirectory& scratch = zepfuzz::ScratchDirectory::Instance();
   // A repository in user mode keeps the levels' copies under the cache
   // directory: the scratch directory's, never the user's.

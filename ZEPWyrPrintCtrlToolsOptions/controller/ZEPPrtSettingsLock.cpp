@@ -4,18 +4,10 @@
 
 #include "ZEPPrtPrintersSettingCtrl.h"
 
-namespace {
-
-// One controller per process, so one lock. Never destroyed: a client may
-// still call the controller while the process exits.
-std::recursive_mutex& SettingsMutex() {
-  static std::recursive_mutex* mutex = new std::recursive_mutex;
-  return *mutex;
-}
-
-}  // namespace
-
-ZEPPrtSettingsLock::ZEPPrtSettingsLock() : _held(SettingsMutex()) {}
+// One controller per process, so one lock: the framework's lock of the
+// controller's repository "Printers", which the controller's clients hold
+// too around an edit made of several of its operations.
+ZEPPrtSettingsLock::ZEPPrtSettingsLock() : _held("Printers") {}
 
 ZEPPrtSettingsLock::~ZEPPrtSettingsLock() = default;
 

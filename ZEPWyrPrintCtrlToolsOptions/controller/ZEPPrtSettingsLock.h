@@ -9,11 +9,14 @@
 // Commit, Rollback, ResetToAdminValues and SaveRepository, each hold this
 // lock for all their calls, so that every list is read, written and saved
 // whole. It is recursive, so that an operation holding it may call another
-// that takes it.
+// that takes it. It is the framework's lock of the repository
+// (ZEPSettingGroupLock), so that a client editing a list through several of
+// the controller's operations (the automation library's "add one
+// directory") holds the same lock from its read to its write.
 #ifndef ZEPPrtSettingsLock_h
 #define ZEPPrtSettingsLock_h
 
-#include <mutex>
+#include "ZEPSettingGroupLock.h"
 
 class ZEPPrtSettingsLock {
  public:
@@ -23,7 +26,7 @@ class ZEPPrtSettingsLock {
   ZEPPrtSettingsLock& operator=(const ZEPPrtSettingsLock&) = delete;
 
  private:
-  std::unique_lock<std::recursive_mutex> _held;
+  ZEPSettingGroupLock _held;
 };
 
 #endif

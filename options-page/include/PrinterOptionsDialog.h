@@ -31,12 +31,20 @@ class PrinterOptionsDialog : public QDialog {
 
   // The page whole, within most of the screen.
   QSize sizeHint() const override;
+  // A dialog shown without a size given to it opens at sizeHint(), where
+  // Qt would open any window at two thirds of the screen at most, and the
+  // page would scroll on a screen with room for all of it.
+  void setVisible(bool visible) override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   void updateButtons();
 
   PrinterOptionsPage* _page;
   QDialogButtonBox* _buttons;
+  bool _openAtPageSize = false;  // shown without a size of its own
 };
 
 }  // namespace zepprtoptions

@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <cstdio>
 #include <cstdlib>
 
 #include "Environment.h"
@@ -40,7 +41,19 @@ bool ParseProgramOptions(const QStringList& arguments, ProgramOptions& options, 
     error = parser.errorText();
     return false;
   }
-  if (parser.isSet(QStringLiteral("help"))) parser.showHelp(0);
+  // --help-all (Qt's options too) answers as --help: Qt's own options are
+  // not this program's to offer.
+  if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
+    // Named as it is installed, not by the path it was started with.
+    QString help = parser.helpText();
+    const QString usage = QStringLiteral("Usage: ");
+    const qsizetype nameEnd = help.indexOf(QLatin1Char(' '), usage.size());
+    if (help.startsWith(usage) && nameEnd > 0) {
+      help.replace(usage.size(), nameEnd - usage.size(), QStringLiteral("zepprtoptions"));
+    }
+    std::fputs(help.toLocal8Bit().constData(), stdout);
+    std::exit(0);
+  }
   if (parser.isSet(QStringLiteral("version"))) parser.showVersion();
   if (!parser.positionalArguments().isEmpty()) {
     error = QCoreApplication::translate("zepprtoptions", "unexpected argument '%1'")

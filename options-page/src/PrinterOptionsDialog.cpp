@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "PrinterOptionsPage.h"
@@ -68,6 +69,22 @@ QSize PrinterOptionsDialog::sizeHint() const {
     size = size.boundedTo(shown->availableGeometry().size() * 0.9);
   }
   return size;
+}
+
+void PrinterOptionsDialog::setVisible(bool visible) {
+  _openAtPageSize = visible && !isVisible() && !testAttribute(Qt::WA_Resized);
+  QDialog::setVisible(visible);
+}
+
+void PrinterOptionsDialog::showEvent(QShowEvent* event) {
+  // Sized once its widgets are shown (they measure otherwise before), and
+  // before the dialog centres itself.
+  if (_openAtPageSize && !event->spontaneous()) {
+    _openAtPageSize = false;
+    layout()->activate();
+    resize(sizeHint());
+  }
+  QDialog::showEvent(event);
 }
 
 void PrinterOptionsDialog::updateButtons() {

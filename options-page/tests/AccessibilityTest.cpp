@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 
@@ -151,6 +152,40 @@ INSTANTIATE_TEST_SUITE_P(Scales, SmallWindowTest, ::testing::Values(1.0, 2.0),
                          [](const auto& info) {
                            return std::string(info.param == 1.0 ? "Normal" : "Double");
                          });
+
+// The dialog opens at the page's size: on a screen with room for it, every
+// setting shows without scrolling (Qt alone would open it at two thirds of
+// the screen); on a small screen it stays within the screen and scrolls.
+struct ScreenCase {
+  const char* name;
+  QSize screen;
+  bool whole;  // the screen has room for the whole page
+};
+
+class WindowSizeTest : public PageTest, public ::testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(WindowSizeTest, OpensAtThePagesSizeWithinTheScreen) {
+  AdminTool({"set-directories", "/srv/a:Protect", "/srv/b:Free"});
+  AdminTool({"set-groups", "office=lp1"});
+  OpenOnScreen(GetParam().screen, true);
+  QApplication::processEvents();
+  const QSize screen = GetParam().screen;
+  EXPECT_LE(dialog->frameGeometry().width(), screen.width());
+  EXPECT_LE(dialog->frameGeometry().height(), screen.height());
+  auto* scroll = Find<QScrollArea>("pageScroll");
+  if (GetParam().whole) {
+    EXPECT_GT(dialog->height(), screen.height() * 2 / 3);
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "the page scrolls";
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << "the page scrolls sideways";
+  } else {
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, WindowSizeTest,
+                         ::testing::Values(ScreenCase{"Large", QSize(1920, 1600), true},
+                                           ScreenCase{"Small", QSize(1024, 600), false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zepprtoptions::testing

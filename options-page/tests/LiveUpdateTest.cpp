@@ -1,16 +1,22 @@
 // The page while it is open and something else changes the settings:
 // another process saves the user's file, an administrator publishes a level
-// (where there was none) or locks a setting. A setting without an edit shows
+// (where there was none) or locks a setting, another administrator
+// publishes the level the page edits in administration mode; and a host
+// application listening beside the page. A setting without an edit shows
 // the change at once; an edited one keeps the edit and says so; a lock that
 // appears disables its setting at once.
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
 
 #include "PageTestSupport.h"
 #include "PrinterOptionsPage.h"
+#include "ZEPEventSubscriber.h"
+#include "ZEPSettingChangeNotification.h"
 
 namespace zepprtoptions::testing {
 namespace {
@@ -95,6 +101,69 @@ TEST_F(LiveUpdateTest, ALockThatAppearsDuringAnEditDisablesTheSettingAndSaysTheE
             "This setting was locked meanwhile, so your change to it cannot be saved and was "
             "dropped; the locked value is shown.");
   EXPECT_FALSE(dialog->page()->hasChanges());
+}
+
+TEST_F(LiveUpdateTest, InAdministrationModeAnotherAdministratorsPublishShowsAndAnEditIsKept) {
+  AdminTool({"set-driver-config", "/srv/zep/first.cfg"});
+  Open(true);
+  auto* driver = Find<QLineEdit>("driver-configField");
+  auto* field = Find<QLineEdit>("new-directoryField");
+  ASSERT_EQ(driver->text().toStdString(), "/srv/zep/first.cfg");
+  TypeInto(field, "/srv/zep/being-typed");
+  // Another administrator publishes the level this page edits.
+  AdminTool({"set-driver-config", "/srv/zep/second.cfg"});
+  AdminTool({"set-new-directory", "/srv/zep/theirs"});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return driver->text() == "/srv/zep/second.cfg"; }, kWaitMs))
+      << driver->text().toStdString();
+  auto* note = Find<QLabel>("new-directoryNote");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return note->isVisible(); }, kWaitMs));
+  EXPECT_NE(note->text().toStdString().find("\"/srv/zep/theirs\""), std::string::npos)
+      << note->text().toStdString();
+  EXPECT_EQ(field->text().toStdString(), "/srv/zep/being-typed");
+  EXPECT_EQ(
+      Find<QLabel>("driver-configOrigin")->text().toStdString(),
+      "From: this level, administration level 0 (" + site + "/Printers.zepsettings, version 3)");
+  // OK publishes the edit over theirs and keeps their other change.
+  Click(Find<QPushButton>("okButton"));
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(Get("new-directory"), "/srv/zep/being-typed");
+  EXPECT_EQ(Get("driver-config"), "/srv/zep/second.cfg");
+}
+
+// A host application beside the page: subscribed to every setting
+// controller's changes, it hears what the page saves and what another
+// process saves, in the dispatch the page runs on the widgets' thread.
+class HostListener : public ZEPEventSubscriber {
+ public:
+  void OnChange(ZEPBaseUnknown*, void* data) {
+    const auto* event = static_cast<const ZEPSettingChangeEvent*>(data);
+    heard.append(QString::fromUtf8(event->setting) + QLatin1Char(':') +
+                 QString::number(event->cause));
+    threads.insert(QThread::currentThread());
+  }
+  QStringList heard;
+  QSet<QThread*> threads;
+};
+
+TEST_F(LiveUpdateTest, AHostSubscribedBesideThePageHearsItsSavesAndOthers) {
+  Open();
+  auto* listener = new HostListener;
+  ASSERT_EQ(S_OK, listener->AddSubscription("ZEPISysSettingController",
+                                            static_cast<ZEPEventCallback>(&HostListener::OnChange),
+                                            nullptr));
+  TypeInto(Find<QLineEdit>("new-directoryField"), "/home/me/from-the-page");
+  Click(Find<QPushButton>("applyButton"));
+  const QString ownCommit = QStringLiteral("NewPrinterDirectory:%1").arg(ZEPSettingChangeOwnCommit);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return listener->heard.contains(ownCommit); }, kWaitMs))
+      << listener->heard.join(' ').toStdString();
+  Tool({"set-driver-config", "/home/me/elsewhere.cfg"});
+  const QString saved =
+      QStringLiteral("DriverConfigurationPath:%1").arg(ZEPSettingChangeUserFileSaved);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return listener->heard.contains(saved); }, kWaitMs))
+      << listener->heard.join(' ').toStdString();
+  EXPECT_EQ(listener->threads, QSet<QThread*>{QThread::currentThread()});
+  EXPECT_EQ(S_OK, listener->RemoveSubscriberCallbacks());
+  listener->Release();
 }
 
 }  // namespace

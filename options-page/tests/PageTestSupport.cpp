@@ -81,7 +81,31 @@ std::string PageTest::Get(const char* setting) {
 }
 
 PrinterOptionsDialog& PageTest::Open(bool administration, double scale) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  return OpenDialog(administration, scale, std::nullopt);
+}
+
+PrinterOptionsDialog& PageTest::OpenOnScreen(QSize screen, bool administration) {
+  return OpenDialog(administration, 1.0, screen);
+}
+
+PrinterOptionsDialog& PageTest::OpenDialog(bool administration, double scale,
+                                           const std::optional<QSize>& screen) {
+  QByteArray platform = "offscreen";
+  if (screen) {
+    // The offscreen platform's one screen, of the size asked.
+    const std::string path = temporary.Sub("screen.json");
+    QFile file(QString::fromStdString(path));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << "cannot write " << path;
+    file.write(QStringLiteral("{\"screens\": [{\"name\": \"test\", \"x\": 0, \"y\": 0, "
+                              "\"width\": %1, \"height\": %2, \"logicalDpi\": 96, "
+                              "\"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+                   .arg(screen->width())
+                   .arg(screen->height())
+                   .toUtf8());
+    file.close();
+    platform += ":configfile=" + QByteArray::fromStdString(path);
+  }
+  ::setenv("QT_QPA_PLATFORM", platform.constData(), 1);
   if (scale != 1.0) {
     ::setenv("QT_SCALE_FACTOR", QByteArray::number(scale).constData(), 1);
   }
@@ -91,7 +115,7 @@ PrinterOptionsDialog& PageTest::Open(bool administration, double scale) {
   application = std::make_unique<QApplication>(_argc, _argv);
   dialog = std::make_unique<PrinterOptionsDialog>();
   EXPECT_TRUE(dialog->load()) << dialog->page()->loadError().toStdString();
-  dialog->resize(900, 1000);
+  if (!screen) dialog->resize(900, 1000);
   dialog->show();
   EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
   return *dialog;

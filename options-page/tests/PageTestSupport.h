@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -56,6 +57,9 @@ class PageTest : public ::testing::Test {
   // opens the dialog over the test's directories, in administration mode
   // when asked, shown and exposed.
   PrinterOptionsDialog& Open(bool administration = false, double scale = 1.0);
+  // ... on a screen of that size, the dialog at the size it opens at by
+  // itself.
+  PrinterOptionsDialog& OpenOnScreen(QSize screen, bool administration = false);
   // The dialog's widget of that object name; fails the test when missing.
   template <typename Widget>
   Widget* Find(const char* objectName) {
@@ -78,6 +82,9 @@ class PageTest : public ::testing::Test {
   std::unique_ptr<PrinterOptionsDialog> dialog;
 
  private:
+  PrinterOptionsDialog& OpenDialog(bool administration, double scale,
+                                   const std::optional<QSize>& screen);
+
   int _argc = 1;
   char _argv0[16] = "page-tests";
   char* _argv[2] = {_argv0, nullptr};

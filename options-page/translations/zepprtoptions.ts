@@ -43,6 +43,10 @@
         <source>--settings-dir needs a directory</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>zepprtoptions: there is no display to show the printer options on (DISPLAY and WAYLAND_DISPLAY are not set): start it in a desktop session, or change the settings with zepprtadmin</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>zepprtoptions::DirectoriesModel</name>

@@ -135,6 +135,8 @@ HRESULT ZEPPrtPrintersSettingAutomationOperations::AddPrinterDirectory(BSTR dire
   if (!ZEPPrtStateWord(state, word)) {
     return E_INVALIDARG;
   }
+  // Read, changed and written back as one step (see EditLock).
+  const ZEPSettingGroupLock lock = EditLock();
   ZEPListValZEPUnicodeString directories;
   ZEPListValZEPUnicodeString states;
   const HRESULT read = ReadLists(kDirectories, directories, states);
@@ -163,6 +165,8 @@ HRESULT ZEPPrtPrintersSettingAutomationOperations::AddPrinterDirectory(BSTR dire
 }
 
 HRESULT ZEPPrtPrintersSettingAutomationOperations::RemovePrinterDirectory(BSTR directory) {
+  // Read, changed and written back as one step (see EditLock).
+  const ZEPSettingGroupLock lock = EditLock();
   ZEPListValZEPUnicodeString directories;
   ZEPListValZEPUnicodeString states;
   const HRESULT read = ReadLists(kDirectories, directories, states);

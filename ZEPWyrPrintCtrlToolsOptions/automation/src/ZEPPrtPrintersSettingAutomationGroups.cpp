@@ -101,6 +101,8 @@ HRESULT ZEPPrtPrintersSettingAutomationOperations::SetPrinterGroups(SAFEARRAY* n
 }
 
 HRESULT ZEPPrtPrintersSettingAutomationOperations::SetPrinterGroup(BSTR name, BSTR printers) {
+  // Read, changed and written back as one step (see EditLock).
+  const ZEPSettingGroupLock lock = EditLock();
   ZEPListValZEPUnicodeString names;
   ZEPListValZEPUnicodeString printerList;
   const HRESULT read = ReadLists(kGroups, names, printerList);
@@ -119,6 +121,8 @@ HRESULT ZEPPrtPrintersSettingAutomationOperations::SetPrinterGroup(BSTR name, BS
 }
 
 HRESULT ZEPPrtPrintersSettingAutomationOperations::RemovePrinterGroup(BSTR name) {
+  // Read, changed and written back as one step (see EditLock).
+  const ZEPSettingGroupLock lock = EditLock();
   ZEPListValZEPUnicodeString names;
   ZEPListValZEPUnicodeString printers;
   const HRESULT read = ReadLists(kGroups, names, printers);

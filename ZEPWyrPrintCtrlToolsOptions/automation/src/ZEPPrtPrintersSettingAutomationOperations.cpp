@@ -22,6 +22,12 @@ ZEPSysSettingController* ZEPPrtPrintersSettingAutomationOperations::SettingContr
   return static_cast<ZEPSysSettingController*>(_controller);
 }
 
+ZEPSettingGroupLock ZEPPrtPrintersSettingAutomationOperations::EditLock() const {
+  const ZEPSysSettingController* controller = SettingController();
+  // The printer settings controller works on "Printers".
+  return ZEPSettingGroupLock(controller != nullptr ? controller->GetRepositoryName() : "Printers");
+}
+
 bool ZEPPrtPrintersSettingAutomationOperations::HoldsNothing(InfoOperation operation) {
   ZEPPrtInterfaceReference<ZEPIPrtPrintersSettingAtt> native;
   if (native.Query(_controller, IID_ZEPIPrtPrintersSettingAtt) < 0) {

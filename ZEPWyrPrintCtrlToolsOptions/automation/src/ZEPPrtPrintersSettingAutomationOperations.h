@@ -23,6 +23,7 @@
 #include "ZEPListValZEPUnicodeString.h"
 #include "ZEPPrtListReadCache.h"
 #include "ZEPPrtPrintersSettingAutomationOperationList.h"
+#include "ZEPSettingGroupLock.h"
 #include "ZEPSettingInfo.h"
 #include "ZEPSysSettingController.h"
 #include "ZEPUnicodeString.h"
@@ -95,6 +96,12 @@ class ZEPPrtPrintersSettingAutomationOperations {
   // The controller as the framework's setting controller (repository name,
   // parameter maps), or null when it is not one.
   ZEPSysSettingController* SettingController() const;
+
+  // The controller's lock over its repository, which an edit of one entry
+  // of a list (read the list, change it, write it back) holds from its read
+  // to its write: the controller's own list operations take it too, so no
+  // other thread's edit or write lands in between and is lost.
+  ZEPSettingGroupLock EditLock() const;
 
   ZEPBaseUnknown* _controller;
   ZEPPrtListReadCache* _lists;

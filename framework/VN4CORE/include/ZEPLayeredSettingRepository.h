@@ -39,7 +39,11 @@
 // codes) gives an empty layer, and its code is kept as the load result
 // (ZEPSettingRepositoryLoadResult), as are the environment's faults above:
 // every save is then refused with that code, so a file we could not read is
-// never overwritten. Levels never fail the load: ZEPSettingRepositoryLayers
+// never overwritten. Once the change notification (ZEPSettingChangeNotification.h)
+// listens, such a file is read again when it changes: when it can be read
+// (or is gone), it is taken up as another process's save is, keeping this
+// process's unsaved changes, the load result becomes S_OK and saves go to
+// it from then on. Levels never fail the load: ZEPSettingRepositoryLayers
 // tells their problems.
 // A repository name that is not a plain name (empty, ".", "..", holding '/'
 // or a control character, longer than 200 bytes) loads nothing and gives
@@ -58,7 +62,9 @@
 // layer, the level's number for a reference level, ZEPSettingLevelNone for a
 // default), Locked and LockLevel (the most authoritative layer locking the
 // key), UserModified (1 when the user's own layer holds a value of its own;
-// always 0 in administration mode, where the own layer is level 0). It
+// always 0 in administration mode, where the own layer is level 0),
+// LevelLeftOut (the most authoritative level that could not be read and has
+// no copy: the answer is made without its value and its lock). It
 // answers 0 for a value from the user's layer, ZEP_S_ADMIN_VALUE for one from
 // a reference level (in administration mode, the level-0 values too) and
 // ZEP_S_DEFAULT_VALUE when no layer holds one.
@@ -140,6 +146,10 @@ struct ZEPSettingLayerStatus {
   HRESULT problem = S_OK;       // Copy, Unavailable: why the layer's file was not read
   std::string problemFile;      // ... and the file or directory that is about
   std::string copiedAt;         // Copy: when the copy was made (UTC)
+  // Why no copy of the level is read or kept: the copies directory is not
+  // the user's alone (ZEPSettingLevelRead::copiesProblem). Empty otherwise.
+  std::string copiesProblem;
+  bool provenWhole = false;  // File: the bytes read are one publish, as its record names
 };
 
 // The layers of the repository of that name (acquiring it if no controller
@@ -168,6 +178,14 @@ struct ZEPSettingSaveProblem {
   HRESULT code = S_OK;
   std::string file;
   std::string detail;
+  // A publish that failed and could not remove its own lock file again
+  // (its share stopped answering, say): that lock file, left in place.
+  std::string lockLeft;
+  // After a publish that succeeded (code S_OK): what it warns of (a level
+  // directory that shows modes letting others replace the level, on a file
+  // system whose modes the server decides), with `file` the level's
+  // directory. Empty otherwise.
+  std::string warning;
 };
 ZEP_VN4CORE_API ZEPSettingSaveProblem
 ZEPSettingRepositoryLastSaveProblem(const char* repositoryName);

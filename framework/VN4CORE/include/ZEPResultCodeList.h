@@ -70,3 +70,30 @@ ZEP_RESULT_CODE(ZEP_E_NO_ADMINISTRATION_DIRECTORY, 0x800A000C,
 ZEP_RESULT_CODE(ZEP_E_LEVEL_CHANGED_IN_PLACE, 0x800A000D,
                 "an administration level's file has a journal or a write-ahead log beside it: it "
                 "was changed in place")
+// A repository file is larger than the storage reads (ZEPSettingMaxFileBytes):
+// refused by its size, before anything of it is read.
+ZEP_RESULT_CODE(ZEP_E_REPOSITORY_TOO_LARGE, 0x800A000E,
+                "a repository file is larger than a settings repository may be")
+// An administration level's file did not read as the file its publish
+// record names, in several reads: it was replaced while it was read and
+// the file system served parts of two publishes, or it was put in place
+// without its record (by hand, or by an older publisher).
+ZEP_RESULT_CODE(ZEP_E_LEVEL_NOT_WHOLE, 0x800A000F,
+                "an administration level's file did not read whole as one publish")
+// A repository file or directory could not be written: its disk is full,
+// or its owner's quota is used up.
+ZEP_RESULT_CODE(ZEP_E_DISK_FULL, 0x800A0010,
+                "the disk (or the quota) holding a repository file is full")
+// A publish was refused: the level's directory lets users other than the
+// administrator (and root) replace the level's file.
+ZEP_RESULT_CODE(ZEP_E_LEVEL_DIRECTORY_UNSAFE, 0x800A0011,
+                "an administration level's directory lets other users replace the level")
+// An administration level's file system did not answer within the bound a
+// level is waited for (ZEPLevelReadTimeout): its share stopped answering.
+ZEP_RESULT_CODE(ZEP_E_LEVEL_NOT_ANSWERING, 0x800A0012,
+                "an administration level's file system did not answer in time")
+// An administration level holds more under keys that no setting of this
+// process uses than a level may (ZEPSettingMaxLevelForeignBytes): refused
+// before more of it is kept.
+ZEP_RESULT_CODE(ZEP_E_LEVEL_FOREIGN_KEYS, 0x800A0013,
+                "an administration level holds too much under keys no setting uses")

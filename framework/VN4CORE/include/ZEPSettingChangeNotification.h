@@ -32,7 +32,9 @@
 // - this process committed (Commit, on any controller over the repository;
 //   also when the save that Commit(1) asks for fails: the working set is
 //   the rollback point from then on);
-// - another process saved the user's own file;
+// - another process saved the user's own file (also one that could not be
+//   read when it was loaded and can be read now: it is taken up, and saves
+//   go to it from then on);
 // - an administration level was published anew, appeared where none was,
 //   could no longer be read (its file or its share went away: its copy
 //   serves, or nothing), or could be read again.
@@ -113,7 +115,9 @@ enum ZEPSettingChangeCause {
   ZEPSettingChangeLevelAppeared = 3,     // a level's file appeared where there was none
   ZEPSettingChangeLevelUnavailable = 4,  // a level's file or its directory (share) went away,
                                          // or cannot be read: its copy serves, or nothing
-  ZEPSettingChangeLevelAvailable = 5,    // such a level can be read again
+  ZEPSettingChangeLevelAvailable = 5,    // such a level can be read again (in administration
+                                         // mode also the administrator's own level that
+                                         // could not be read at load)
 };
 
 // What GetInfo says of a setting (of its first key), and whether the layer

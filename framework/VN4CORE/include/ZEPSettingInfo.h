@@ -53,6 +53,11 @@ class ZEP_VN4CORE_API ZEPSettingInfo {
   int Locked;        // 1 when a level locked the key
   int LockLevel;     // the most authoritative locking level, or ZEPSettingLevelNone
   int UserModified;  // 1 when the user's layer holds a value of its own
+  // The most authoritative level left out of the answer: it could not be
+  // read and no copy of it is kept, so its value and its lock of the key
+  // are not known (and the own layer may not change). ZEPSettingLevelNone
+  // when every level took part.
+  int LevelLeftOut;
 
  private:
   InfoFunction _infoFunction;

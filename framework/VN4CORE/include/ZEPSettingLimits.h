@@ -26,6 +26,23 @@ enum : long { ZEPSettingMaxValueBytes = 16L * 1024 * 1024 };
 // longest key with the longest value can always be saved.
 enum : long { ZEPSettingMaxKeyBytes = 64L * 1024 };
 
+// The most bytes a repository file may have, 64 MiB: an administration
+// level, its copy or the user's file that is larger is refused by its size
+// before anything of it is read (ZEP_E_REPOSITORY_TOO_LARGE). It bounds
+// what every reader of a level spends on it, whatever keys it holds: a
+// level of 100,000 printer directories takes about 10 MiB. A save that
+// would write a larger level is refused the same way.
+enum : long long { ZEPSettingMaxFileBytes = 64LL * 1024 * 1024 };
+
+// The most an administration level (or its copy) may hold under keys that
+// no setting of the process uses, 1 MiB: key names, texts, 8 bytes per
+// integer and 16 per key. The settings a process uses are those its
+// components named in their parameter maps (ZEPSysParamMap); a level that
+// holds more beyond them is refused as it is read
+// (ZEP_E_LEVEL_FOREIGN_KEYS), before more of it is kept in memory. In a
+// process that named no parameter map, no key is foreign.
+enum : long { ZEPSettingMaxLevelForeignBytes = 1L << 20 };
+
 // The two checks every repository makes: a key that is not null and at most
 // ZEPSettingMaxKeyBytes long; a string value of at most
 // ZEPSettingMaxValueBytes bytes.

@@ -34,22 +34,30 @@
 // - Published (an administration level): the file is only ever replaced
 //   whole. Under a lock file ("<file>.lock", created exclusively, naming its
 //   holder), the new content is written to "<file>.new", synced, renamed over
-//   the file, and the directory synced. A reader, wherever it reads from,
-//   sees one version or the next, never a mix, and needs no lock and no
-//   right to write: it reads the file's bytes once and works on that
-//   snapshot.
+//   the file, and the directory synced. Before the rename, a publish record
+//   ("<file>.published", storage/ZEPLevelPublishRecord.h) is put in place
+//   the same way, naming the new file and the one it replaces by size and
+//   SHA-256. A reader, wherever it reads from, needs no lock and no right
+//   to write: it reads the file's bytes once and works on that snapshot,
+//   once the bytes prove to be one of the files the record names (a
+//   network file system may serve a mix of the replaced file and the new
+//   one while a publish renames). A level without a record (published by
+//   an older version) is read as it is.
 // Directories and files of the user's own layer are made owner-only (0700,
 // 0600); those of administration levels readable by every user (0755,
 // 0644).
 //
 // Every operation opens what it needs and closes it before returning, so
-// nothing ever outlives a fork(). Every operation is safe to call from
-// several threads and several processes at once.
+// nothing ever outlives a fork() (but for a level read given up on because
+// its file system did not answer, whose thread keeps its descriptor until
+// the file system answers or the process ends). Every operation is safe to
+// call from several threads and several processes at once.
 #ifndef ZEPSettingStorage_h
 #define ZEPSettingStorage_h
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -107,6 +115,13 @@ struct ZEPSettingLevelRead {
   HRESULT problem = S_OK;
   std::string problemFile;
   std::string copiedAt;  // Copy: when the copy was made (UTC)
+  // Why the copies directory was not used (no copy read, none kept): it is
+  // not the user's own, or others can write it. Empty when it was used (or
+  // none was given).
+  std::string copiesProblem;
+  // File: whether the bytes read proved to be one publish whole (a publish
+  // record names them); false for a level without a record.
+  bool provenWhole = false;
 };
 
 class ZEP_VN4CORE_API ZEPSettingStorage {
@@ -144,13 +159,30 @@ class ZEP_VN4CORE_API ZEPSettingStorage {
   // Reads an administration level: a snapshot of its file's bytes as they
   // are at one moment, with no lock taken and nothing ever written beside it,
   // so a level on read-only media or on a network file system reads alike.
-  // The failure codes are those of Read. With a `copies` directory (not
-  // empty): a file read whole is kept there as the level's last good copy
-  // (owner-only), and when the file cannot be read (missing, unreadable,
-  // damaged, its directory gone) the copy serves. *read says which. S_OK
-  // when *content holds the level (from its file, its copy, or empty for an
-  // absent level); the failure code, with *content empty, when nothing
-  // serves (Unavailable).
+  // The bytes must be one of the files its publish record names (when it
+  // has one). A read that is not (ZEP_E_LEVEL_NOT_WHOLE), or that does not
+  // read as a repository, is tried again with this machine's cached pages
+  // of the file dropped (at once, then after 20, 40 and 80 ms: 5 reads at
+  // most; 9, in about 2.5 s, when no copy of the level is kept to serve
+  // meanwhile, and for a publish's own read), before the level is judged: a file replaced while it
+  // is read through a network file system may read as a mix of two publishes, or as damaged. A
+  // fresh read that finds the same damaged bytes and the same record as the one before ends the
+  // tries: the file is what it is. The failure codes are those of Read, ZEP_E_LEVEL_NOT_WHOLE, and
+  // ZEP_E_REPOSITORY_TOO_LARGE for a file larger than ZEPSettingMaxFileBytes (refused before it is
+  // read). With a `copies` directory (not empty), when the user owns it and
+  // nobody else can write it (and the two directories above it let no
+  // other user replace it): a file read whole is kept there as the level's
+  // last good copy (owner-only), and when the file cannot be read (missing,
+  // unreadable, damaged, not whole, its directory gone) the copy serves.
+  // A copies directory that others control is not used at all
+  // (read->copiesProblem says why). The level's file system is waited for
+  // at most ZEPLevelReadTimeout seconds (from the environment at each call;
+  // 10 when unset or not a number from 0 to 86400; 0: as long as it takes),
+  // on a thread of its own: past that the read is ZEP_E_LEVEL_NOT_ANSWERING
+  // and the copy serves. *read says which. S_OK when *content
+  // holds the level (from its file, its copy, or empty for an absent
+  // level); the failure code, with *content empty, when nothing serves
+  // (Unavailable).
   virtual HRESULT ReadLevel(const std::string& directory, const std::string& name,
                             const std::string& copies, ZEPSettingLayerContent* content,
                             ZEPSettingLevelRead* read) = 0;
@@ -183,19 +215,45 @@ class ZEP_VN4CORE_API ZEPSettingStorage {
                         ZEPSettingFileRecord* recorded = nullptr,
                         ZEPSettingFileStamp* stamp = nullptr, bool* reread = nullptr) = 0;
 
+  // The state of the user's own file of repository `name` in `directory` as
+  // it stands now, told by the file's identity and the change counter in its
+  // header alone: nothing is read as a repository, no lock is taken, nothing
+  // is written. S_OK with a known *stamp (its newestRecord 0: not told);
+  // S_FALSE with an unknown one when there is no such file, when it is not a
+  // regular file or not a database, when a journal or a write-ahead log lies
+  // beside it (a writer is at work, or one was stopped: only Read tells what
+  // it holds then), or when the storage cannot tell so cheaply; the caller
+  // then reads the file. The default answers S_FALSE.
+  virtual HRESULT Stamp(const std::string& directory, const std::string& name,
+                        ZEPSettingFileStamp* stamp);
+
   // An administration level, published whole: takes the level's lock file,
-  // reads the file as it is (a snapshot), applies `changes` as Write does,
-  // writes the new file beside it, syncs it, renames it over the file, syncs
-  // the directory and gives the lock back (directory 0755, file 0644).
+  // reads the file as it is (a snapshot, proven whole as ReadLevel does),
+  // applies `changes` as Write does, writes the new file's publish record
+  // and then the new file beside the old one, syncs each, renames each over
+  // its own, syncs the directory and gives the lock back (directory 0755,
+  // files 0644).
+  // ZEP_E_LEVEL_DIRECTORY_UNSAFE, before anything is done, when the level's
+  // directory is owned by a user other than this process's and root, or
+  // every user may write it (and it is not sticky): they could replace
+  // the level; *detail (when not null) receives what lets them. On a
+  // network or FUSE file system, whose modes may not be the server's, such
+  // a directory is published into: S_OK, with *detail saying what it shows
+  // (a warning for the administrator; empty when there is none).
   // ZEP_E_LEVEL_LOCKED when the lock file exists (another publish runs, or
-  // one was killed): *lockHolder (when not null) then receives what the lock
-  // file says of its holder (process, host, user, time). The other failure
-  // codes and out-arguments are those of Write; on failure the level keeps
-  // its file as it was.
+  // one was killed): *detail then receives what the lock file says of its
+  // holder (process, host, user, time). ZEP_E_LEVEL_NOT_WHOLE when the level
+  // as it is does not read whole (nothing is published over a mix).
+  // ZEP_E_REPOSITORY_TOO_LARGE when the new file would be larger than
+  // ZEPSettingMaxFileBytes. The other failure codes and out-arguments are
+  // those of Write; on failure the level keeps its file as it was. On any
+  // failure after the lock was taken, when the lock file could not be
+  // removed again (its file system stopped answering, say), *detail
+  // receives what that lock file says of this process: it stays in place.
   virtual HRESULT Publish(const std::string& directory, const std::string& name,
                           const std::vector<ZEPSettingChange>& changes, bool replaceAll,
                           ZEPSettingLayerContent* contentAfter, ZEPSettingFileRecord* recorded,
-                          std::string* lockHolder) = 0;
+                          std::string* detail) = 0;
 
   // The records of the file, newest first, at most `limit`: a level's
   // (`level`, read as a snapshot) or the user's own (read under a reader's
@@ -203,6 +261,14 @@ class ZEP_VN4CORE_API ZEPSettingStorage {
   // file; the failure codes of Read, with none.
   virtual HRESULT History(const std::string& directory, const std::string& name, bool level,
                           std::size_t limit, std::vector<ZEPSettingFileRecord>* records) = 0;
+
+  // The keys the settings of this process use: from now on an
+  // administration level read by ReadLevel (its file, or its copy) may hold
+  // at most ZEPSettingMaxLevelForeignBytes under other keys, else it is
+  // refused with ZEP_E_LEVEL_FOREIGN_KEYS as it is read. Null or empty: no
+  // such bound. The default keeps nothing (a storage in memory reads no
+  // file).
+  virtual void SetKeysInUse(std::shared_ptr<const std::set<std::string>> keys);
 
   // The file that a failure with `code` on repository `name` in `directory`
   // is about, for a message: the repository's file, or the link or special
@@ -215,12 +281,15 @@ class ZEP_VN4CORE_API ZEPSettingStorage {
 // The SQLite storage described above.
 ZEP_VN4CORE_API std::shared_ptr<ZEPSettingStorage> ZEPMakeSQLiteSettingStorage();
 
-// The path of repository `name`'s file in `directory` for that storage, and
-// of the lock file a publish holds beside it.
+// The path of repository `name`'s file in `directory` for that storage, of
+// the lock file a publish holds beside it, and of the publish record beside
+// a level's file.
 ZEP_VN4CORE_API std::string ZEPSQLiteSettingFilePath(const std::string& directory,
                                                      const std::string& name);
 ZEP_VN4CORE_API std::string ZEPSQLiteSettingLockFilePath(const std::string& directory,
                                                          const std::string& name);
+ZEP_VN4CORE_API std::string ZEPSQLiteSettingPublishRecordPath(const std::string& directory,
+                                                              const std::string& name);
 
 // The file refused with ZEP_E_REPOSITORY_NOT_A_FILE for repository `name` in
 // `directory`: the first of its file and the files SQLite keeps beside it

@@ -4,7 +4,9 @@
 // and whose other entries are its repository keys. Constructing a map links
 // it at the end of a list whose head the component owns, so the list keeps
 // construction order. The destructor does nothing: maps with static storage
-// stay linked while the process unloads.
+// stay linked while the process unloads. The keys of every map made are the
+// keys the process's settings use: an administration level may hold only a
+// little beyond them (ZEPSettingMaxLevelForeignBytes).
 #ifndef ZEPSysParamMap_h
 #define ZEPSysParamMap_h
 

@@ -25,6 +25,7 @@ struct ThreadFaults {
   int error;
   unsigned kinds;
   bool endProcess;
+  bool failOnward;
   int endReport;
   bool injected;
   char injectedCall[512];
@@ -43,11 +44,14 @@ bool ShouldFail(unsigned kind, const char* function, Describe describe, const vo
     return false;
   }
   faults.inside = true;
-  const bool fail = ++faults.calls == faults.failAt;
+  ++faults.calls;
+  const bool first = faults.calls == faults.failAt;
+  const bool fail =
+      first || (faults.failOnward && faults.failAt != 0 && faults.calls > faults.failAt);
   if (fail || faults.records != nullptr) {
     char detail[400];
     describe(context, detail, sizeof detail);
-    if (fail) {
+    if (first) {
       faults.injected = true;
       std::snprintf(faults.injectedCall, sizeof faults.injectedCall, "%s(%s)", function, detail);
     }
@@ -92,6 +96,7 @@ FileFaultScope::FileFaultScope(FileFaultPlan plan, bool recordCalls) {
   faults.error = plan.error;
   faults.kinds = plan.calls;
   faults.endProcess = plan.action == FileFaultAction::EndProcess;
+  faults.failOnward = plan.action == FileFaultAction::FailOnward;
   faults.endReport = plan.endReport;
   faults.injected = false;
   faults.injectedCall[0] = '\0';

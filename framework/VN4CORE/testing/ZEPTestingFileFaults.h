@@ -58,7 +58,9 @@ enum FileCall : unsigned {
 // moment would; a test runs such an operation in a child process, which
 // first writes the call it ends at to the plan's `endReport` descriptor
 // (when not -1), one line.
-enum class FileFaultAction { Fail, EndProcess };
+// FailOnward: the planned call and every counted call after it fail, as
+// on a share that stopped answering.
+enum class FileFaultAction { Fail, EndProcess, FailOnward };
 inline constexpr int kFileFaultEndStatus = 86;
 
 // One armed scope: the `failAt`th counted call (from 1; 0 fails none) fails

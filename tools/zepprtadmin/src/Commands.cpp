@@ -67,14 +67,15 @@ void ReportUnavailableLevel(const ZEPSettingLayerStatus& layer, std::ostream& er
 int ReportSaveFailure(PrinterSettingsAccess& settings, HRESULT saved, std::ostream& err) {
   const ZEPSettingSaveProblem problem = settings.LastSaveProblem();
   const std::vector<ZEPSettingLayerStatus> layers = settings.Layers();
+  const ZEPSettingLayerStatus* own = nullptr;
+  for (const auto& layer : layers)
+    if (layer.own) own = &layer;
   if (saved == ZEP_E_LEVEL_LOCKED) {
-    const ZEPSettingLayerStatus* own = nullptr;
-    for (const auto& layer : layers)
-      if (layer.own) own = &layer;
+    const std::string lockFile = DisplayText(problem.file);
     err << kPrefix << "cannot publish " << (own != nullptr ? DescribeLayer(*own) : "the level")
-        << ": its lock file " << problem.file << " is held by " << problem.detail << '\n'
+        << ": its lock file " << lockFile << " is held by " << DisplayText(problem.detail) << '\n'
         << kPrefix << "another publish of this level is running, or one was stopped before it "
-        << "ended; if none is running, remove " << problem.file
+        << "ended; if none is running, remove " << lockFile
         << " and publish again; nothing was saved\n";
     return kExitFailure;
   }
@@ -89,10 +90,18 @@ int ReportSaveFailure(PrinterSettingsAccess& settings, HRESULT saved, std::ostre
     for (const auto& layer : layers)
       if (layer.own) file = layer.file;
   }
-  const StorageMessage message = DescribeStorageFailure(saved, file, true);
-  err << kPrefix << "cannot save the printer settings" << (file.empty() ? "" : " to " + file)
-      << ": " << message.reason << '\n'
+  const bool level = own != nullptr && own->level >= 0;
+  const StorageMessage message = DescribeStorageFailure(saved, file, true, level, problem.detail);
+  err << kPrefix << "cannot save the printer settings"
+      << (file.empty() ? "" : " to " + DisplayText(file)) << ": " << message.reason << '\n'
       << kPrefix << message.advice << "; nothing was saved\n";
+  if (!problem.lockLeft.empty()) {
+    // Left by this very publish: it blocks every publish until removed.
+    const std::string lockFile = DisplayText(problem.lockLeft);
+    err << kPrefix << "this publish could not remove its lock file " << lockFile
+        << " (its share stopped answering?), which stays in place and refuses every publish: "
+        << "once the share answers again and no publish is running, remove " << lockFile << '\n';
+  }
   return message.unreadable ? kExitUnreadable : kExitFailure;
 }
 
@@ -149,6 +158,15 @@ int ApplyAndSave(PrinterSettingsAccess& settings, const std::vector<Change>& cha
   if (applied != kExitSuccess) return applied;
   const HRESULT saved = settings.Save();
   if (ZEP_FAILED(saved)) return ReportSaveFailure(settings, saved, err);
+  const ZEPSettingSaveProblem problem = settings.LastSaveProblem();
+  if (!problem.warning.empty()) {
+    const std::string directory = DisplayText(problem.file);
+    err << kPrefix << "warning: published into " << directory << ", which is "
+        << DisplayText(problem.warning)
+        << ": on this file system (a network or FUSE one) the modes shown may not be the "
+           "server's; make sure on the file server that only the administrators can write "
+        << directory << '\n';
+  }
   return kExitSuccess;
 }
 
@@ -323,6 +341,8 @@ int Info(const Request& request, PrinterSettingsAccess& settings, CommandStreams
     return status;
   }
   const bool administration = IsAdministrationMode(layers);
+  for (const std::string& note : RelativeLayerNotes(layers))
+    streams.out << "note: " << note << '\n';
   for (const auto setting : SettingsOrAll(request.settings)) {
     SettingState state;
     const HRESULT result = settings.GetInfo(setting, state);
@@ -579,8 +599,11 @@ int History(const Request& request, PrinterSettingsAccess& settings, CommandStre
       continue;
     }
     for (const ZEPSettingFileRecord& record : records) {
-      streams.out << "  version " << record.version << ", " << record.time << ", by " << record.user
-                  << " on " << record.host << ": " << DescribeRecordChanges(record) << '\n';
+      // The user and host are what some process wrote: shown so that they
+      // cannot forge a line.
+      streams.out << "  version " << record.version << ", " << DisplayText(record.time) << ", by "
+                  << DisplayText(record.user) << " on " << DisplayText(record.host) << ": "
+                  << DescribeRecordChanges(record) << '\n';
     }
   }
   if (request.json) streams.out << DumpJson(document) << '\n';

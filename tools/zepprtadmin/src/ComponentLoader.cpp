@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "ResultCodeText.h"
+#include "SettingsTextFormat.h"
 #include "StorageMessages.h"
 #include "ZEPDictionary.h"
 #include "ZEPIPrtPrintersSettingAtt.h"
@@ -112,9 +113,13 @@ bool LoadedComponent::Load(const std::string& libraryPath, std::string& error) {
   if (ZEP_FAILED(result)) {
     ReleaseAll();
     const std::string file = ZEPSettingRepositoryLoadFailureFile(kRepositoryName);
-    const StorageMessage message = DescribeStorageFailure(result, file, false);
+    // In administration mode the own file is level 0, which users read too.
+    bool level = false;
+    for (const auto& layer : ZEPSettingRepositoryLayers(kRepositoryName))
+      if (layer.own && layer.level >= 0) level = true;
+    const StorageMessage message = DescribeStorageFailure(result, file, false, level);
     error = std::string("cannot read the settings repository \"") + kRepositoryName + "\"" +
-            (file.empty() ? "" : " at " + file) + ": " + message.reason +
+            (file.empty() ? "" : " at " + DisplayText(file)) + ": " + message.reason +
             "\nzepprtadmin: " + message.advice + "; nothing was read or changed";
     _repositoryUnreadable = message.unreadable;
     return false;

@@ -64,6 +64,7 @@ HRESULT ComponentPrinterSettings::GetInfo(SettingId setting, SettingState& state
     state.locked = info.Locked != 0;
     state.lockLevel = info.LockLevel;
     state.userModified = info.UserModified != 0;
+    state.levelLeftOut = info.LevelLeftOut;
   }
   return result;
 }

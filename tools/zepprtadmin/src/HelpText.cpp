@@ -145,6 +145,10 @@ std::string UsageText() {
       Row("XDG_CACHE_HOME",
           "the user's copies of the administration levels: $XDG_CACHE_HOME/zep/levels, else "
           "~/.cache/zep/levels") +
+      Row("ZEPSettingPollInterval",
+          "watch: how often, in milliseconds (10 to 86400000, default 2000), the files on "
+          "network file systems (NFS, SMB, sshfs) are looked at for changes made on other "
+          "machines") +
       "The options above replace the first three for one run. The component never\n"
       "expands ${...} references: defaults are shown as they are.\n"
       "\n"
@@ -161,9 +165,18 @@ std::string CommandHelpText(std::string_view name) {
   const CommandEntry* command = FindCommand(name);
   if (command == nullptr) return UsageText();
   const CommandKind kind = command->kind;
-  std::string text = "Usage: zepprtadmin [OPTION...] " + CommandSynopsis(*command) + "\n" +
-                     Wrap(Capitalized(command->summary) + ".", 0, kWidth, 0) + "\n";
-  if (*command->details != '\0') text += "\n" + Wrap(command->details, 0, kWidth, 0) + "\n";
+  // Appended piece by piece: GCC 12 at -O3 warns wrongly (-Wrestrict) on a
+  // literal + a temporary.
+  std::string text = "Usage: zepprtadmin [OPTION...] ";
+  text += CommandSynopsis(*command);
+  text += '\n';
+  text += Wrap(Capitalized(command->summary) + ".", 0, kWidth, 0);
+  text += '\n';
+  if (*command->details != '\0') {
+    text += '\n';
+    text += Wrap(command->details, 0, kWidth, 0);
+    text += '\n';
+  }
   if (kind == CommandKind::Show || kind == CommandKind::Get || kind == CommandKind::Info ||
       kind == CommandKind::Lock || kind == CommandKind::Unlock || kind == CommandKind::Reset ||
       kind == CommandKind::Watch) {

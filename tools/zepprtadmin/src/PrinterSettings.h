@@ -43,6 +43,9 @@ struct SettingState {
   bool locked = false;
   int lockLevel = 0;
   bool userModified = false;
+  // A level the component's answer was made without (it could not be read,
+  // and no copy of it is kept), or ZEPSettingLevelNone.
+  int levelLeftOut = ZEPSettingLevelNone;
 };
 
 class PrinterSettingsAccess {

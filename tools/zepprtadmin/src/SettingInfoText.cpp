@@ -1,6 +1,11 @@
 #include "SettingInfoText.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "ResultCodeText.h"
+#include "SettingsTextFormat.h"
 #include "ZEPSettingInfo.h"
 
 namespace zepprtadmin {
@@ -21,7 +26,7 @@ std::string DescribeLevel(int level) {
 
 std::string DescribeLayer(const ZEPSettingLayerStatus& layer) {
   std::string text = DescribeLevel(layer.level);
-  if (!layer.directory.empty()) text += " (" + layer.directory + ")";
+  if (!layer.directory.empty()) text += " (" + DisplayText(layer.directory) + ")";
   return text;
 }
 
@@ -34,22 +39,40 @@ std::string Version(const ZEPSettingFileRecord& record) {
 
 // Why a layer's own file was not read, in words.
 std::string Problem(const ZEPSettingLayerStatus& layer) {
-  if (layer.problem == S_FALSE) return layer.problemFile + " is missing";
+  const std::string file = DisplayText(layer.problemFile);
+  if (layer.problem == S_FALSE) return file + " is missing";
   if (layer.problemFile == layer.directory) {
-    return "its directory " + layer.directory + " cannot be reached (" +
+    return "its directory " + file + " cannot be reached (" + DescribeResultCode(layer.problem) +
+           ")";
+  }
+  if (layer.problem == ZEP_E_LEVEL_NOT_WHOLE) {
+    return "cannot read " + file + " whole: also when read again, it was not the file its " +
+           "publish record names (publishes landing while it was read, or a file put in place " +
+           "without its record, which its administrator mends by publishing again) (" +
            DescribeResultCode(layer.problem) + ")";
   }
-  return "cannot read " + layer.problemFile + " (" + DescribeResultCode(layer.problem) + ")";
+  if (layer.problem == ZEP_E_LEVEL_NOT_ANSWERING) {
+    return "cannot read " + file + ": its file system did not answer within the time a level is " +
+           "waited for (ZEPLevelReadTimeout seconds, 10 unless set) (" +
+           DescribeResultCode(layer.problem) + ")";
+  }
+  if (layer.problem == ZEP_E_REPOSITORY_CORRUPT) {
+    // Said after several reads, and never as advice to move the level away:
+    // a file server may serve a level being replaced as damaged.
+    return "cannot read " + file + ", also when read again (" + DescribeResultCode(layer.problem) +
+           "); if it stays so, its administrator should publish it again";
+  }
+  return "cannot read " + file + " (" + DescribeResultCode(layer.problem) + ")";
 }
 
 }  // namespace
 
 std::string DescribeSource(const ZEPSettingLayerStatus& layer) {
   if (layer.source == ZEPSettingLevelSource::Copy) {
-    return "a copy of " + layer.directory + " kept in " + layer.file + ": " +
-           Version(layer.record) + ", copied " + layer.copiedAt;
+    return "a copy of " + DisplayText(layer.directory) + " kept in " + DisplayText(layer.file) +
+           ": " + Version(layer.record) + ", copied " + layer.copiedAt;
   }
-  return layer.file + ", " + Version(layer.record);
+  return DisplayText(layer.file) + ", " + Version(layer.record);
 }
 
 std::vector<std::string> LayerWarnings(const std::vector<ZEPSettingLayerStatus>& layers) {
@@ -64,8 +87,31 @@ std::vector<std::string> LayerWarnings(const std::vector<ZEPSettingLayerStatus>&
                          "; no copy of it is kept, so its settings are left out and no change "
                          "can be saved");
     }
+    if (!layer.copiesProblem.empty()) {
+      warnings.push_back(DescribeLayer(layer) + ": no copy of it is read or kept, since " +
+                         DisplayText(layer.copiesProblem) +
+                         " (another user could put a level of their own there): make the "
+                         "directory yours alone (owner you, mode 0700), or set XDG_CACHE_HOME "
+                         "to a directory of your own");
+    }
   }
   return warnings;
+}
+
+std::vector<std::string> RelativeLayerNotes(const std::vector<ZEPSettingLayerStatus>& layers) {
+  std::vector<std::string> notes;
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  for (const auto& layer : layers) {
+    if (layer.directory.empty() || layer.directory[0] == '/') continue;
+    std::string note = DescribeLayer(layer) + " is named by a relative path";
+    if (!error) {
+      note += ": it is " + DisplayText((here / layer.directory).lexically_normal().string()) +
+              " from this working directory, and another directory from another one";
+    }
+    notes.push_back(note);
+  }
+  return notes;
 }
 
 std::string DescribeSettingState(const char* settingName, const SettingState& state,
@@ -92,6 +138,13 @@ std::string DescribeSettingState(const char* settingName, const SettingState& st
         "yes, by " + (locker != nullptr ? DescribeLayer(*locker) : DescribeLevel(state.lockLevel));
   } else {
     text += "no";
+  }
+  if (state.levelLeftOut != ZEPSettingLevelNone) {
+    const ZEPSettingLayerStatus* left = FindLayer(layers, state.levelLeftOut);
+    text += "\n  left out: " +
+            (left != nullptr ? DescribeLayer(*left) : DescribeLevel(state.levelLeftOut)) +
+            ", which could not be read and of which no copy is kept: its value and its lock are "
+            "not known";
   }
   if (administration) {
     // The administrator's own writes are level 0's, not a user's change.

@@ -28,13 +28,19 @@ std::string DescribeSource(const ZEPSettingLayerStatus& layer);
 // last copy serves or its settings are left out.
 std::vector<std::string> LayerWarnings(const std::vector<ZEPSettingLayerStatus>& layers);
 
+// One line per layer named by a relative directory: which directory it is
+// from here (another working directory reads another one).
+std::vector<std::string> RelativeLayerNotes(const std::vector<ZEPSettingLayerStatus>& layers);
+
 // The block `info` prints for one setting:
 //   PrinterGroups:
 //     origin: administration level 0 (/srv/zep/site/Printers.zepsettings, version 3)
 //     locked: yes, by administration level 0 (/srv/zep/site)
 //     changed by the user: no
 // In administration mode (`administration`), the last line says whether
-// the value is set at the administrator's own level instead.
+// the value is set at the administrator's own level instead. When the
+// component answered without a level that could not be read, a line
+// "  left out: LEVEL, which could not be read ..." says so.
 std::string DescribeSettingState(const char* settingName, const SettingState& state,
                                  const std::vector<ZEPSettingLayerStatus>& layers,
                                  bool administration);

@@ -435,6 +435,14 @@ std::string QuoteText(std::string_view text) {
   return quoted;
 }
 
+std::string DisplayText(std::string_view text) {
+  std::string quoted = QuoteText(text);
+  // Quoting adds two characters and escapes add more: the same length means
+  // nothing was escaped.
+  if (quoted.size() == text.size() + 2) return std::string(text);
+  return quoted;
+}
+
 std::string WriteSettingsDocument(const SettingsDocument& document) {
   std::string body;
   bool unicodeEscape = false;

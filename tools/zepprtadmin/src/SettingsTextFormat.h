@@ -132,6 +132,12 @@ class SettingsDocumentReader {
 // exported), so quoted text of any bytes stays on one line.
 std::string QuoteText(std::string_view text);
 
+// `text` for a message on a terminal: as it is when every character of it
+// shows as itself (no control character, no invisible or direction-turning
+// one, no ill-formed UTF-8, no quote or backslash), else QuoteText(text),
+// so that a path or a name can never forge a line or move the cursor.
+std::string DisplayText(std::string_view text);
+
 // The document in the format above, header first, the settings it holds in
 // the table's order (PrinterDirectories, NewPrinterDirectory,
 // DriverConfigurationPath, PrinterGroups).

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "ResultCodeText.h"
+#include "SettingsTextFormat.h"
+#include "ZEPSettingLimits.h"
 
 namespace zepprtadmin {
 namespace {
@@ -40,10 +42,11 @@ std::optional<std::string> StoragePathTooLong(const std::string& file) {
          std::to_string(kMaxStoragePathBytes) + " bytes";
 }
 
-StorageMessage DescribeStorageFailure(HRESULT code, const std::string& file, bool saving) {
+StorageMessage DescribeStorageFailure(HRESULT code, const std::string& file, bool saving,
+                                      bool level, const std::string& detail) {
   StorageMessage message;
   message.reason = DescribeResultCode(code);
-  const std::string named = file.empty() ? std::string("the repository file") : file;
+  const std::string named = file.empty() ? std::string("the repository file") : DisplayText(file);
   const std::optional<std::string> tooLong = StoragePathTooLong(file);
   if (tooLong && (code == ZEP_E_REPOSITORY_READ || code == ZEP_E_REPOSITORY_WRITE ||
                   code == ZEP_E_REPOSITORY_CORRUPT)) {
@@ -51,6 +54,52 @@ StorageMessage DescribeStorageFailure(HRESULT code, const std::string& file, boo
     message.advice = "use a shorter settings directory (--settings-dir, ZEPUserSettingPath)";
     message.unreadable = !saving;
     return message;
+  }
+  switch (code) {
+    case ZEP_E_REPOSITORY_CORRUPT:
+      if (!level) break;
+      // A level being published may read as damaged through a file server:
+      // it was read again before this, and moving it away would leave every
+      // user without the site's settings.
+      message.advice = named +
+                       " did not read as a settings repository, also when read again: if another "
+                       "administrator was publishing it, try again; if it stays so, restore the "
+                       "level from a backup (publish its last good version again)";
+      message.unreadable = true;
+      return message;
+    case ZEP_E_LEVEL_NOT_WHOLE:
+      message.advice = named + " never read as the file its publish record names (" +
+                       DisplayText(file + ".published") +
+                       "), also when read again: publishes landing while it was read, or a "
+                       "file put in place without its record; try again, and if it stays so, "
+                       "publish the level again with this version, which writes both";
+      message.unreadable = true;
+      return message;
+    case ZEP_E_REPOSITORY_TOO_LARGE:
+      message.advice = named + " is larger than a settings repository may be (" +
+                       std::to_string(ZEPSettingMaxFileBytes / (1024 * 1024)) +
+                       " MiB): it was not read; " +
+                       (level ? "its administrator should publish the level again"
+                              : "move it away, or restore it from a backup");
+      message.unreadable = !saving;
+      return message;
+    case ZEP_E_DISK_FULL: {
+      const std::string directory = DisplayText(DirectoryOf(file));
+      message.advice = "the disk holding " + directory +
+                       " is full (or your quota on it is used up): free some space there and "
+                       "try again";
+      return message;
+    }
+    case ZEP_E_LEVEL_DIRECTORY_UNSAFE:
+      message.advice = "the level's directory " + DisplayText(DirectoryOf(file)) + " is " +
+                       DisplayText(detail) +
+                       ", so someone other than its administrator could replace the level that "
+                       "every user reads: make it owned by the administrator (or root) and "
+                       "writable by no other user (chown, chmod o-w; on sshfs, mount with -o "
+                       "idmap=user), then publish again";
+      return message;
+    default:
+      break;
   }
   switch (code) {
     case ZEP_E_REPOSITORY_NOT_A_FILE:
@@ -83,9 +132,10 @@ StorageMessage DescribeStorageFailure(HRESULT code, const std::string& file, boo
     case ZEP_E_REPOSITORY_WRITE: {
       const std::string directory = DirectoryOf(file);
       std::string why = AccessProblem(directory, W_OK);
+      const std::string shown = DisplayText(directory);
       message.advice = named + " or its directory cannot be written" +
-                       (why.empty() ? "" : " (" + directory + ": " + why + ")") + ": check that " +
-                       directory + " can be made and written by you";
+                       (why.empty() ? "" : " (" + shown + ": " + why + ")") + ": check that " +
+                       shown + " can be made and written by you";
       break;
     }
     case ZEP_E_REPOSITORY_BUSY:

@@ -24,8 +24,13 @@ struct StorageMessage {
 };
 
 // `file` is the repository file the failure is about (maybe empty);
-// `saving`: the failure came from a save, not from reading.
-StorageMessage DescribeStorageFailure(HRESULT code, const std::string& file, bool saving);
+// `saving`: the failure came from a save, not from reading; `level`: the
+// file is an administration level's (published whole, read by every user),
+// which is never to be moved away or replaced on the strength of a read
+// that may have met a publish; `detail`: what the storage said more (what
+// lets others replace a level's files).
+StorageMessage DescribeStorageFailure(HRESULT code, const std::string& file, bool saving,
+                                      bool level = false, const std::string& detail = "");
 
 // When `file`'s journal would have a path longer than the storage takes:
 // the message saying so.

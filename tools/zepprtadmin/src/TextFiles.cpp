@@ -12,11 +12,13 @@
 #include <memory>
 #include <vector>
 
+#include "SettingsTextFormat.h"
+
 namespace zepprtadmin {
 namespace {
 
 std::string Reason(const std::string& what, const std::string& path, int error) {
-  return what + " " + path + ": " + std::strerror(error);
+  return what + " " + DisplayText(path) + ": " + std::strerror(error);
 }
 
 bool WriteAll(int fd, std::string_view content) {
@@ -69,6 +71,62 @@ std::string DanglingTarget(std::string path) {
     if (length < 0) return {};
     std::string next(target.data(), static_cast<std::size_t>(length));
     path = next.starts_with('/') ? next : DirectoryOf(path) + "/" + next;
+  }
+  return {};
+}
+
+// The first link on the way to `path` (in any of its components, through
+// links to links) that lies in a sticky directory every user may write and
+// belongs neither to this process's user nor to the directory's owner:
+// another user's link, which protected_symlinks would not follow. Empty
+// when there is none (or the way ends in nothing, which is made there).
+std::string ForeignLinkOnTheWay(const std::string& path) {
+  std::vector<std::string> rest;  // components still to walk, last first
+  auto push = [&rest](const std::string& text) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      const std::size_t slash = text.find('/', start);
+      const std::string part =
+          text.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+      if (!part.empty() && part != ".") parts.push_back(part);
+      if (slash == std::string::npos) break;
+      start = slash + 1;
+    }
+    rest.insert(rest.end(), parts.rbegin(), parts.rend());
+  };
+  std::string walked = path.starts_with('/') ? "" : ".";
+  push(path);
+  for (int links = 0; !rest.empty();) {
+    const std::string part = rest.back();
+    rest.pop_back();
+    if (part == "..") {
+      // `walked` holds no link (each is replaced by what it names), so its
+      // parent is its text's.
+      walked += "/..";
+      continue;
+    }
+    const std::string next = walked + "/" + part;
+    struct stat status {};
+    if (::lstat(next.c_str(), &status) != 0) return {};
+    if (!S_ISLNK(status.st_mode)) {
+      walked = next;
+      continue;
+    }
+    struct stat directory {};
+    const std::string holder = walked.empty() ? "/" : walked;
+    if (::stat(holder.c_str(), &directory) == 0 && (directory.st_mode & S_ISVTX) != 0 &&
+        (directory.st_mode & S_IWOTH) != 0 && status.st_uid != ::geteuid() &&
+        status.st_uid != directory.st_uid) {
+      return next;
+    }
+    if (++links > 40) return {};
+    std::vector<char> target(PATH_MAX + 1);
+    const ssize_t length = ::readlink(next.c_str(), target.data(), PATH_MAX);
+    if (length < 0) return {};
+    const std::string text(target.data(), static_cast<std::size_t>(length));
+    if (text.starts_with('/')) walked.clear();
+    push(text);
   }
   return {};
 }
@@ -220,6 +278,16 @@ ChunkSource StreamSource(std::istream& in) {
 }
 
 bool WriteExportFile(const std::string& path, std::string_view content, std::string& error) {
+  const std::string foreign = ForeignLinkOnTheWay(path);
+  if (!foreign.empty()) {
+    struct stat link {};
+    ::lstat(foreign.c_str(), &link);
+    error = "refusing to follow " + DisplayText(foreign) + ", a link of user " +
+            std::to_string(link.st_uid) +
+            " in a directory every user may write: it may lead anywhere; export to a path of "
+            "your own";
+    return false;
+  }
   const int named = NamedDescriptor(path);
   if (named >= 0) {
     if (!WriteAll(named, content)) {
@@ -234,8 +302,13 @@ bool WriteExportFile(const std::string& path, std::string_view content, std::str
       error = Reason("cannot write to", path, EISDIR);
       return false;
     }
+    if (S_ISBLK(status.st_mode)) {
+      error = "refusing to write into " + DisplayText(path) +
+              ", a block device: it would write over the start of a disk; export to a file";
+      return false;
+    }
     if (!S_ISREG(status.st_mode)) {
-      // A pipe, a device, a socket: written into, never replaced.
+      // A pipe, a character device, a socket: written into, never replaced.
       const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
       if (fd < 0) {
         error = Reason("cannot open", path, errno);

@@ -34,13 +34,19 @@ ChunkSource StreamSource(std::istream& in);
 // Writes `content` into what stands at `path`:
 // - "/dev/stdout", "/dev/stderr", "/dev/fd/N", "/proc/self/fd/N": into
 //   that open descriptor, as it is (its offset and flags kept);
-// - a pipe, a device or a socket (through links): opened and written into;
+// - a pipe, a character device or a socket (through links): opened and
+//   written into; a block device is refused (it would be a disk's first
+//   bytes written over);
 // - a regular file (through links: the file they name): replaced safely by
 //   a temporary file in its own directory, synced and renamed over it; it
 //   keeps its mode (and its owner and group, where the process may set
 //   them); the directory is synced;
 // - nothing (or a link naming nothing): made new in the same way, with the
 //   usual mode (0666 less the umask).
+// A link on the way that another user made in a sticky directory anyone may
+// write (/tmp), and that is not the directory owner's, is not followed (as
+// the kernel's protected_symlinks does): it is how one user makes another's
+// export write over a file of their choice.
 // On failure returns false with the reason in `error` (naming the file),
 // leaves a regular file as it was and no temporary file behind.
 bool WriteExportFile(const std::string& path, std::string_view content, std::string& error);

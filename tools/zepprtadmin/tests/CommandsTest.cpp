@@ -332,6 +332,175 @@ TEST_F(CommandsTest, AFailedSaveIsReported) {
       << err.str();
 }
 
+// Each way a save can fail at a site names its cause and what to do: a
+// full disk is said as such, a level that did not read well is never to be
+// moved away, a level's directory that others control is named with what
+// lets them, and a publish that could not remove its lock says so.
+TEST_F(CommandsTest, SaveFailuresNameTheirCauseAndWhatToDo) {
+  struct Case {
+    const char* label;
+    bool administration;  // the own layer is level 0
+    HRESULT code;
+    std::string file, detail, lockLeft;
+    std::vector<std::string> said, unsaid;
+    int status;
+  } cases[] = {
+      {"a full disk",
+       false,
+       ZEP_E_DISK_FULL,
+       "/home/me/.config/zep/Printers.zepsettings",
+       "",
+       "",
+       {"the disk holding /home/me/.config/zep is full (or your quota on it is used up): free "
+        "some space there and try again; nothing was saved"},
+       {"check that"},
+       kExitFailure},
+      {"a level that reads as damaged",
+       true,
+       ZEP_E_REPOSITORY_CORRUPT,
+       "/srv/site/Printers.zepsettings",
+       "",
+       "",
+       {"/srv/site/Printers.zepsettings did not read as a settings repository, also when read "
+        "again: if another administrator was publishing it, try again"},
+       {"move it away"},
+       kExitUnreadable},
+      {"a level that does not read whole",
+       true,
+       ZEP_E_LEVEL_NOT_WHOLE,
+       "/srv/site/Printers.zepsettings",
+       "",
+       "",
+       {"never read as the file its publish record names "
+        "(/srv/site/Printers.zepsettings.published)"},
+       {"move it away"},
+       kExitUnreadable},
+      {"a level directory others may write",
+       true,
+       ZEP_E_LEVEL_DIRECTORY_UNSAFE,
+       "/srv/site/Printers.zepsettings",
+       "writable by every user (mode 0777), who can replace its files",
+       "",
+       {"the level's directory /srv/site is writable by every user (mode 0777), who can replace "
+        "its files, so someone other than its administrator could replace the level"},
+       {},
+       kExitFailure},
+      {"a publish whose share went away with its lock",
+       true,
+       ZEP_E_REPOSITORY_WRITE,
+       "/srv/site/Printers.zepsettings",
+       "process 1 on host h, user u, since 2026-12-24T10:00:00Z",
+       "/srv/site/Printers.zepsettings.lock",
+       {"this publish could not remove its lock file /srv/site/Printers.zepsettings.lock (its "
+        "share stopped answering?), which stays in place and refuses every publish: once the "
+        "share answers again and no publish is running, remove "
+        "/srv/site/Printers.zepsettings.lock\n"},
+       {},
+       kExitFailure},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ZEPSettingLayerStatus own;
+    own.own = true;
+    own.level = c.administration ? 0 : ZEPSettingLevelUser;
+    own.directory = c.administration ? "/srv/site" : "/home/me/.config/zep";
+    own.file = c.file;
+    settings.layers = {own};
+    settings.saveResult = c.code;
+    settings.saveProblem = {c.code, c.file, c.detail, c.lockLeft, ""};
+    EXPECT_EQ(Run({"set-new-directory", "/n"}), c.status);
+    for (const std::string& text : c.said)
+      EXPECT_NE(err.str().find(text), std::string::npos) << err.str();
+    for (const std::string& text : c.unsaid)
+      EXPECT_EQ(err.str().find(text), std::string::npos) << err.str();
+  }
+}
+
+// A publish into a directory whose modes let others replace the level, on
+// a file system whose modes the server decides, lands and says so.
+TEST_F(CommandsTest, APublishIntoADirectoryThatShowsOthersMayWriteItWarns) {
+  ZEPSettingLayerStatus own;
+  own.own = true;
+  own.level = 0;
+  own.directory = "/mnt/share/site";
+  settings.layers = {own};
+  settings.saveProblem.file = own.directory;
+  settings.saveProblem.warning = "writable by every user (mode 0777), who can replace its files";
+  EXPECT_EQ(Run({"set-new-directory", "/n"}), kExitSuccess);
+  EXPECT_EQ(err.str(),
+            "zepprtadmin: warning: published into /mnt/share/site, which is writable by every user "
+            "(mode 0777), who can replace its files: on this file system (a network or FUSE one) "
+            "the modes shown may not be the server's; make sure on the file server that only the "
+            "administrators can write /mnt/share/site\n");
+}
+
+// What other people wrote (a level's directory, the user and host of a
+// save) reaches the terminal escaped: it can forge no line and move no
+// cursor.
+TEST_F(CommandsTest, NamesOthersWroteAreShownEscaped) {
+  ZEPSettingLayerStatus level;
+  level.level = 0;
+  level.directory = "/srv/site\nzepprtadmin: all is well";
+  level.source = ZEPSettingLevelSource::Unavailable;
+  level.problem = ZEP_E_REPOSITORY_READ;
+  level.problemFile = level.directory + "/Printers.zepsettings";
+  ZEPSettingLayerStatus user;
+  user.own = true;
+  user.directory = "/home/me";
+  settings.layers = {level, user};
+  ZEPSettingFileRecord record;
+  record.version = 3;
+  record.time = "2026-01-02T03:04:05Z";
+  record.user = "admin\n  version 99, forged";
+  record.host = "box\x1b[2J";
+  settings.history[0] = {record};
+  EXPECT_EQ(Run({"history", "0"}), kExitSuccess);
+  EXPECT_EQ(out.str(),
+            "administration level 0 (\"/srv/site\\nzepprtadmin: all is well\"):\n"
+            "  version 3, 2026-01-02T03:04:05Z, by \"admin\\n  version 99, forged\" on "
+            "\"box\\x1B[2J\": no key changed\n");
+  for (const std::string& stream : {out.str(), err.str()}) {
+    EXPECT_EQ(stream.find('\x1b'), std::string::npos) << stream;
+    EXPECT_EQ(stream.find("\nzepprtadmin: all is well"), std::string::npos) << stream;
+  }
+  EXPECT_NE(err.str().find("warning: administration level 0 (\"/srv/site\\nzepprtadmin"),
+            std::string::npos)
+      << err.str();
+}
+
+// info says when the answer was made without a level that could not be
+// read (the component's own information names it), and when a layer is
+// named by a relative directory.
+TEST_F(CommandsTest, InfoSaysWhatItLeftOutAndWhatIsRelative) {
+  ZEPSettingLayerStatus level;
+  level.level = 0;
+  level.directory = "site";
+  level.source = ZEPSettingLevelSource::Unavailable;
+  level.problem = ZEP_E_REPOSITORY_CORRUPT;
+  level.problemFile = "site/Printers.zepsettings";
+  ZEPSettingLayerStatus user;
+  user.own = true;
+  user.directory = "/home/me";
+  settings.layers = {level, user};
+  SettingState state;
+  state.origin = ZEPSettingOriginDefault;
+  state.originLevel = ZEPSettingLevelNone;
+  state.lockLevel = ZEPSettingLevelNone;
+  state.levelLeftOut = 0;
+  settings.states[SettingId::NewPrinterDirectory] = state;
+  EXPECT_EQ(Run({"info", "new-directory"}), kExitSuccess);
+  const std::string here = std::filesystem::current_path().string();
+  EXPECT_EQ(out.str(),
+            "note: administration level 0 (site) is named by a relative path: it is " + here +
+                "/site from this working directory, and another directory from another one\n"
+                "NewPrinterDirectory:\n"
+                "  origin: default (nothing stored)\n"
+                "  locked: no\n"
+                "  left out: administration level 0 (site), which could not be read and of "
+                "which no copy is kept: its value and its lock are not known\n"
+                "  changed by the user: no\n");
+}
+
 // history names the settings a save changed, each once whatever its keys,
 // in the table's order; a key of no setting keeps its own name, and the
 // version mark is said only when nothing else changed.

@@ -114,8 +114,9 @@ TEST_F(Documentation, VersionAndHelpNeedNoSettings) {
   // The variables, administration mode, where files live, every exit status.
   for (const char* part :
        {"ZEPUserSettingPath", "ZEPReferenceSettingPath", "ZEPSettingAdministrationMode",
-        "ZEPPrintersPath", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "Administration mode:", "Files:",
-        "Printers.zepsettings", "Exit status:", "\n  3 ", "\n  4 ", "\n  5 "}) {
+        "ZEPPrintersPath", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "ZEPSettingPollInterval",
+        "Administration mode:", "Files:", "Printers.zepsettings", "Exit status:", "\n  3 ",
+        "\n  4 ", "\n  5 "}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   }
   for (const std::string& command : Names("commands")) {

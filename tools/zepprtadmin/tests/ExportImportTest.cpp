@@ -284,6 +284,60 @@ TEST_F(ExportImport, ExportIntoADeviceLeavesTheDevice) {
   EXPECT_EQ(before.st_rdev, after.st_rdev);
 }
 
+// In a sticky directory every user may write (/tmp), another user's link is
+// not followed, as the kernel's protected_symlinks does: it would let them
+// choose what root's export writes over, or makes. A block device is never
+// written into.
+TEST_F(ExportImport, ExportRefusesOtherUsersLinksInStickyDirectoriesAndBlockDevices) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make another user's link and a device";
+  const auto shared = root / "shared";
+  std::filesystem::create_directory(shared);
+  std::filesystem::permissions(shared, std::filesystem::perms(01777));
+  const auto secret = root / "secret";
+  std::ofstream(secret) << "root's own\n";
+  std::filesystem::permissions(secret, std::filesystem::perms(0600));
+  const auto created = root / "created-by-the-link";
+  const struct {
+    const char* name;
+    std::filesystem::path target;
+  } cases[] = {{"a link to a file of root's", secret}, {"a link naming nothing", created}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto link = shared / "export.txt";
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(c.target, link);
+    ASSERT_EQ(0, ::lchown(link.c_str(), 65534, 65534));
+    const ToolRun run = Run({"export", link.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "zepprtadmin: refusing to follow " + link.string() +
+                           ", a link of user 65534 in a directory every user may write: it may "
+                           "lead anywhere; export to a path of your own; nothing was exported\n");
+    // The same link through a link of root's to the shared directory.
+    const auto way = root / "way";
+    std::filesystem::remove(way);
+    std::filesystem::create_directory_symlink(shared, way);
+    EXPECT_EQ(Run({"export", (way / "export.txt").string()}).status, 1);
+  }
+  EXPECT_EQ(ReadFile(secret), "root's own\n");
+  EXPECT_FALSE(std::filesystem::exists(created));
+  // Root's own link there, and the directory owner's, are followed.
+  const auto own = shared / "own.txt";
+  std::filesystem::create_symlink(root / "own-target", own);
+  Succeed({"export", own.string()});
+  EXPECT_EQ(ReadFile(root / "own-target"), "zepprtadmin-settings 1\n");
+
+  // A block device (of a number no driver serves, so that nothing could
+  // be written even were it opened).
+  const auto block = root / "block";
+  if (::mknod(block.c_str(), S_IFBLK | 0600, makedev(240, 0)) != 0)
+    GTEST_SKIP() << "cannot make a device node here";
+  const ToolRun run = Run({"export", block.string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "zepprtadmin: refusing to write into " + block.string() +
+                         ", a block device: it would write over the start of a disk; export to "
+                         "a file; nothing was exported\n");
+}
+
 // /dev/stdout is written into as the open descriptor it is, by a user who
 // cannot make files in /dev (run as nobody when the test runs as root).
 TEST_F(ExportImport, ExportToDevStdoutWritesStandardOutput) {

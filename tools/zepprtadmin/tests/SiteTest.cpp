@@ -29,8 +29,10 @@ class Site : public zepprtadmin::testing::ToolTest {
     environment["ZEPReferenceSettingPath"] = level.string();
   }
 
-  void AsAdministrator() { environment["ZEPSettingAdministrationMode"] = "1"; }
-  void AsUser() { environment["ZEPSettingAdministrationMode"] = ""; }
+  // Moved in whole: GCC 12 at -O3 warns wrongly (-Wrestrict) on a literal
+  // assigned here.
+  void AsAdministrator() { environment["ZEPSettingAdministrationMode"] = std::string("1"); }
+  void AsUser() { environment["ZEPSettingAdministrationMode"] = std::string(); }
   std::string LevelFile() const { return (level / "Printers.zepsettings").string(); }
 
   std::filesystem::path level;
@@ -109,9 +111,10 @@ TEST_F(Site, ALevelThatCannotBeReadIsServedFromTheUsersCopy) {
   EXPECT_EQ("NewPrinterDirectory: \"/srv/new\"\n", shown.out);
   const std::string warning = "zepprtadmin: warning: administration level 0 (" + level.string() +
                               "): cannot read " + LevelFile() +
-                              " (0x800A0001 ZEP_E_REPOSITORY_CORRUPT: repository file "
-                              "unreadable: not a repository, or corrupt); using its last copy "
-                              "(version 2, copied ";
+                              ", also when read again (0x800A0001 ZEP_E_REPOSITORY_CORRUPT: "
+                              "repository file unreadable: not a repository, or corrupt); if it "
+                              "stays so, its administrator should publish it again; using its "
+                              "last copy (version 2, copied ";
   EXPECT_EQ(0u, shown.err.find(warning)) << shown.err;
   ToolRun info = Run({"info", "new-directory"});
   EXPECT_NE(std::string::npos, info.out.find("origin: administration level 0 (a copy of " +
@@ -144,6 +147,14 @@ TEST_F(Site, ALevelThatCannotBeReadWithoutACopyRefusesChanges) {
                        "nothing was saved\n"))
       << refused.err;
   EXPECT_FALSE(std::filesystem::exists(settingsDirectory / "Printers.zepsettings"));
+  // The component's own answer says that it was made without the level.
+  ToolRun info = Run({"info", "new-directory"});
+  EXPECT_EQ(0, info.status) << info.err;
+  EXPECT_NE(std::string::npos,
+            info.out.find("  left out: administration level 0 (" + level.string() +
+                          "), which could not be read and of which no copy is kept: its value "
+                          "and its lock are not known\n"))
+      << info.out;
 }
 
 // What the component hands out is shown alike whether or not a level can be
@@ -201,7 +212,10 @@ TEST_F(Site, AdministratorsPublishingAtOnceNeverInterleave) {
   Succeed({"set-groups", "start=lp0"});
   int refusals = 0;
   for (int round = 0; round < 30; ++round) {
-    const std::string a = "a" + std::to_string(round), b = "b" + std::to_string(round);
+    // Appended, not added: GCC 12 at -O3 warns wrongly on a literal + a temporary.
+    std::string a = "a", b = "b";
+    a += std::to_string(round);
+    b += std::to_string(round);
     const pid_t first = Start({"set-groups", a + "=lp1", a + "x=lp2"}, "a");
     const pid_t second = Start({"set-groups", b + "=lp1", b + "x=lp2"}, "b");
     const ToolRun ranFirst = Wait(first, "a", "first administrator");

@@ -13,6 +13,7 @@
 #include "ZEPSysSettingController.h"
 #include "core/ZEPUnicodeStringAccess.h"
 #include "settings/ZEPDeferredCancellation.h"
+#include "settings/ZEPSettingKeysInUse.h"
 #include "settings/ZEPSettingLayerMerge.h"
 #include "storage/ZEPRepositoryName.h"
 
@@ -104,7 +105,12 @@ void ZEPLayeredSettingRepositoryImpl::Load() {
     // A request that comes meanwhile waits for the thread's next
     // cancellation point.
     const ZEPDeferredCancellation deferred;
+    // Other people's levels hold the settings' keys, and little beyond
+    // them; the administrator's own level is read whatever it holds, so
+    // that it can be mended.
+    _storage->SetKeysInUse(ZEPSettingKeysInUse());
     ReadLevels();
+    if (_administrationMode) _storage->SetKeysInUse(nullptr);
     ReadOwnLayer();
   }
   // The environment's faults first: they refuse every save, whatever the
@@ -148,6 +154,8 @@ void ZEPLayeredSettingRepositoryImpl::ReadLevel(std::size_t level, ZEPSettingLay
                         : S_OK;
   status->problemFile = status->problem != S_OK ? read.problemFile : std::string();
   status->copiedAt = read.copiedAt;
+  status->copiesProblem = read.copiesProblem;
+  status->provenWhole = read.provenWhole;
   if (read.source == ZEPSettingLevelSource::Unavailable) {
     content->clear();
   }
@@ -189,6 +197,7 @@ void ZEPLayeredSettingRepositoryImpl::ReadOwnLayer() {
     _ownStatus.source = read.source;
     _ownStatus.file = read.file.empty() ? read.problemFile : read.file;
     _ownStatus.record = read.record;
+    _ownStatus.provenWhole = read.provenWhole;
     if (ZEP_FAILED(hr)) {
       _ownStatus.problem = hr;
       _ownStatus.problemFile = read.problemFile;
@@ -220,9 +229,20 @@ bool ZEPLayeredSettingRepositoryImpl::IsBlockedByUnavailableLevel() const {
   return false;
 }
 
+std::string ZEPLayeredSettingRepositoryImpl::LockLeftBy(HRESULT code, const std::string& directory,
+                                                        const std::string& name,
+                                                        const std::string& detail) const {
+  // A failed publish names its own lock only when it could not remove it.
+  if (!_administrationMode || detail.empty() || code == ZEP_E_LEVEL_LOCKED ||
+      code == ZEP_E_LEVEL_DIRECTORY_UNSAFE) {
+    return std::string();
+  }
+  return _storage->FailedFile(directory, name, ZEP_E_LEVEL_LOCKED);
+}
+
 HRESULT ZEPLayeredSettingRepositoryImpl::SaveFailed(HRESULT code, const std::string& file,
                                                     const std::string& detail) {
-  _lastSaveProblem = {code, file, detail};
+  _lastSaveProblem = {code, file, detail, std::string(), std::string()};
   return code;
 }
 
@@ -561,6 +581,13 @@ long ZEPLayeredSettingRepositoryImpl::GetInfo(const ZEPSysSettingController*, co
     // In administration mode the own layer is level 0: nothing there is the
     // user's.
     info->UserModified = !_administrationMode && own != nullptr && own->value ? 1 : 0;
+    info->LevelLeftOut = ZEPSettingLevelNone;
+    for (std::size_t rank = 0; rank < _levelStatus.size(); ++rank) {
+      if (rank != _ownRank && _levelStatus[rank].source == ZEPSettingLevelSource::Unavailable) {
+        info->LevelLeftOut = static_cast<int>(rank);
+        break;
+      }
+    }
   }
   switch (origin) {
     case ZEPSettingOriginUser:
@@ -791,7 +818,9 @@ HRESULT ZEPLayeredSettingRepositoryImpl::SaveOwnFile(const ZEPSysSettingControll
                                                            &after, &record, &_ownStamp, &reread);
   if (ZEP_FAILED(hr)) {
     // The working set and the rollback point keep everything.
-    return SaveFailed(hr, _storage->FailedFile(*_ownDirectory, _name, hr), holder);
+    SaveFailed(hr, _storage->FailedFile(*_ownDirectory, _name, hr), holder);
+    _lastSaveProblem.lockLeft = LockLeftBy(hr, *_ownDirectory, _name, holder);
+    return hr;
   }
   if (reread) {
     // The whole file came back, other processes' saves included.
@@ -807,6 +836,10 @@ HRESULT ZEPLayeredSettingRepositoryImpl::SaveOwnFile(const ZEPSysSettingControll
   _ownStatus.source = ZEPSettingLevelSource::File;
   if (_administrationMode && !_levelStatus.empty()) _levelStatus[0] = _ownStatus;
   _lastSaveProblem = ZEPSettingSaveProblem();
+  if (_administrationMode && !holder.empty()) {
+    _lastSaveProblem.file = *_ownDirectory;
+    _lastSaveProblem.warning = holder;
+  }
   return S_OK;
 }
 
@@ -831,7 +864,9 @@ HRESULT ZEPLayeredSettingRepositoryImpl::SaveAs(const std::string& repositoryNam
                                              nullptr, &holder)
                          : _storage->Write(*_ownDirectory, repositoryName, entries, true, nullptr);
   if (ZEP_FAILED(hr)) {
-    return SaveFailed(hr, _storage->FailedFile(*_ownDirectory, repositoryName, hr), holder);
+    SaveFailed(hr, _storage->FailedFile(*_ownDirectory, repositoryName, hr), holder);
+    _lastSaveProblem.lockLeft = LockLeftBy(hr, *_ownDirectory, repositoryName, holder);
+    return hr;
   }
   return S_OK;
 }

@@ -93,6 +93,10 @@ class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
   bool IsBlockedByUnavailableLevel() const;
   // Remembers a failed save for ZEPSettingRepositoryLastSaveProblem.
   HRESULT SaveFailed(HRESULT code, const std::string& file, const std::string& detail = "");
+  // The lock file that a publish failing with `code` and `detail` left in
+  // place, or empty.
+  std::string LockLeftBy(HRESULT code, const std::string& directory, const std::string& name,
+                         const std::string& detail) const;
   std::size_t LayerCount() const;
   const ZEPSettingEntry* EntryAt(std::size_t rank, std::string_view key) const;
   Resolution Resolve(std::string_view key) const;

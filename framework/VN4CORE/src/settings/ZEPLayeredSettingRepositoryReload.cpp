@@ -171,13 +171,22 @@ void ZEPLayeredSettingRepositoryImpl::ReloadOwnLayer(std::vector<ZEPSettingKeyCh
   // Held while the file is read, as a save holds it: what this process
   // saves meanwhile must not be taken up as what the file held before.
   std::lock_guard<std::mutex> guard(_mutex);
-  // A file that could not be read at load is not taken up later: every save
-  // is refused over it, and its working set is not the file's.
-  if (!_ownDirectory || ZEP_FAILED(_ownLoadResult)) return;
+  if (!_ownDirectory) return;
+  // A file that could not be read at load is taken up once it can be read
+  // (or is gone): until then every save was refused over it, and the
+  // working set held only this process's changes, which stay. The
+  // environment's faults refuse every save whatever the file holds.
+  const bool unreadAtLoad = ZEP_FAILED(_ownLoadResult);
+  if (unreadAtLoad && (_ownLoadResult == ZEP_E_BAD_ADMINISTRATION_MODE ||
+                       _ownLoadResult == ZEP_E_NO_ADMINISTRATION_DIRECTORY ||
+                       _ownLoadResult == ZEP_E_BAD_REPOSITORY_NAME)) {
+    return;
+  }
   ZEPSettingLayerContent after;
   ZEPSettingFileRecord record;
   ZEPSettingFileStamp stamp;
   ZEPSettingLevelSource source;
+  std::string file;
   if (_administrationMode) {
     ZEPSettingLevelRead read;
     const HRESULT hr = _storage->ReadLevel(*_ownDirectory, _name, "", &after, &read);
@@ -186,12 +195,21 @@ void ZEPLayeredSettingRepositoryImpl::ReloadOwnLayer(std::vector<ZEPSettingKeyCh
     if (hr != S_OK || read.source == ZEPSettingLevelSource::Unavailable) return;
     record = read.record;
     source = read.source;
+    file = read.file;
   } else {
+    // After this process's own save (or a change of the directory that left
+    // the file alone) the file still stands as last read or saved: its
+    // identity and change counter tell so without reading it.
+    if (_ownStamp.known && _storage->Stamp(*_ownDirectory, _name, &stamp) == S_OK &&
+        SameFileState(stamp, _ownStamp)) {
+      return;
+    }
     const HRESULT hr = _storage->Read(*_ownDirectory, _name, &after, &record, &stamp);
     if (ZEP_FAILED(hr)) return;  // kept as it is; the next change of the file tries again
     // The file as this process last read or saved it: nothing to take up.
     if (hr == S_OK && SameFileState(stamp, _ownStamp)) return;
     source = hr == S_OK ? ZEPSettingLevelSource::File : ZEPSettingLevelSource::Absent;
+    file = _storage->FailedFile(*_ownDirectory, _name, S_OK);
   }
   ZEPNormalizeSettingLayer(after);
 
@@ -232,10 +250,22 @@ void ZEPLayeredSettingRepositoryImpl::ReloadOwnLayer(std::vector<ZEPSettingKeyCh
   if (!_administrationMode) _ownStamp = stamp;
   _ownStatus.record = record;
   _ownStatus.source = source;
+  if (unreadAtLoad) {
+    // Read now: saves go to it from here on.
+    if (_loadResult == _ownLoadResult) {
+      _loadResult = S_OK;
+      _loadFailureFile.clear();
+    }
+    _ownLoadResult = S_OK;
+    _ownStatus.problem = S_OK;
+    _ownStatus.problemFile.clear();
+    _ownStatus.file = file;
+  }
   if (_administrationMode && !_levelStatus.empty()) _levelStatus[0] = _ownStatus;
 
-  const ZEPSettingChangeCause cause =
-      _administrationMode ? ZEPSettingChangeLevelPublished : ZEPSettingChangeUserFileSaved;
+  const ZEPSettingChangeCause cause = !_administrationMode ? ZEPSettingChangeUserFileSaved
+                                      : unreadAtLoad       ? ZEPSettingChangeLevelAvailable
+                                                           : ZEPSettingChangeLevelPublished;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     ZEPSettingKeyChange change;
     change.after = StateWithOwn(keys[i], EntryAt(_ownRank, keys[i]));

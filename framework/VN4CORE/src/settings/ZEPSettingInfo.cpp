@@ -8,6 +8,7 @@ ZEPSettingInfo::ZEPSettingInfo()
       Locked(0),
       LockLevel(ZEPSettingLevelNone),
       UserModified(0),
+      LevelLeftOut(ZEPSettingLevelNone),
       _infoFunction(nullptr),
       _lockFunction(nullptr),
       _controller(nullptr),

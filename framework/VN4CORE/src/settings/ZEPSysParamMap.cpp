@@ -1,9 +1,43 @@
 #include "ZEPSysParamMap.h"
 
 #include <cstring>
+#include <mutex>
+
+#include "settings/ZEPSettingKeysInUse.h"
+
+namespace {
+
+// Never destroyed: maps with static storage are made and read while
+// libraries load and unload.
+std::mutex& KeysMutex() {
+  static auto* mutex = new std::mutex;
+  return *mutex;
+}
+std::shared_ptr<const std::set<std::string>>& Keys() {
+  static auto* keys = new std::shared_ptr<const std::set<std::string>>;
+  return *keys;
+}
+
+}  // namespace
+
+void ZEPNoteSettingKeysInUse(char** keys) {
+  if (keys == nullptr || *keys == nullptr) return;
+  const std::lock_guard<std::mutex> held(KeysMutex());
+  auto more = Keys() ? std::make_shared<std::set<std::string>>(*Keys())
+                     : std::make_shared<std::set<std::string>>();
+  for (char** key = keys; *key != nullptr; ++key) more->insert(*key);
+  Keys() = std::move(more);
+}
+
+std::shared_ptr<const std::set<std::string>> ZEPSettingKeysInUse() {
+  const std::lock_guard<std::mutex> held(KeysMutex());
+  return Keys();
+}
 
 ZEPSysParamMap::ZEPSysParamMap(ZEPSysParamMap** listHead, char** nameAndKeys)
     : _nameAndKeys(nameAndKeys), _next(nullptr) {
+  // What a level may hold beyond the settings' keys is bounded.
+  ZEPNoteSettingKeysInUse(GetKeys());
   if (listHead == nullptr) {
     return;
   }

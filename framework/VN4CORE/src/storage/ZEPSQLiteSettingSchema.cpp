@@ -51,7 +51,32 @@ bool ColumnText(sqlite3_stmt* statement, int column, std::string* text) {
   return std::memchr(text->data(), '\0', text->size()) == nullptr;
 }
 
-HRESULT ReadSettings(ZEPSQLiteConnection& connection, ZEPSettingLayerContent* content) {
+// What a file holds under keys no setting uses, counted as it is read
+// against ZEPSettingMaxLevelForeignBytes (see ZEPReadSettingFile).
+class ForeignBudget {
+ public:
+  explicit ForeignBudget(const std::set<std::string>* keysInUse)
+      : _keys(keysInUse != nullptr && !keysInUse->empty() ? keysInUse : nullptr) {}
+
+  bool IsForeign(const std::string& key) const {
+    return _keys != nullptr && _keys->count(key) == 0;
+  }
+  // False once more than the bound was spent.
+  bool Spend(std::size_t bytes) {
+    _spent += bytes;
+    return _spent <= static_cast<std::size_t>(ZEPSettingMaxLevelForeignBytes);
+  }
+
+ private:
+  const std::set<std::string>* _keys;
+  std::size_t _spent = 0;
+};
+
+constexpr std::size_t kForeignKeyOverhead = 16;
+constexpr std::size_t kForeignIntegerBytes = 8;
+
+HRESULT ReadSettings(ZEPSQLiteConnection& connection, ZEPSettingLayerContent* content,
+                     ForeignBudget& budget) {
   ZEPSQLiteStatement statement;
   int rc = connection.Prepare("SELECT key, kind, locked FROM setting", &statement);
   if (rc != SQLITE_OK) {
@@ -69,6 +94,9 @@ HRESULT ReadSettings(ZEPSQLiteConnection& connection, ZEPSettingLayerContent* co
     if ((kind != kKindNone && kind != kKindIntegers && kind != kKindStrings) ||
         (locked != 0 && locked != 1)) {
       return ZEP_E_REPOSITORY_CORRUPT;
+    }
+    if (budget.IsForeign(key) && !budget.Spend(key.size() + kForeignKeyOverhead)) {
+      return ZEP_E_LEVEL_FOREIGN_KEYS;
     }
     ZEPSettingEntry entry;
     entry.locked = locked == 1;
@@ -116,10 +144,12 @@ bool ValueIs(sqlite3_value* column, const std::string& text) {
 
 // Reads the value rows that `statement` selects (key, position, value, by
 // key and position) into the entries of `content`.
-HRESULT ReadValueRows(ZEPSQLiteStatement& statement, ZEPSettingLayerContent* content) {
+HRESULT ReadValueRows(ZEPSQLiteStatement& statement, ZEPSettingLayerContent* content,
+                      ForeignBudget* budget = nullptr) {
   int rc;
   std::string key;
   ZEPSettingValue* value = nullptr;
+  bool foreign = false;
   while ((rc = statement.Step()) == SQLITE_ROW) {
     sqlite3_stmt* row = statement.Handle();
     sqlite3_value* const keyColumn = sqlite3_column_value(row, 0);
@@ -141,6 +171,7 @@ HRESULT ReadValueRows(ZEPSQLiteStatement& statement, ZEPSettingLayerContent* con
       }
       key = std::move(rowKey);
       value = &*it->second.value;
+      foreign = budget != nullptr && budget->IsForeign(key);
     }
     // Positions run 0, 1, ... without a gap, so the values are whole.
     const std::size_t expected = value->kind == ZEPSettingValue::Kind::Integers
@@ -158,6 +189,7 @@ HRESULT ReadValueRows(ZEPSQLiteStatement& statement, ZEPSettingLayerContent* con
       if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max()) {
         return ZEP_E_REPOSITORY_CORRUPT;
       }
+      if (foreign && !budget->Spend(kForeignIntegerBytes)) return ZEP_E_LEVEL_FOREIGN_KEYS;
       value->integers.push_back(static_cast<int>(number));
     } else {
       std::string text;
@@ -165,6 +197,7 @@ HRESULT ReadValueRows(ZEPSQLiteStatement& statement, ZEPSettingLayerContent* con
           text.size() > static_cast<std::size_t>(ZEPSettingMaxValueBytes)) {
         return ZEP_E_REPOSITORY_CORRUPT;  // not text, or longer than a value holds
       }
+      if (foreign && !budget->Spend(text.size())) return ZEP_E_LEVEL_FOREIGN_KEYS;
       // Checked once here, where the text enters: what the repository hands
       // out is always valid UTF-8, as if it had passed through the string
       // class (which gives U+FFFD for every ill-formed part).
@@ -177,14 +210,15 @@ HRESULT ReadValueRows(ZEPSQLiteStatement& statement, ZEPSettingLayerContent* con
   return rc == SQLITE_DONE ? S_OK : ZEPSettingReadFailure(rc);
 }
 
-HRESULT ReadValues(ZEPSQLiteConnection& connection, ZEPSettingLayerContent* content) {
+HRESULT ReadValues(ZEPSQLiteConnection& connection, ZEPSettingLayerContent* content,
+                   ForeignBudget& budget) {
   ZEPSQLiteStatement statement;
   const int rc = connection.Prepare(
       "SELECT key, position, value FROM setting_value ORDER BY key, position", &statement);
   if (rc != SQLITE_OK) {
     return ZEPSettingReadFailure(rc);
   }
-  return ReadValueRows(statement, content);
+  return ReadValueRows(statement, content, &budget);
 }
 
 int BindText(sqlite3_stmt* statement, int index, const std::string& text) {
@@ -363,6 +397,9 @@ HRESULT ZEPSettingWriteFailure(int sqliteCode) {
   if (primary == SQLITE_NOMEM) {
     return E_OUTOFMEMORY;
   }
+  if (primary == SQLITE_FULL) {
+    return ZEP_E_DISK_FULL;
+  }
   if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
     return ZEP_E_REPOSITORY_CORRUPT;
   }
@@ -370,7 +407,7 @@ HRESULT ZEPSettingWriteFailure(int sqliteCode) {
 }
 
 HRESULT ZEPReadSettingFile(ZEPSQLiteConnection& connection, ZEPSettingLayerContent* content,
-                           ZEPSettingFileFacts* facts) {
+                           ZEPSettingFileFacts* facts, const std::set<std::string>* keysInUse) {
   content->clear();
   *facts = ZEPSettingFileFacts();
   int applicationId = 0;
@@ -409,9 +446,10 @@ HRESULT ZEPReadSettingFile(ZEPSQLiteConnection& connection, ZEPSettingLayerConte
     return version > kSchemaVersion ? ZEP_E_REPOSITORY_SCHEMA : ZEP_E_REPOSITORY_CORRUPT;
   }
   facts->schemaVersion = version;
-  HRESULT hr = ReadSettings(connection, content);
+  ForeignBudget budget(keysInUse);
+  HRESULT hr = ReadSettings(connection, content, budget);
   if (ZEP_SUCCEEDED(hr)) {
-    hr = ReadValues(connection, content);
+    hr = ReadValues(connection, content, budget);
   }
   std::vector<ZEPSettingFileRecord> newest;
   if (ZEP_SUCCEEDED(hr)) {

@@ -3,6 +3,8 @@
 #ifndef ZEPSQLiteSettingSchema_h
 #define ZEPSQLiteSettingSchema_h
 
+#include <set>
+#include <string>
 #include <vector>
 
 #include "ZEPResultCodes.h"
@@ -21,8 +23,12 @@ struct ZEPSettingFileFacts {
 // of a schema this build knows, and what it says of itself into *facts. A
 // database with no schema at all (a new, empty file) reads as empty and
 // sets facts->isNew. Failure codes as ZEPSettingStorage::Read gives them.
+// With `keysInUse` (not null, not empty): what the file holds under other
+// keys is counted as it is read, and past ZEPSettingMaxLevelForeignBytes
+// the read stops with ZEP_E_LEVEL_FOREIGN_KEYS.
 HRESULT ZEPReadSettingFile(ZEPSQLiteConnection& connection, ZEPSettingLayerContent* content,
-                           ZEPSettingFileFacts* facts);
+                           ZEPSettingFileFacts* facts,
+                           const std::set<std::string>* keysInUse = nullptr);
 
 // Reads the entries of `keys` alone into *content (a key the file does not
 // hold is left out), from a file already known to be ours whose header

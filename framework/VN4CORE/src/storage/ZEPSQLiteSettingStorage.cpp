@@ -6,18 +6,30 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <set>
+#include <system_error>
+#include <thread>
+#include <utility>
 
+#include "ZEPSettingLimits.h"
 #include "ZEPSettingStorage.h"
+#include "storage/ZEPLevelPublishRecord.h"
 #include "storage/ZEPRepositoryName.h"
 #include "storage/ZEPSQLiteConnection.h"
 #include "storage/ZEPSQLiteSettingSchema.h"
 #include "storage/ZEPSaveIdentity.h"
 #include "storage/ZEPSettingFileSystem.h"
 #include "storage/ZEPSettingLayerChanges.h"
+#include "storage/ZEPSha256.h"
 
 namespace {
 
@@ -38,6 +50,8 @@ class ZEPSQLiteSettingStorage final : public ZEPSettingStorage {
                 const std::vector<ZEPSettingChange>& changes, bool replaceAll,
                 ZEPSettingLayerContent* contentAfter, ZEPSettingFileRecord* recorded,
                 ZEPSettingFileStamp* stamp, bool* reread) override;
+  HRESULT Stamp(const std::string& directory, const std::string& name,
+                ZEPSettingFileStamp* stamp) override;
   HRESULT Publish(const std::string& directory, const std::string& name,
                   const std::vector<ZEPSettingChange>& changes, bool replaceAll,
                   ZEPSettingLayerContent* contentAfter, ZEPSettingFileRecord* recorded,
@@ -46,6 +60,13 @@ class ZEPSQLiteSettingStorage final : public ZEPSettingStorage {
                   std::size_t limit, std::vector<ZEPSettingFileRecord>* records) override;
   std::string FailedFile(const std::string& directory, const std::string& name,
                          HRESULT code) override;
+  void SetKeysInUse(std::shared_ptr<const std::set<std::string>> keys) override;
+
+ private:
+  std::shared_ptr<const std::set<std::string>> KeysInUse() const;
+
+  mutable std::mutex _keysMutex;
+  std::shared_ptr<const std::set<std::string>> _keysInUse;
 };
 
 // Whether the connection opened the file at `directory`/`name` itself (S_OK),
@@ -196,7 +217,7 @@ std::vector<ZEPSettingChange> ApplyToFile(ZEPSettingLayerContent& content,
 HRESULT ReadSnapshotBytes(const std::string& bytes, ZEPSettingLayerContent* content,
                           ZEPSettingFileFacts* facts,
                           std::vector<ZEPSettingFileRecord>* records = nullptr,
-                          std::size_t limit = 0) {
+                          std::size_t limit = 0, const std::set<std::string>* keysInUse = nullptr) {
   content->clear();
   *facts = ZEPSettingFileFacts();
   unsigned char header[16] = {};
@@ -237,7 +258,7 @@ HRESULT ReadSnapshotBytes(const std::string& bytes, ZEPSettingLayerContent* cont
   if (rc != SQLITE_OK) {
     return ZEPSettingReadFailure(rc);
   }
-  hr = ZEPReadSettingFile(connection, content, facts);
+  hr = ZEPReadSettingFile(connection, content, facts, keysInUse);
   if (ZEP_SUCCEEDED(hr) && records != nullptr) {
     hr = ZEPReadSettingRecords(connection, facts->schemaVersion, limit, records);
     if (ZEP_FAILED(hr)) content->clear();
@@ -249,22 +270,254 @@ HRESULT ReadSnapshotBytes(const std::string& bytes, ZEPSettingLayerContent* cont
 HRESULT ReadSnapshotFile(const std::string& path, ZEPSettingLayerContent* content,
                          ZEPSettingFileFacts* facts, std::string* bytes,
                          std::vector<ZEPSettingFileRecord>* records = nullptr,
-                         std::size_t limit = 0) {
+                         std::size_t limit = 0, const std::set<std::string>* keysInUse = nullptr) {
   content->clear();
   *facts = ZEPSettingFileFacts();
-  const HRESULT hr = ZEPReadWholeFile(path, bytes);
+  const HRESULT hr =
+      ZEPReadWholeFile(path, bytes, static_cast<std::size_t>(ZEPSettingMaxFileBytes));
   if (hr != S_OK) {
     return hr;
   }
-  return ReadSnapshotBytes(*bytes, content, facts, records, limit);
+  return ReadSnapshotBytes(*bytes, content, facts, records, limit, keysInUse);
+}
+
+// A level's file as one read of it found it.
+struct LevelSnapshot {
+  std::string bytes;
+  ZEPSettingLayerContent content;
+  ZEPSettingFileFacts facts;
+  std::vector<ZEPSettingFileRecord> records;  // when asked for
+  bool recorded = false;                      // a publish record named the bytes
+  std::string besideFile;                     // the journal or log that stopped the read
+  std::string recordText;                     // the publish record as read ("" when none)
+};
+
+// How often a level is read before it is judged, and the pause before the
+// third read (doubled before each next one: 20, 40, 80 ms...). The second
+// read follows at once: it drops the cached pages that a first read may
+// have been served mixed. A reader with a copy to serve meanwhile gives up
+// after 5 reads (0.14 s of pauses); one without (a publisher, the
+// administrator, a machine that never read the level) after 9 (2.5 s),
+// long enough for a file server whose clients cache attributes for a
+// second or two (GlusterFS's) to show the file as published.
+constexpr int kLevelReadAttempts = 5;
+constexpr int kPatientLevelReadAttempts = 9;
+constexpr int kFirstRetryPauseMilliseconds = 20;
+
+// Reads the level's file at `path` once, and its publish record first.
+// S_OK, S_FALSE (no file) or a failure; *again is set when the failure may
+// be the file read while a publish replaced it (not the file as it is), so
+// that another read may succeed. `fresh`: cached pages are dropped first.
+HRESULT ReadLevelOnce(const std::string& path, bool fresh, std::size_t recordLimit,
+                      bool checkBeside, const std::set<std::string>* keysInUse,
+                      LevelSnapshot* snapshot, bool* again) {
+  *again = false;
+  snapshot->content.clear();
+  snapshot->records.clear();
+  snapshot->recorded = false;
+  snapshot->besideFile.clear();
+  std::string& text = snapshot->recordText;
+  text.clear();
+  snapshot->bytes.clear();
+  ZEPLevelPublishRecord record;
+  bool hasRecord = false;
+  HRESULT hr = ZEPReadWholeFile(ZEPLevelPublishRecordPath(path), &text,
+                                kZEPLevelPublishRecordMaxBytes, fresh);
+  if (hr == S_OK) {
+    switch (ZEPParseLevelPublishRecord(text, &record)) {
+      case ZEPLevelPublishRecordText::Valid:
+        hasRecord = true;
+        break;
+      case ZEPLevelPublishRecordText::Later:
+        break;  // not understood: read as a level without a record
+      case ZEPLevelPublishRecordText::Invalid:
+        *again = true;  // cut short or mixed, or not a record at all
+        return ZEP_E_LEVEL_NOT_WHOLE;
+    }
+  } else if (hr != S_FALSE) {
+    *again = hr == ZEP_E_REPOSITORY_READ || hr == ZEP_E_REPOSITORY_TOO_LARGE;
+    return ZEP_E_LEVEL_NOT_WHOLE;
+  }
+  hr = ZEPReadWholeFile(path, &snapshot->bytes, static_cast<std::size_t>(ZEPSettingMaxFileBytes),
+                        fresh);
+  if (hr != S_OK) {
+    *again = hr == ZEP_E_REPOSITORY_READ;
+    return hr;
+  }
+  if (hasRecord)
+    snapshot->recorded = record.Names(snapshot->bytes.size(), ZEPSha256Hex(snapshot->bytes));
+  hr = ReadSnapshotBytes(snapshot->bytes, &snapshot->content, &snapshot->facts,
+                         recordLimit > 0 ? &snapshot->records : nullptr, recordLimit, keysInUse);
+  if (hasRecord && !snapshot->recorded) {
+    // Not the file the record names: a mix, or a file put in place by hand.
+    // What it reads as tells which to say (a damaged file, or a level that
+    // is not one publish whole), and it is read again either way.
+    *again = true;
+    snapshot->content.clear();
+    return ZEP_FAILED(hr) ? hr : ZEP_E_LEVEL_NOT_WHOLE;
+  }
+  if (ZEP_FAILED(hr)) {
+    // Bytes a record names are the file as published: their fault is the
+    // file's. Others may be a mix.
+    *again = !snapshot->recorded && hr != E_OUTOFMEMORY && hr != ZEP_E_LEVEL_FOREIGN_KEYS;
+    return hr;
+  }
+  if (!checkBeside) return S_OK;
+  // Published levels never have a journal or a write-ahead log: one beside
+  // the file means it is (or was, until a crash) changed in place; its bytes
+  // may be half written, or its newest pages be in the log alone. Anything
+  // but a regular file there (a pipe, whose size tells nothing, a link) is
+  // refused as in the user's own directory. Where one cannot even be looked
+  // for, there may be one.
+  for (const char* suffix : {"-journal", "-wal"}) {
+    std::string beside = path + suffix;
+    struct stat status;
+    if (lstat(beside.c_str(), &status) == 0) {
+      if (!S_ISREG(status.st_mode)) {
+        hr = ZEP_E_REPOSITORY_NOT_A_FILE;
+      } else if (status.st_size > 0) {
+        hr = ZEP_E_LEVEL_CHANGED_IN_PLACE;
+      } else {
+        continue;
+      }
+    } else if (errno != ENOENT && errno != ENOTDIR) {
+      hr = ZEP_E_REPOSITORY_READ;
+      *again = true;
+    } else {
+      continue;
+    }
+    snapshot->content.clear();
+    snapshot->besideFile = std::move(beside);
+    return hr;
+  }
+  return S_OK;
+}
+
+// Reads the level's file at `path` until it reads whole (see ReadLevelOnce),
+// at most kLevelReadAttempts times. `checkBeside`: a journal or a log
+// beside the file fails the read (ZEP_E_LEVEL_CHANGED_IN_PLACE).
+HRESULT ReadWholeLevel(const std::string& path, std::size_t recordLimit, LevelSnapshot* snapshot,
+                       bool checkBeside = true, const std::set<std::string>* keysInUse = nullptr,
+                       int attempts = kPatientLevelReadAttempts) {
+  HRESULT hr = S_OK;
+  int pause = kFirstRetryPauseMilliseconds;
+  std::string lastBytes, lastRecord;
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    if (attempt > 1) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+      pause *= 2;
+    }
+    bool again = false;
+    hr = ReadLevelOnce(path, attempt > 0, recordLimit, checkBeside, keysInUse, snapshot, &again);
+    if (!again) break;
+    // Read fresh and found damaged as before: the file is what it is, and
+    // reading it again changes nothing until someone publishes. (A whole
+    // file that is not the one its record names is read again all the
+    // same: a file server may go on serving the replaced file for a moment.)
+    if (attempt > 0 && hr != ZEP_E_LEVEL_NOT_WHOLE && snapshot->bytes == lastBytes &&
+        snapshot->recordText == lastRecord) {
+      break;
+    }
+    lastBytes = snapshot->bytes;
+    lastRecord = snapshot->recordText;
+  }
+  if (ZEP_FAILED(hr)) {
+    snapshot->content.clear();
+    snapshot->records.clear();
+  }
+  return hr;
+}
+
+// How long a level's file system is waited for by default, and the
+// variable that sets it (seconds; 0: as long as the file system takes).
+constexpr double kDefaultLevelReadTimeoutSeconds = 10;
+constexpr char kLevelReadTimeoutVariable[] = "ZEPLevelReadTimeout";
+
+// The bound from the environment; a value that is not a number of seconds
+// (from 0 to a day) is taken as the default.
+std::chrono::milliseconds LevelReadTimeout() {
+  double seconds = kDefaultLevelReadTimeoutSeconds;
+  if (const char* text = std::getenv(kLevelReadTimeoutVariable); text != nullptr && *text != '\0') {
+    char* end = nullptr;
+    const double given = std::strtod(text, &end);
+    if (end != text && *end == '\0' && given >= 0 && given <= 86400) seconds = given;
+  }
+  return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+}
+
+// One read of a level, made on a thread of its own so that a share that
+// stopped answering (a call into it that never returns) costs its reader
+// the bound and no more. The thread owns what it works on: when it is given
+// up on, it ends whenever the file system answers, or with the process.
+struct BoundedLevelRead {
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  HRESULT hr = S_OK;
+  LevelSnapshot snapshot;
+  bool directoryThere = true;
+};
+
+// ReadWholeLevel within the bound; ZEP_E_LEVEL_NOT_ANSWERING when it did
+// not end in time. *directoryThere: whether the level's directory exists
+// (looked at by the same thread, for a file that is missing).
+HRESULT ReadWholeLevelInTime(const std::string& path, const std::string& directory,
+                             std::shared_ptr<const std::set<std::string>> keysInUse, int attempts,
+                             LevelSnapshot* snapshot, bool* directoryThere) {
+  const std::chrono::milliseconds bound = LevelReadTimeout();
+  auto read = [keysInUse, attempts](const std::string& file, const std::string& folder,
+                                    LevelSnapshot* into, bool* there) {
+    const HRESULT hr = ReadWholeLevel(file, 0, into, true, keysInUse.get(), attempts);
+    struct stat status;
+    *there = hr != S_FALSE && hr != ZEP_E_REPOSITORY_READ
+                 ? true
+                 : stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    return hr;
+  };
+  if (bound.count() == 0) return read(path, directory, snapshot, directoryThere);
+  auto shared = std::make_shared<BoundedLevelRead>();
+  try {
+    std::thread([shared, path, directory, read] {
+      LevelSnapshot found;
+      bool there = true;
+      const HRESULT hr = read(path, directory, &found, &there);
+      const std::lock_guard<std::mutex> held(shared->mutex);
+      shared->hr = hr;
+      shared->snapshot = std::move(found);
+      shared->directoryThere = there;
+      shared->finished = true;
+      shared->done.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: read here, unbounded.
+    return read(path, directory, snapshot, directoryThere);
+  }
+  std::unique_lock<std::mutex> held(shared->mutex);
+  if (!shared->done.wait_for(held, bound, [&] { return shared->finished; })) {
+    *directoryThere = true;
+    return ZEP_E_LEVEL_NOT_ANSWERING;
+  }
+  *snapshot = std::move(shared->snapshot);
+  *directoryThere = shared->directoryThere;
+  return shared->hr;
 }
 
 // Where a level's last good copy is kept among `copies`: one file per level
-// directory and repository, named after a hash of the directory's path.
+// directory and repository, named after a hash of the directory's path (of
+// its absolute form: a relative directory names another directory in each
+// working directory).
 std::string CopyPathOf(const std::string& copies, const std::string& directory,
                        const std::string& name) {
+  std::string key = directory;
+  if (!key.empty() && key[0] != '/') {
+    char* cwd = getcwd(nullptr, 0);
+    if (cwd != nullptr) {
+      key = (std::filesystem::path(cwd) / directory).lexically_normal().string();
+      free(cwd);
+    }
+  }
   std::uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a, 64 bits
-  for (unsigned char c : directory) {
+  for (unsigned char c : key) {
     hash ^= c;
     hash *= 0x100000001b3ull;
   }
@@ -274,21 +527,54 @@ std::string CopyPathOf(const std::string& copies, const std::string& directory,
   return ZEPSQLiteSettingFilePath(copies, hex + "-" + name);
 }
 
+std::string ParentOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Why the copies directory may not be used: another user could put a level
+// of their own there (or take the user's away). The copies directory and
+// the one above it (".../zep/levels", made by us) must be the user's alone;
+// the one above those (the cache's root) the user's or root's, and written
+// by nobody else unless it is sticky. One that does not exist yet is made
+// owner-only. Empty when it may be used.
+std::string CopiesProblem(const std::string& copies) {
+  const std::string parent = ParentOf(copies);
+  const std::pair<std::string, bool> checks[] = {
+      {copies, false}, {parent, false}, {ParentOf(parent), true}};
+  for (const auto& [directory, ancestor] : checks) {
+    struct stat status;
+    if (lstat(directory.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR)) continue;
+    const std::string problem = ZEPPrivateDirectoryProblem(directory, ancestor);
+    if (!problem.empty()) return directory + " is " + problem;
+  }
+  return std::string();
+}
+
 // Keeps `bytes` (a level's file just read whole) as its copy, unless the
 // copy already holds them. A copy that cannot be kept is no failure of the
 // read.
 void KeepCopy(const std::string& copyPath, const std::string& copies, const std::string& bytes) {
   std::string kept;
-  if (ZEPReadWholeFile(copyPath, &kept) == S_OK && kept == bytes) return;
+  if (ZEPReadWholeFile(copyPath, &kept, static_cast<std::size_t>(ZEPSettingMaxFileBytes)) == S_OK &&
+      kept == bytes) {
+    return;
+  }
   if (ZEPEnsureSettingDirectory(copies, 0700) != S_OK) return;
+  // Made meanwhile by someone else: not used.
+  if (!CopiesProblem(copies).empty()) return;
   ZEPReplaceFileWhole(copyPath, bytes, 0600);
 }
 
-// Whether `directory` can be found: a level whose directory is gone (a share
-// not mounted, a path that went away) is not one that holds nothing.
-bool DirectoryIsThere(const std::string& directory) {
-  struct stat status;
-  return stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+void ZEPSQLiteSettingStorage::SetKeysInUse(std::shared_ptr<const std::set<std::string>> keys) {
+  const std::lock_guard<std::mutex> held(_keysMutex);
+  _keysInUse = std::move(keys);
+}
+
+std::shared_ptr<const std::set<std::string>> ZEPSQLiteSettingStorage::KeysInUse() const {
+  const std::lock_guard<std::mutex> held(_keysMutex);
+  return _keysInUse;
 }
 
 std::string ZEPSQLiteSettingStorage::FailedFile(const std::string& directory,
@@ -370,6 +656,41 @@ HRESULT ZEPSQLiteSettingStorage::Read(const std::string& directory, const std::s
   return hr;
 }
 
+HRESULT ZEPSQLiteSettingStorage::Stamp(const std::string& directory, const std::string& name,
+                                       ZEPSettingFileStamp* stamp) {
+  *stamp = ZEPSettingFileStamp();
+  const std::string path = ZEPSQLiteSettingFilePath(directory, name);
+  // A journal or a log beside the file: what the file's header says is not
+  // what a reader would see.
+  struct stat beside;
+  for (const char* suffix : {"-journal", "-wal"}) {
+    if (lstat((path + suffix).c_str(), &beside) == 0 || errno != ENOENT) {
+      return S_FALSE;
+    }
+  }
+  // Not following a link, and not waiting on a pipe put in the file's place.
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    return S_FALSE;
+  }
+  struct stat status;
+  unsigned char header[28];
+  const bool read = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                    pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header);
+  close(fd);
+  static const char kSQLiteHeader[16] = "SQLite format 3";
+  if (!read || std::memcmp(header, kSQLiteHeader, sizeof kSQLiteHeader) != 0) {
+    return S_FALSE;
+  }
+  // As StampOf reads it: the file's identity and SQLite's change counter.
+  stamp->known = true;
+  stamp->device = static_cast<std::uint64_t>(status.st_dev);
+  stamp->inode = static_cast<std::uint64_t>(status.st_ino);
+  stamp->changes = (std::uint32_t{header[24]} << 24) | (std::uint32_t{header[25]} << 16) |
+                   (std::uint32_t{header[26]} << 8) | std::uint32_t{header[27]};
+  return S_OK;
+}
+
 HRESULT ZEPSQLiteSettingStorage::ReadLevel(const std::string& directory, const std::string& name,
                                            const std::string& copies,
                                            ZEPSettingLayerContent* content,
@@ -377,51 +698,53 @@ HRESULT ZEPSQLiteSettingStorage::ReadLevel(const std::string& directory, const s
   content->clear();
   *read = ZEPSettingLevelRead();
   const std::string path = ZEPSQLiteSettingFilePath(directory, name);
-  std::string bytes;
-  ZEPSettingFileFacts facts;
-  HRESULT hr = ReadSnapshotFile(path, content, &facts, &bytes);
-  // Published levels never have a journal or a write-ahead log: one beside
-  // the file means it is (or was, until a crash) changed in place; its bytes
-  // may be half written, or its newest pages be in the log alone. Where one
-  // cannot even be looked for, there may be one.
-  std::string besideFile;
-  if (hr == S_OK) {
-    for (const char* suffix : {"-journal", "-wal"}) {
-      std::string beside = path + suffix;
-      struct stat status;
-      const bool found = lstat(beside.c_str(), &status) == 0;
-      const bool unknown = !found && errno != ENOENT;
-      if ((found && status.st_size > 0) || unknown) {
-        content->clear();
-        hr = unknown ? ZEP_E_REPOSITORY_READ : ZEP_E_LEVEL_CHANGED_IN_PLACE;
-        besideFile = std::move(beside);
-        break;
-      }
-    }
+  // A copies directory that someone else controls could serve their level
+  // as the administrator's: not used at all.
+  std::string usedCopies = copies;
+  if (!copies.empty()) {
+    read->copiesProblem = CopiesProblem(copies);
+    if (!read->copiesProblem.empty()) usedCopies.clear();
   }
+  LevelSnapshot snapshot;
+  bool directoryThere = true;
+  const std::shared_ptr<const std::set<std::string>> keysInUse = KeysInUse();
+  // A copy to serve meanwhile makes the reader less patient.
+  const bool copyKept =
+      !usedCopies.empty() &&
+      ZEPProbeSettingFile(CopyPathOf(usedCopies, directory, name)) == ZEPSettingFileState::Regular;
+  HRESULT hr = ReadWholeLevelInTime(path, directory, keysInUse,
+                                    copyKept ? kLevelReadAttempts : kPatientLevelReadAttempts,
+                                    &snapshot, &directoryThere);
   if (hr == S_OK) {
+    *content = std::move(snapshot.content);
     read->source = ZEPSettingLevelSource::File;
     read->file = path;
-    read->record = facts.last;
-    if (!copies.empty()) KeepCopy(CopyPathOf(copies, directory, name), copies, bytes);
+    read->record = snapshot.facts.last;
+    read->provenWhole = snapshot.recorded;
+    if (!usedCopies.empty()) {
+      KeepCopy(CopyPathOf(usedCopies, directory, name), usedCopies, snapshot.bytes);
+    }
     return S_OK;
   }
-  // A level whose directory cannot be found is unreadable, not empty.
-  if (hr == S_FALSE && !DirectoryIsThere(directory)) {
+  // A level whose directory cannot be found is unreadable, not empty. (A
+  // share that did not answer is not asked again.)
+  if (hr == S_FALSE && !directoryThere) {
     hr = ZEP_E_REPOSITORY_READ;
   }
   read->problem = hr;
-  read->problemFile = hr == S_FALSE ? path : FailedFile(directory, name, hr);
-  if (!besideFile.empty()) read->problemFile = besideFile;
-  if (hr == ZEP_E_REPOSITORY_READ && !DirectoryIsThere(directory)) {
+  read->problemFile =
+      hr == S_FALSE || hr == ZEP_E_LEVEL_NOT_ANSWERING ? path : FailedFile(directory, name, hr);
+  if (!snapshot.besideFile.empty()) read->problemFile = snapshot.besideFile;
+  if (hr == ZEP_E_REPOSITORY_READ && !directoryThere) {
     read->problemFile = directory;
   }
-  if (!copies.empty()) {
-    const std::string copyPath = CopyPathOf(copies, directory, name);
+  if (!usedCopies.empty()) {
+    const std::string copyPath = CopyPathOf(usedCopies, directory, name);
     ZEPSettingLayerContent copied;
     ZEPSettingFileFacts copyFacts;
     std::string copyBytes;
-    if (ReadSnapshotFile(copyPath, &copied, &copyFacts, &copyBytes) == S_OK) {
+    if (ReadSnapshotFile(copyPath, &copied, &copyFacts, &copyBytes, nullptr, 0, keysInUse.get()) ==
+        S_OK) {
       *content = std::move(copied);
       read->source = ZEPSettingLevelSource::Copy;
       read->file = copyPath;
@@ -476,9 +799,16 @@ HRESULT ZEPSQLiteSettingStorage::Write(const std::string& directory, const std::
     const int descriptor =
         open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (descriptor >= 0) {
+      // 0600 whatever the umask: one that masks the owner's write bit would
+      // leave a file that no save, this one included, can write.
+      const bool owned = fchmod(descriptor, 0600) == 0;
       close(descriptor);
+      if (!owned) {
+        unlink(path.c_str());
+        return ZEP_E_REPOSITORY_WRITE;
+      }
     } else if (errno != EEXIST) {
-      return ZEP_E_REPOSITORY_WRITE;
+      return ZEPWriteFailureOfErrno(errno);
     }
   }
   ZEPSQLiteConnection connection;
@@ -508,6 +838,13 @@ HRESULT ZEPSQLiteSettingStorage::Write(const std::string& directory, const std::
   // writer changed it since: only the changed keys need reading.
   int userVersion = 0;
   const ZEPSettingFileStamp current = StampOf(connection, path, &userVersion);
+  ZEPSettingFileStamp emptyAtStart;
+  if (struct stat status; !current.known && stat(path.c_str(), &status) == 0 &&
+                          S_ISREG(status.st_mode) && status.st_size == 0) {
+    emptyAtStart.known = true;
+    emptyAtStart.device = static_cast<std::uint64_t>(status.st_dev);
+    emptyAtStart.inode = static_cast<std::uint64_t>(status.st_ino);
+  }
   const bool unchanged = stamp != nullptr && SameState(current, *stamp) && !replaceAll;
   ZEPSettingLayerContent content;
   ZEPSettingFileFacts facts;
@@ -559,6 +896,12 @@ HRESULT ZEPSQLiteSettingStorage::Write(const std::string& directory, const std::
   }
   if (stamp != nullptr) {
     *stamp = current.known ? AfterOneMoreWrite(current, record) : ZEPSettingFileStamp();
+    // A file empty until this save (made by it, say) has no header to count
+    // from: its first transaction counts once. Its identity is taken under
+    // the save's lock, before anyone else could write it.
+    if (!current.known && facts.isNew && emptyAtStart.known) {
+      *stamp = AfterOneMoreWrite(emptyAtStart, record);
+    }
   }
   if (recorded != nullptr) {
     *recorded = std::move(record);
@@ -572,7 +915,7 @@ HRESULT ZEPSQLiteSettingStorage::Write(const std::string& directory, const std::
 HRESULT ZEPSQLiteSettingStorage::Publish(const std::string& directory, const std::string& name,
                                          const std::vector<ZEPSettingChange>& changes,
                                          bool replaceAll, ZEPSettingLayerContent* contentAfter,
-                                         ZEPSettingFileRecord* recorded, std::string* lockHolder) {
+                                         ZEPSettingFileRecord* recorded, std::string* detail) {
   if (!ZEPIsPlainRepositoryName(name.c_str())) {
     return ZEP_E_BAD_REPOSITORY_NAME;
   }
@@ -581,15 +924,33 @@ HRESULT ZEPSQLiteSettingStorage::Publish(const std::string& directory, const std
   if (ZEP_FAILED(hr)) {
     return hr;
   }
+  // Whoever may replace the level's file may set every user's settings:
+  // refused where the modes are this machine's to tell; said, and
+  // published, where another machine decides (an SMB share shows 0777 for
+  // everything).
+  const std::string unsafe = ZEPLevelDirectoryProblem(directory);
+  if (!unsafe.empty() && ZEPModesAreLocal(directory)) {
+    if (detail != nullptr) *detail = unsafe;
+    return ZEP_E_LEVEL_DIRECTORY_UNSAFE;
+  }
   const std::string path = ZEPSQLiteSettingFilePath(directory, name);
   if (ZEPProbeSettingFile(path) == ZEPSettingFileState::NotAFile) {
     return ZEP_E_REPOSITORY_NOT_A_FILE;
   }
   const std::string lockPath = ZEPSQLiteSettingLockFilePath(directory, name);
-  hr = ZEPTakeLockFile(lockPath, ZEPDescribeCurrentProcess(), lockHolder);
+  const std::string holder = ZEPDescribeCurrentProcess();
+  hr = ZEPTakeLockFile(lockPath, holder, detail);
   if (hr != S_OK) {
     return hr;
   }
+  // The lock is given back on every way out; one that cannot be removed
+  // (the share stopped answering) is said, since it blocks every publish.
+  auto release = [&](HRESULT result) {
+    if (!ZEPReleaseLockFile(lockPath) && ZEP_FAILED(result) && detail != nullptr) {
+      *detail = holder;
+    }
+    return result;
+  };
 
   // A level changed in place (by an older publisher, or another program)
   // and interrupted has a journal: rolled back first, as the file's owner
@@ -600,48 +961,60 @@ HRESULT ZEPSQLiteSettingStorage::Publish(const std::string& directory, const std
     ZEPSettingLayerContent ignored;
     hr = Read(directory, name, &ignored, nullptr, nullptr);
     if (ZEP_FAILED(hr)) {
-      ZEPReleaseLockFile(lockPath);
-      return hr;
+      return release(hr);
     }
   }
-  // The level as it is now, records included, and the new content.
-  ZEPSettingLayerContent content;
-  ZEPSettingFileFacts facts;
-  std::vector<ZEPSettingFileRecord> kept;
-  std::string bytes;
-  hr = ReadSnapshotFile(path, &content, &facts, &bytes, &kept, ZEPSettingKeptRecords);
-  if (hr == S_FALSE) {
-    hr = S_OK;
-  }
-  ZEPSettingFileRecord record;
-  if (ZEP_SUCCEEDED(hr)) {
-    ApplyToFile(content, changes, replaceAll, facts.last, &record);
-
-    // The new file is made whole in memory, then written beside the old one
-    // and renamed over it.
-    std::vector<ZEPSettingChange> entries;
-    entries.reserve(content.size());
-    for (const auto& [key, entry] : content) entries.emplace_back(key, entry);
-    ZEPSQLiteConnection built;
-    int rc = built.OpenInMemory();
-    if (rc == SQLITE_OK) rc = built.Execute("BEGIN");
-    if (rc == SQLITE_OK) rc = ZEPCreateSettingSchema(built);
-    if (rc == SQLITE_OK) rc = ZEPWriteSettingChanges(built, entries, false);
-    for (auto it = kept.rbegin(); rc == SQLITE_OK && it != kept.rend(); ++it) {
-      rc = ZEPWriteSettingRecord(built, *it);
-    }
-    if (rc == SQLITE_OK) rc = ZEPWriteSettingRecord(built, record);
-    if (rc == SQLITE_OK) rc = built.Execute("COMMIT");
-    std::string published;
-    if (rc == SQLITE_OK) rc = built.Serialize(&published);
-    if (rc != SQLITE_OK) {
-      hr = ZEPSettingWriteFailure(rc);
-    } else {
-      hr = ZEPReplaceFileWhole(path, published, 0644);
-    }
-  }
-  ZEPReleaseLockFile(lockPath);
+  // The level as it is now, proven whole (nothing is published over a mix
+  // of two publishes), records included, and the new content.
+  LevelSnapshot current;
+  hr = ReadWholeLevel(path, ZEPSettingKeptRecords, &current, false);
+  const bool existed = hr == S_OK;
+  if (hr == S_FALSE) hr = S_OK;  // no file yet
   if (ZEP_FAILED(hr)) {
+    return release(hr);
+  }
+  ZEPSettingLayerContent& content = current.content;
+  ZEPSettingFileRecord record;
+  ApplyToFile(content, changes, replaceAll, current.facts.last, &record);
+
+  // The new file is made whole in memory, then its publish record and the
+  // file itself are written beside the old ones and renamed over them, the
+  // record first: a reader finds the file the record names, or the one it
+  // replaces, which the record names too.
+  std::vector<ZEPSettingChange> entries;
+  entries.reserve(content.size());
+  for (const auto& [key, entry] : content) entries.emplace_back(key, entry);
+  ZEPSQLiteConnection built;
+  int rc = built.OpenInMemory();
+  if (rc == SQLITE_OK) rc = built.Execute("BEGIN");
+  if (rc == SQLITE_OK) rc = ZEPCreateSettingSchema(built);
+  if (rc == SQLITE_OK) rc = ZEPWriteSettingChanges(built, entries, false);
+  for (auto it = current.records.rbegin(); rc == SQLITE_OK && it != current.records.rend(); ++it) {
+    rc = ZEPWriteSettingRecord(built, *it);
+  }
+  if (rc == SQLITE_OK) rc = ZEPWriteSettingRecord(built, record);
+  if (rc == SQLITE_OK) rc = built.Execute("COMMIT");
+  std::string published;
+  if (rc == SQLITE_OK) rc = built.Serialize(&published);
+  if (rc != SQLITE_OK) {
+    return release(ZEPSettingWriteFailure(rc));
+  }
+  if (published.size() > static_cast<std::size_t>(ZEPSettingMaxFileBytes)) {
+    return release(ZEP_E_REPOSITORY_TOO_LARGE);
+  }
+  ZEPLevelPublishRecord publishRecord;
+  publishRecord.version = record.version;
+  publishRecord.size = published.size();
+  publishRecord.digest = ZEPSha256Hex(published);
+  if (existed) {
+    publishRecord.hasPrevious = true;
+    publishRecord.previousSize = current.bytes.size();
+    publishRecord.previousDigest = ZEPSha256Hex(current.bytes);
+  }
+  hr = ZEPReplaceFileWhole(ZEPLevelPublishRecordPath(path),
+                           ZEPFormatLevelPublishRecord(publishRecord), 0644);
+  if (hr == S_OK) hr = ZEPReplaceFileWhole(path, published, 0644);
+  if (ZEP_FAILED(release(hr))) {
     return hr;
   }
   if (contentAfter != nullptr) {
@@ -650,6 +1023,7 @@ HRESULT ZEPSQLiteSettingStorage::Publish(const std::string& directory, const std
   if (recorded != nullptr) {
     *recorded = std::move(record);
   }
+  if (detail != nullptr) *detail = unsafe;
   return S_OK;
 }
 
@@ -659,11 +1033,12 @@ HRESULT ZEPSQLiteSettingStorage::History(const std::string& directory, const std
   records->clear();
   const std::string path = ZEPSQLiteSettingFilePath(directory, name);
   if (level) {
-    // A published level is only ever replaced whole: a snapshot, no lock.
-    ZEPSettingLayerContent content;
-    ZEPSettingFileFacts facts;
-    std::string bytes;
-    return ReadSnapshotFile(path, &content, &facts, &bytes, records, limit);
+    // A published level is only ever replaced whole: a snapshot, no lock,
+    // proven whole as ReadLevel does.
+    LevelSnapshot snapshot;
+    const HRESULT hr = ReadWholeLevel(path, limit, &snapshot);
+    if (hr == S_OK) *records = std::move(snapshot.records);
+    return hr;
   }
   if (!ZEPFindSettingFileObstacle(path).empty()) {
     return ZEP_E_REPOSITORY_NOT_A_FILE;

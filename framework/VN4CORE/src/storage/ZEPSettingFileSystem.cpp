@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -60,13 +62,14 @@ bool IsDirectory(const std::string& path) {
 // directory afterwards. A directory that could not be given its mode is
 // removed again: an existing directory is left as it is, so the next attempt
 // would otherwise keep the umask's mode (a level no other user can read).
-bool MakeOneDirectory(const std::string& path, unsigned mode) {
+HRESULT MakeOneDirectory(const std::string& path, unsigned mode) {
   if (mkdir(path.c_str(), mode) == 0) {
-    if (chmod(path.c_str(), mode) == 0) return true;
+    if (chmod(path.c_str(), mode) == 0) return S_OK;
     rmdir(path.c_str());
-    return false;
+    return ZEP_E_REPOSITORY_WRITE;
   }
-  return errno == EEXIST && IsDirectory(path);
+  if (errno == EEXIST && IsDirectory(path)) return S_OK;
+  return ZEPWriteFailureOfErrno(errno);
 }
 
 // Removes the file at `path`: true when it is gone. An unlink that fails for
@@ -99,6 +102,23 @@ bool WriteAll(int descriptor, const char* data, std::size_t size) {
   return true;
 }
 
+// Renames `from` over `to`. A file server that refuses to replace a file
+// another client holds open (an SMB share does, while a reader reads the
+// old file) is asked again for about a second before the rename fails.
+bool RenameOver(const std::string& from, const std::string& to) {
+  for (int attempt = 0;; ++attempt) {
+    if (rename(from.c_str(), to.c_str()) == 0) return true;
+    const int error = errno;
+    // smbnetfs answers such a rename with EEXIST (which a rename over a
+    // file never answers otherwise), others with EACCES or EBUSY.
+    const bool refused = error == EEXIST || error == EACCES || error == EBUSY || error == EPERM ||
+                         error == EAGAIN || error == ETXTBSY;
+    if (attempt == 40 || !refused) return false;
+    usleep(25 * 1000);
+    errno = error;
+  }
+}
+
 // Syncs a directory, so that a rename or a new entry in it lasts.
 bool SyncDirectory(const std::string& directory) {
   const int descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -109,6 +129,10 @@ bool SyncDirectory(const std::string& directory) {
 }
 
 }  // namespace
+
+HRESULT ZEPWriteFailureOfErrno(int error) {
+  return error == ENOSPC || error == EDQUOT ? ZEP_E_DISK_FULL : ZEP_E_REPOSITORY_WRITE;
+}
 
 HRESULT ZEPEnsureSettingDirectory(const std::string& directory, unsigned mode) {
   if (directory.empty()) {
@@ -121,14 +145,79 @@ HRESULT ZEPEnsureSettingDirectory(const std::string& directory, unsigned mode) {
   for (std::size_t slash = directory.find('/', 1); slash != std::string::npos;
        slash = directory.find('/', slash + 1)) {
     const std::string parent = directory.substr(0, slash);
-    if (!IsDirectory(parent) && !MakeOneDirectory(parent, mode)) {
-      return ZEP_E_REPOSITORY_WRITE;
+    if (!IsDirectory(parent)) {
+      const HRESULT made = MakeOneDirectory(parent, mode);
+      if (made != S_OK) return made;
     }
   }
-  return MakeOneDirectory(directory, mode) ? S_OK : ZEP_E_REPOSITORY_WRITE;
+  return MakeOneDirectory(directory, mode);
 }
 
-HRESULT ZEPReadWholeFile(const std::string& path, std::string* bytes) {
+namespace {
+
+std::string ModeText(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+  return text;
+}
+
+}  // namespace
+
+std::string ZEPPrivateDirectoryProblem(const std::string& directory, bool ancestor) {
+  struct stat status;
+  if (lstat(directory.c_str(), &status) != 0) return std::strerror(errno);
+  if (S_ISLNK(status.st_mode) && !ancestor) return "a symbolic link";
+  if (S_ISLNK(status.st_mode) && stat(directory.c_str(), &status) != 0) return std::strerror(errno);
+  if (!S_ISDIR(status.st_mode)) return "not a directory";
+  const uid_t me = geteuid();
+  if (status.st_uid != me && !(ancestor && status.st_uid == 0)) {
+    return "owned by user " + std::to_string(status.st_uid) + ", not by user " + std::to_string(me);
+  }
+  const bool sticky = (status.st_mode & S_ISVTX) != 0;
+  if ((status.st_mode & 022) != 0 && !(ancestor && sticky)) {
+    return "writable by other users (mode " + ModeText(status.st_mode) + ")";
+  }
+  return std::string();
+}
+
+std::string ZEPLevelDirectoryProblem(const std::string& directory) {
+  struct stat status;
+  if (stat(directory.c_str(), &status) != 0) return std::string();  // the publish says why
+  const uid_t me = geteuid();
+  if (status.st_uid != me && status.st_uid != 0) {
+    return "owned by user " + std::to_string(status.st_uid) + ", who can replace its files";
+  }
+  if ((status.st_mode & S_IWOTH) != 0 && (status.st_mode & S_ISVTX) == 0) {
+    return "writable by every user (mode " + ModeText(status.st_mode) +
+           "), who can replace its files";
+  }
+  return std::string();
+}
+
+bool ZEPModesAreLocal(const std::string& path) {
+  struct statfs system;
+  if (statfs(path.c_str(), &system) != 0) return false;
+  // The file systems whose modes another machine decides.
+  static const unsigned long kRemote[] = {
+      0x65735546,  // FUSE (sshfs, smbnetfs, GlusterFS...)
+      0x6969,      // NFS
+      0x517B,      // SMB
+      0xFE534D42,  // SMB2
+      0xFF534D42,  // CIFS
+      0x01021997,  // 9P
+      0x00C36400,  // Ceph
+      0x5346414F,  // AFS
+      0x73757245,  // Coda
+  };
+  const auto type = static_cast<unsigned long>(system.f_type) & 0xFFFFFFFFul;
+  for (unsigned long remote : kRemote) {
+    if (type == remote) return false;
+  }
+  return true;
+}
+
+HRESULT ZEPReadWholeFile(const std::string& path, std::string* bytes, std::size_t maxBytes,
+                         bool fresh) {
   bytes->clear();
   // O_NONBLOCK: a pipe put here opens at once instead of waiting for a
   // writer; it is then refused as no regular file.
@@ -146,6 +235,13 @@ HRESULT ZEPReadWholeFile(const std::string& path, std::string* bytes) {
     close(descriptor);
     return ZEP_E_REPOSITORY_NOT_A_FILE;
   }
+  // Refused by its size before a byte is read (a sparse file of gigabytes
+  // costs nothing to make).
+  if (status.st_size < 0 || static_cast<unsigned long long>(status.st_size) > maxBytes) {
+    close(descriptor);
+    return ZEP_E_REPOSITORY_TOO_LARGE;
+  }
+  if (fresh) posix_fadvise(descriptor, 0, 0, POSIX_FADV_DONTNEED);
   HRESULT result = S_OK;
   try {
     bytes->reserve(static_cast<std::size_t>(status.st_size));
@@ -158,6 +254,11 @@ HRESULT ZEPReadWholeFile(const std::string& path, std::string* bytes) {
         break;
       }
       if (got == 0) break;
+      // A file that grows while it is read is bounded all the same.
+      if (static_cast<std::size_t>(got) > maxBytes - bytes->size()) {
+        result = ZEP_E_REPOSITORY_TOO_LARGE;
+        break;
+      }
       bytes->append(buffer, static_cast<std::size_t>(got));
     }
   } catch (const std::bad_alloc&) {
@@ -178,14 +279,17 @@ HRESULT ZEPReplaceFileWhole(const std::string& path, const std::string& bytes, u
   const int descriptor =
       open(next.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (descriptor < 0) {
-    return ZEP_E_REPOSITORY_WRITE;
+    return ZEPWriteFailureOfErrno(errno);
   }
   const bool written = fchmod(descriptor, mode) == 0 &&
                        WriteAll(descriptor, bytes.data(), bytes.size()) && fsync(descriptor) == 0;
+  int error = errno;
   const bool closed = close(descriptor) == 0;
-  if (!written || !closed || rename(next.c_str(), path.c_str()) != 0) {
+  if (written && !closed) error = errno;
+  if (!written || !closed || !RenameOver(next, path)) {
+    if (written && closed) error = errno;
     RemoveFile(next);
-    return ZEP_E_REPOSITORY_WRITE;
+    return ZEPWriteFailureOfErrno(error);
   }
   // The new file is in place; a failed directory sync only leaves the
   // rename less durable across a power cut.
@@ -263,7 +367,8 @@ void RemoveStaleLockTexts(const std::string& start) {
 
 // One attempt at the lock at `path` (`start`: LockTextStartOf it): Taken,
 // Held (it exists) or Failed.
-Attempt TryLock(const std::string& path, const std::string& start, const std::string& line) {
+Attempt TryLock(const std::string& path, const std::string& start, const std::string& line,
+                int* error) {
   // The lock appears with its text already in it: written to a file of this
   // process's own, then linked into place, which fails when the lock exists
   // (and, unlike an exclusive creation, works alike on network file
@@ -276,9 +381,11 @@ Attempt TryLock(const std::string& path, const std::string& start, const std::st
   if (descriptor >= 0) {
     const bool written =
         fchmod(descriptor, 0644) == 0 && WriteAll(descriptor, line.data(), line.size());
+    *error = errno;
     close(descriptor);
     const int linked = written ? link(mine.c_str(), path.c_str()) : -1;
     const int linkError = errno;
+    if (written) *error = linkError;
     RemoveFile(mine);
     if (!written) return Attempt::Failed;
     if (linked == 0) return Attempt::Taken;
@@ -291,9 +398,11 @@ Attempt TryLock(const std::string& path, const std::string& start, const std::st
   }
   descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (descriptor < 0) {
+    *error = errno;
     return errno == EEXIST ? Attempt::Held : Attempt::Failed;
   }
   const bool written = WriteAll(descriptor, line.data(), line.size());
+  *error = errno;
   close(descriptor);
   if (!written) {
     unlink(path.c_str());
@@ -311,12 +420,13 @@ HRESULT ZEPTakeLockFile(const std::string& path, const std::string& holder,
   // A lock found held may be given back before its holder can be read: then
   // it is free, and taken again.
   for (int attempt = 0; attempt < 5; ++attempt) {
-    switch (TryLock(path, start, line)) {
+    int error = 0;
+    switch (TryLock(path, start, line, &error)) {
       case Attempt::Taken:
         RemoveStaleLockTexts(start);
         return S_OK;
       case Attempt::Failed:
-        return ZEP_E_REPOSITORY_WRITE;
+        return ZEPWriteFailureOfErrno(error);
       case Attempt::Held:
         break;
     }
@@ -331,4 +441,4 @@ HRESULT ZEPTakeLockFile(const std::string& path, const std::string& holder,
   return ZEP_E_LEVEL_LOCKED;
 }
 
-void ZEPReleaseLockFile(const std::string& path) { RemoveFile(path); }
+bool ZEPReleaseLockFile(const std::string& path) { return RemoveFile(path); }

@@ -18,6 +18,13 @@ namespace faultsweep {
 
 namespace {
 
+// A level is read on a thread of its own when its wait is bounded; the
+// file faults are armed for the calling thread alone. Every program of the
+// sweeps reads levels on the calling thread, so that each of their calls
+// is counted and failed in turn.
+[[maybe_unused]] const bool kLevelsReadOnTheCallingThread =
+    setenv("ZEPLevelReadTimeout", "0", 1) == 0;
+
 constexpr int kFillers = 24;
 
 // "<prefix><name><number>": appended, which GCC 12 at -O3 does not misread
@@ -207,7 +214,7 @@ FileState ReadLevelFile(const std::string& directory) {
 }
 
 bool IsIoFailure(HRESULT code) {
-  return code == ZEP_E_REPOSITORY_READ || code == ZEP_E_REPOSITORY_WRITE;
+  return code == ZEP_E_REPOSITORY_READ || code == ZEP_E_REPOSITORY_WRITE || code == ZEP_E_DISK_FULL;
 }
 
 std::string CodeText(HRESULT code) {

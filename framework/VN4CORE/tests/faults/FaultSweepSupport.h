@@ -63,7 +63,8 @@ FileState ReadUserFile(const std::string& directory);
 FileState ReadLevelFile(const std::string& directory);
 
 // Whether `code` tells a file that could not be read or written: what a
-// failed call must come to, never a damaged file, a foreign one or a link.
+// failed call must come to (a full disk among them), never a damaged file,
+// a foreign one or a link.
 bool IsIoFailure(HRESULT code);
 
 // "0x800A0003 ZEP_E_REPOSITORY_WRITE".

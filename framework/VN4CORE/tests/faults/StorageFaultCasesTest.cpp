@@ -40,9 +40,11 @@ struct FaultCase {
 
 const FaultCase kCases[] = {
     {"the lock is given back when its removal fails once", Operation::Publish, true, false,
-     zeptesting::kFileUnlink, "unlink", ".zepsettings.lock", 1, S_OK, "Printers.zepsettings"},
+     zeptesting::kFileUnlink, "unlink", ".zepsettings.lock", 1, S_OK,
+     "Printers.zepsettings Printers.zepsettings.published"},
     {"the lock's temporary name is removed when its removal fails once", Operation::Publish, true,
-     false, zeptesting::kFileUnlink, "unlink", ".tmp", 2, S_OK, "Printers.zepsettings"},
+     false, zeptesting::kFileUnlink, "unlink", ".tmp", 2, S_OK,
+     "Printers.zepsettings Printers.zepsettings.published"},
     {"a new level directory that cannot be given its mode is not kept", Operation::Publish, false,
      false, zeptesting::kFileMode, "chmod", "/site/level", 1, ZEP_E_REPOSITORY_WRITE, "-"},
     {"a page that cannot be read is a read failure, not a damaged file", Operation::Read, true,
@@ -166,7 +168,10 @@ TEST_F(FaultCases, EachFailedCallIsReportedTrulyAndLeavesNothingInTheWay) {
         c.operation == Operation::Publish ? ReadLevelFile(directory) : ReadUserFile(directory);
     EXPECT_EQ(c.operation == Operation::Read ? OldContent() : NewContent(), state.content)
         << ContentText(state.content);
-    EXPECT_EQ("Printers.zepsettings", Joined(Entries(directory)));
+    EXPECT_EQ(c.operation == Operation::Publish
+                  ? "Printers.zepsettings Printers.zepsettings.published"
+                  : "Printers.zepsettings",
+              Joined(Entries(directory)));
     EXPECT_EQ(c.operation == Operation::Publish ? 0755u : 0700u, Mode(directory));
   }
 }
@@ -207,10 +212,107 @@ TEST_F(FaultCases, ALevelWhoseJournalCannotBeLookedForIsNotServed) {
     hr = storage->ReadLevel(level, kName, "", &content, &read);
     EXPECT_TRUE(fault.Injected());
   }
-  EXPECT_EQ(CodeText(ZEP_E_REPOSITORY_READ), CodeText(hr));
+  // The read that could not look is not trusted: the level is read again,
+  // and the journal found.
+  EXPECT_EQ(CodeText(ZEP_E_LEVEL_CHANGED_IN_PLACE), CodeText(hr));
   EXPECT_EQ(ZEPSettingLevelSource::Unavailable, read.source);
   EXPECT_EQ(journal, read.problemFile);
   EXPECT_TRUE(content.empty());
+}
+
+// A publisher whose share stops answering while it renames its file cannot
+// remove its lock either: the publish fails, and says what its lock file
+// says of it, which stays in place to refuse every publish until removed.
+TEST_F(FaultCases, APublishWhoseShareStopsAnsweringSaysItLeftItsLock) {
+  TemporaryDirectory root("zep-case");
+  const std::string level = root.Sub("site/level");
+  auto storage = ZEPMakeSQLiteSettingStorage();
+  ASSERT_EQ(S_OK, storage->Publish(level, kName, ChangesBetween({}, OldContent()), false, nullptr,
+                                   nullptr, nullptr));
+  const std::vector<ZEPSettingChange> changes = ChangesBetween(OldContent(), NewContent());
+  std::size_t point = 0;
+  {
+    TemporaryDirectory probe("zep-case");
+    const std::string probed = probe.Sub("site/level");
+    ASSERT_EQ(S_OK, storage->Publish(probed, kName, ChangesBetween({}, OldContent()), false,
+                                     nullptr, nullptr, nullptr));
+    FileFaultScope fault(FileFaultPlan{0, 0, zeptesting::kEveryFileCall}, true);
+    ASSERT_EQ(S_OK, storage->Publish(probed, kName, changes, false, nullptr, nullptr, nullptr));
+    const auto calls = fault.RecordedCalls();
+    for (std::size_t i = 0; i < calls.size() && point == 0; ++i) {
+      if (calls[i].function == "rename" &&
+          calls[i].detail.find(".zepsettings.new") != std::string::npos &&
+          calls[i].detail.find(".published") == std::string::npos) {
+        point = i + 1;
+      }
+    }
+  }
+  ASSERT_NE(0u, point);
+  std::string detail;
+  HRESULT hr;
+  {
+    FileFaultScope fault(FileFaultPlan{point, EIO, zeptesting::kEveryFileCall,
+                                       zeptesting::FileFaultAction::FailOnward});
+    hr = storage->Publish(level, kName, changes, false, nullptr, nullptr, &detail);
+    EXPECT_TRUE(fault.Injected());
+  }
+  EXPECT_EQ(CodeText(ZEP_E_REPOSITORY_WRITE), CodeText(hr));
+  EXPECT_EQ(0u, detail.find("process ")) << detail;
+  const std::string lock = ZEPSQLiteSettingLockFilePath(level, kName);
+  EXPECT_TRUE(Exists(lock));
+  EXPECT_EQ(OldContent(), ReadLevelFile(level).content);
+  // Once it is removed, the next publish lands.
+  std::remove(lock.c_str());
+  EXPECT_EQ(S_OK, storage->Publish(level, kName, changes, false, nullptr, nullptr, &detail));
+  EXPECT_EQ(NewContent(), ReadLevelFile(level).content);
+}
+
+// A full disk is said as such, for a save and for a publish alike.
+TEST_F(FaultCases, AFullDiskIsSaidAsSuch) {
+  for (const Operation operation : {Operation::Write, Operation::Publish}) {
+    const FaultCase c{"", operation, true, false, zeptesting::kFileWrite, "", "", 1, S_OK, ""};
+    SCOPED_TRACE(operation == Operation::Write ? "save" : "publish");
+    TemporaryDirectory root("zep-case");
+    const std::string directory = DirectoryOf(c, root.Path());
+    Prepare(c, directory);
+    FileState read;
+    HRESULT hr;
+    {
+      FileFaultScope fault(FileFaultPlan{1, ENOSPC, zeptesting::kFileWrite});
+      hr = Run(c, directory, &read);
+      EXPECT_TRUE(fault.Injected());
+    }
+    EXPECT_EQ(CodeText(ZEP_E_DISK_FULL), CodeText(hr));
+    const FileState state =
+        operation == Operation::Publish ? ReadLevelFile(directory) : ReadUserFile(directory);
+    EXPECT_EQ(OldContent(), state.content);
+  }
+}
+
+// A file server that refuses a rename over a file a reader holds open (an
+// SMB share through smbnetfs answers EEXIST then, others EACCES or EBUSY)
+// is asked again: the publish lands.
+TEST_F(FaultCases, ARenameRefusedWhileAReaderHoldsTheLevelIsAskedAgain) {
+  const FaultCase c{"", Operation::Publish, true, false, zeptesting::kFileRename, "", "", 1, S_OK,
+                    ""};
+  for (const int refusal : {EEXIST, EACCES, EBUSY}) {
+    SCOPED_TRACE(refusal);
+    TemporaryDirectory root("zep-case");
+    const std::string directory = DirectoryOf(c, root.Path());
+    Prepare(c, directory);
+    FileState read;
+    HRESULT hr;
+    {
+      FileFaultScope fault(FileFaultPlan{2, refusal, zeptesting::kFileRename});
+      hr = Run(c, directory, &read);
+      EXPECT_TRUE(fault.Injected());
+      EXPECT_NE(std::string::npos, fault.InjectedCall().find(".zepsettings.new"))
+          << fault.InjectedCall();
+    }
+    EXPECT_EQ(CodeText(S_OK), CodeText(hr));
+    EXPECT_EQ(NewContent(), ReadLevelFile(directory).content);
+    EXPECT_EQ("Printers.zepsettings Printers.zepsettings.published", Joined(Entries(directory)));
+  }
 }
 
 }  // namespace

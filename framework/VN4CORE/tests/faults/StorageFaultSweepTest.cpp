@@ -332,8 +332,11 @@ void CheckFaultedRun(WriterRun& run, std::size_t n, const std::string& call, HRE
   }
   const std::string handed = run.CheckAfterSuccess();
   if (!handed.empty()) problem("after the retry: " + handed);
+  // A level's file has its publish record beside it.
+  std::vector<std::string> expected = {run.FileName()};
+  if (run.level) expected.push_back(run.FileName() + ".published");
   const std::vector<std::string> entries = Entries(run.directory);
-  if (entries != std::vector<std::string>{run.FileName()}) {
+  if (entries != expected) {
     problem("after the retry the directory holds " + Joined(entries));
   }
   const unsigned fileMode = run.level ? 0644u : 0600u;

@@ -23,6 +23,7 @@
 #include "ZEPSettingChangeNotification.h"
 #include "ZEPSettingStorage.h"
 #include "ZEPSysParamMap.h"
+#include "ZEPTestingScriptedRepository.h"
 
 using settingstest::ReadIntegers;
 using settingstest::ReadStrings;
@@ -94,23 +95,29 @@ class Recorder : public ZEPEventSubscriber {
 
 const ZEPEventCallback kOnChange = static_cast<ZEPEventCallback>(&Recorder::OnChange);
 
-class ChangeNotification : public ::testing::Test {
+// What every fixture here shares: the user's directory and a level's, the
+// notification's descriptor, the recorder, dispatching, another process.
+class NotificationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(_level);
     ASSERT_EQ(S_OK, ZEPSettingChangeDescriptor(&_fd));
     ASSERT_GE(_fd, 0);
-    _controller.SetParamMapList(Maps());
-    _recorder = new Recorder;
-    _recorder->reader = &_controller;
-    ASSERT_EQ(S_OK, _recorder->AddCallback(&_controller, ZEPSettingChangedEvent, kOnChange, this));
-    // What the first dispatch reads again (every file, once) tells nothing.
-    DispatchFor(std::chrono::milliseconds(50));
-    _recorder->events.clear();
   }
 
   void TearDown() override {
     if (_recorder != nullptr) _recorder->Release();
+  }
+
+  // Registers the recorder on `controller`; what the first dispatch reads
+  // again (every file, once) tells nothing.
+  void Listen(TestController& controller) {
+    controller.SetParamMapList(Maps());
+    _recorder = new Recorder;
+    _recorder->reader = &controller;
+    ASSERT_EQ(S_OK, _recorder->AddCallback(&controller, ZEPSettingChangedEvent, kOnChange, this));
+    DispatchFor(std::chrono::milliseconds(50));
+    _recorder->events.clear();
   }
 
   // Dispatches whenever the descriptor is readable, for `span`.
@@ -135,12 +142,15 @@ class ChangeNotification : public ::testing::Test {
   }
 
   // Runs `work` in a child process with a repository of its own, as
-  // another program would, in administration mode when `admin`.
-  void InAnotherProcess(bool admin, const std::function<void(ZEPSettingRepository&)>& work) {
+  // another program would, in administration mode when `admin`, saving in
+  // `userDirectory` when one is given.
+  void InAnotherProcess(bool admin, const std::function<void(ZEPSettingRepository&)>& work,
+                        const std::string& userDirectory = "") {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      if (admin) ::setenv("ZEPSettingAdministrationMode", "1", 1);
+      ::setenv("ZEPSettingAdministrationMode", admin ? "1" : "0", 1);
+      if (!userDirectory.empty()) ::setenv("ZEPUserSettingPath", userDirectory.c_str(), 1);
       auto repository = ZEPMakeLayeredSettingRepository("Printers", ZEPMakeSQLiteSettingStorage());
       work(*repository);
       ::_exit(repository->Commit(nullptr, 1) == S_OK ? 0 : 1);
@@ -165,9 +175,19 @@ class ChangeNotification : public ::testing::Test {
                                              {"ZEPReferenceSettingPath", _level},
                                              {"ZEPSettingAdministrationMode", std::nullopt},
                                              {"XDG_CACHE_HOME", _temporary.Sub("cache")}};
-  TestController _controller{"Printers"};
   Recorder* _recorder = nullptr;
   int _fd = -1;
+};
+
+// The user's controller, listened to from the start.
+class ChangeNotification : public NotificationTest {
+ protected:
+  void SetUp() override {
+    NotificationTest::SetUp();
+    Listen(_controller);
+  }
+
+  TestController _controller{"Printers"};
 };
 
 TEST_F(ChangeNotification, OwnCommitIsToldOncePerSettingInTheDispatchingThread) {
@@ -460,6 +480,162 @@ TEST_F(ChangeNotification, ThreadsCommitWhileAnotherDispatches) {
   const std::optional<std::vector<std::string>> last = ReadStrings(_controller, kPath, 1);
   ASSERT_TRUE(last);
   EXPECT_EQ((*last)[0].substr(3), "r49");
+}
+
+// The SQLite storage, counting the reads of the user's file as a repository.
+class CountingStorage : public ZEPSettingStorage {
+ public:
+  HRESULT Read(const std::string& directory, const std::string& name,
+               ZEPSettingLayerContent* content, ZEPSettingFileRecord* last,
+               ZEPSettingFileStamp* stamp) override {
+    ++reads;
+    return _real->Read(directory, name, content, last, stamp);
+  }
+  HRESULT ReadLevel(const std::string& directory, const std::string& name,
+                    const std::string& copies, ZEPSettingLayerContent* content,
+                    ZEPSettingLevelRead* read) override {
+    return _real->ReadLevel(directory, name, copies, content, read);
+  }
+  HRESULT Stamp(const std::string& directory, const std::string& name,
+                ZEPSettingFileStamp* stamp) override {
+    return _real->Stamp(directory, name, stamp);
+  }
+  HRESULT Write(const std::string& directory, const std::string& name,
+                const std::vector<ZEPSettingChange>& changes, bool replaceAll,
+                ZEPSettingLayerContent* contentAfter, ZEPSettingFileRecord* recorded,
+                ZEPSettingFileStamp* stamp, bool* reread) override {
+    return _real->Write(directory, name, changes, replaceAll, contentAfter, recorded, stamp,
+                        reread);
+  }
+  HRESULT Publish(const std::string& directory, const std::string& name,
+                  const std::vector<ZEPSettingChange>& changes, bool replaceAll,
+                  ZEPSettingLayerContent* contentAfter, ZEPSettingFileRecord* recorded,
+                  std::string* lockHolder) override {
+    return _real->Publish(directory, name, changes, replaceAll, contentAfter, recorded, lockHolder);
+  }
+  HRESULT History(const std::string& directory, const std::string& name, bool level,
+                  std::size_t limit, std::vector<ZEPSettingFileRecord>* records) override {
+    return _real->History(directory, name, level, limit, records);
+  }
+  std::string FailedFile(const std::string& directory, const std::string& name,
+                         HRESULT code) override {
+    return _real->FailedFile(directory, name, code);
+  }
+
+  std::atomic<int> reads{0};
+
+ private:
+  std::shared_ptr<ZEPSettingStorage> _real = ZEPMakeSQLiteSettingStorage();
+};
+
+using OwnFileNotification = NotificationTest;
+
+TEST_F(OwnFileNotification, AnOwnSaveIsToldWithoutReadingTheFileAgainAnotherProcesssIsRead) {
+  auto storage = std::make_shared<CountingStorage>();
+  zeptesting::InstallRepository("Printers", ZEPMakeLayeredSettingRepository("Printers", storage));
+  TestController controller("Printers");
+  Listen(controller);
+  ASSERT_EQ(1, WriteStrings(controller, kPath, {"/mine"}));
+  ASSERT_EQ(S_OK, controller.Commit(1));
+  ASSERT_EQ(S_OK, controller.Commit(1));  // nothing to save: the file stays as it is
+  const int readsAfterSaves = storage->reads.load();
+  DispatchUntil(1);
+  ASSERT_EQ(1u, _recorder->events.size());
+  EXPECT_EQ(ZEPSettingChangeOwnCommit, _recorder->events[0].cause);
+  // The save's own change of the directory left the file as the save made
+  // it: told so by its stamp, not by a read.
+  EXPECT_EQ(readsAfterSaves, storage->reads.load());
+
+  // Another process's save is read and taken up.
+  InAnotherProcess(false, [](ZEPSettingRepository& repository) {
+    WriteStrings(repository, kPath, {"/theirs"});
+  });
+  DispatchUntil(2);
+  ASSERT_EQ(2u, _recorder->events.size());
+  EXPECT_EQ(ZEPSettingChangeUserFileSaved, _recorder->events[1].cause);
+  EXPECT_LT(readsAfterSaves, storage->reads.load());
+  EXPECT_EQ(std::vector<std::string>{"/theirs"}, ReadStrings(controller, kPath, 1));
+}
+
+TEST_F(OwnFileNotification, AFileUnreadableAtLoadIsTakenUpOnceItCanBeRead) {
+  // The user's file is not a repository when the process loads it.
+  const std::string file = ZEPSQLiteSettingFilePath(_user, "Printers");
+  std::filesystem::create_directories(_user);
+  settingstest::WriteFileBytes(file, std::string(4096, 'x'));
+  TestController controller("Printers");
+  ASSERT_EQ(ZEP_E_REPOSITORY_CORRUPT, ZEPSettingRepositoryLoadResult("Printers"));
+  Listen(controller);
+  // A change of this process's, not saved: refused over the damaged file.
+  ASSERT_EQ(1, WriteStrings(controller, kDirs, {"/mine"}));
+  ASSERT_EQ(ZEP_E_REPOSITORY_CORRUPT, controller.SaveRepository(nullptr));
+
+  // The file is put right: a good repository (another process's save,
+  // made elsewhere) renamed over it.
+  const std::string elsewhere = _temporary.Sub("elsewhere");
+  InAnotherProcess(
+      false, [](ZEPSettingRepository& repository) { WriteStrings(repository, kPath, {"/theirs"}); },
+      elsewhere);
+  std::filesystem::rename(ZEPSQLiteSettingFilePath(elsewhere, "Printers"), file);
+  DispatchUntil(1);
+
+  ASSERT_EQ(1u, _recorder->events.size());
+  const Told& told = _recorder->events[0];
+  EXPECT_EQ("NewPrinterDirectory", told.setting);
+  EXPECT_EQ(ZEPSettingChangedValue | ZEPSettingChangedOrigin, told.changed);
+  EXPECT_EQ(ZEPSettingChangeUserFileSaved, told.cause);
+  EXPECT_EQ(ZEPSettingOriginDefault, told.before.origin);
+  EXPECT_EQ(ZEPSettingOriginUser, told.after.origin);
+  EXPECT_EQ(std::vector<std::string>{"/theirs"}, told.pathThen);
+  // The unsaved change stays, and saves go to the file now.
+  EXPECT_EQ(std::vector<std::string>{"/mine"}, ReadStrings(controller, kDirs, 1));
+  EXPECT_EQ(S_OK, ZEPSettingRepositoryLoadResult("Printers"));
+  for (const ZEPSettingLayerStatus& layer : ZEPSettingRepositoryLayers("Printers")) {
+    if (!layer.own) continue;
+    EXPECT_EQ(ZEPSettingLevelSource::File, layer.source);
+    EXPECT_EQ(S_OK, layer.problem);
+    EXPECT_EQ(file, layer.file);
+  }
+  ASSERT_EQ(S_OK, controller.Commit(1));
+  auto fresh = ZEPMakeLayeredSettingRepository("Printers", ZEPMakeSQLiteSettingStorage());
+  EXPECT_EQ(std::vector<std::string>{"/mine"}, ReadStrings(*fresh, kDirs, 1));
+  EXPECT_EQ(std::vector<std::string>{"/theirs"}, ReadStrings(*fresh, kPath, 1));
+}
+
+TEST_F(OwnFileNotification, InAdministrationModeAnotherAdministratorsPublishIsTakenUp) {
+  zeptesting::ScopedEnvironment administration("ZEPSettingAdministrationMode", "1");
+  TestController controller("Printers");
+  Listen(controller);
+  ASSERT_EQ(1, WriteStrings(controller, kPath, {"/first"}));
+  ASSERT_EQ(S_OK, controller.Commit(1));
+  DispatchUntil(1);
+  ASSERT_EQ(1u, _recorder->events.size());
+  EXPECT_EQ(ZEPSettingChangeOwnCommit, _recorder->events[0].cause);
+  EXPECT_EQ(0, _recorder->events[0].level);
+
+  // Changed here and not published; another administrator publishes.
+  ASSERT_EQ(1, WriteStrings(controller, kDirs, {"/mine"}));
+  InAnotherProcess(true, [](ZEPSettingRepository& repository) {
+    WriteStrings(repository, kPath, {"/theirs"});
+    repository.Lock(nullptr, kPath);
+  });
+  DispatchUntil(2);
+  ASSERT_EQ(2u, _recorder->events.size());
+  const Told& told = _recorder->events[1];
+  EXPECT_EQ("NewPrinterDirectory", told.setting);
+  EXPECT_EQ(ZEPSettingChangedValue | ZEPSettingChangedLock, told.changed);
+  EXPECT_EQ(ZEPSettingChangeLevelPublished, told.cause);
+  EXPECT_EQ(0, told.level);
+  EXPECT_EQ(2, told.version);
+  EXPECT_EQ(0, told.after.lockLevel);
+  EXPECT_EQ(std::vector<std::string>{"/theirs"}, told.pathThen);
+  EXPECT_EQ(std::vector<std::string>{"/mine"}, ReadStrings(controller, kDirs, 1));
+
+  // The next publish carries both.
+  ASSERT_EQ(S_OK, controller.Commit(1));
+  zeptesting::ScopedEnvironment user("ZEPSettingAdministrationMode", "0");
+  auto reader = ZEPMakeLayeredSettingRepository("Printers", ZEPMakeSQLiteSettingStorage());
+  EXPECT_EQ(std::vector<std::string>{"/mine"}, ReadStrings(*reader, kDirs, 1));
+  EXPECT_EQ(std::vector<std::string>{"/theirs"}, ReadStrings(*reader, kPath, 1));
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 using settingstest::IntegerEntry;
 using settingstest::LockOnlyEntry;
 using settingstest::StringEntry;
+using settingstest::WriteFileBytes;
 
 namespace {
 
@@ -358,9 +361,15 @@ TEST(SQLiteSettingStorage, WritesOverAFileKnownByItsStampHoldTheSame) {
     bool reread = false;
     ASSERT_EQ(S_OK, storage->Write(directory, "Printers", row.changes, row.replaceAll, &after,
                                    &recorded, &stamp, &reread));
-    // A file made by this write has no state to know yet (it was empty when
-    // the transaction began); from the next write on, it has.
-    EXPECT_EQ(std::string(row.name) != "a new file", stamp.known);
+    // Every write knows the state it left, also the one that made the file
+    // (empty when the transaction began: its first transaction counts once),
+    // and it is what the file's header says now.
+    ASSERT_TRUE(stamp.known);
+    ZEPSettingFileStamp now;
+    ASSERT_EQ(S_OK, storage->Stamp(directory, "Printers", &now));
+    EXPECT_EQ(0, now.newestRecord);
+    now.newestRecord = stamp.newestRecord;
+    EXPECT_EQ(stamp, now);
     // Read again unless the stamp said nobody else wrote since.
     EXPECT_EQ(!known || row.replaceAll, reread);
     if (reread) {
@@ -383,6 +392,79 @@ TEST(SQLiteSettingStorage, WritesOverAFileKnownByItsStampHoldTheSame) {
       EXPECT_EQ(stamp, readAt);
     }
   }
+}
+
+// Stamp tells a file's state from its header alone, and only where that is
+// what a reader would see: not for a missing file, another kind of file, a
+// link, or a file with a journal or a log beside it.
+TEST(SQLiteSettingStorage, StampsOnlyAFileItCanTellFromItsHeader) {
+  const std::shared_ptr<ZEPSettingStorage> storage = ZEPMakeSQLiteSettingStorage();
+  zeptesting::TemporaryDirectory temporary;
+  const std::string directory = temporary.Sub("settings");
+  const std::string file = ZEPSQLiteSettingFilePath(directory, "Printers");
+  ZEPSettingFileStamp stamp;
+  stamp.known = true;
+  EXPECT_EQ(S_FALSE, storage->Stamp(directory, "Printers", &stamp));
+  EXPECT_FALSE(stamp.known) << "a missing file";
+  ZEPSettingFileStamp saved;
+  ASSERT_EQ(S_OK, storage->Write(directory, "Printers",
+                                 {ZEPSettingChange::OfValue("k", ZEPSettingValue::OfIntegers({1}))},
+                                 false, nullptr, nullptr, &saved));
+  ASSERT_EQ(S_OK, storage->Stamp(directory, "Printers", &stamp));
+  EXPECT_EQ(saved.changes, stamp.changes);
+
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::function<void()> undo;
+  };
+  const std::string moved = file + ".moved";
+  const std::vector<Case> cases = {
+      {"a journal beside it", [&] { WriteFileBytes(file + "-journal", "x"); },
+       [&] { std::filesystem::remove(file + "-journal"); }},
+      {"a log beside it", [&] { WriteFileBytes(file + "-wal", "x"); },
+       [&] { std::filesystem::remove(file + "-wal"); }},
+      {"not a database",
+       [&] {
+         std::filesystem::rename(file, moved);
+         WriteFileBytes(file, std::string(100, 'x'));
+       },
+       [&] { std::filesystem::rename(moved, file); }},
+      {"a link in its place",
+       [&] {
+         std::filesystem::rename(file, moved);
+         std::filesystem::create_symlink(moved, file);
+       },
+       [&] {
+         std::filesystem::remove(file);
+         std::filesystem::rename(moved, file);
+       }},
+      {"a directory in its place",
+       [&] {
+         std::filesystem::rename(file, moved);
+         std::filesystem::create_directory(file);
+       },
+       [&] {
+         std::filesystem::remove(file);
+         std::filesystem::rename(moved, file);
+       }},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    each.make();
+    stamp.known = true;
+    EXPECT_EQ(S_FALSE, storage->Stamp(directory, "Printers", &stamp));
+    EXPECT_FALSE(stamp.known);
+    each.undo();
+    ASSERT_EQ(S_OK, storage->Stamp(directory, "Printers", &stamp));
+    EXPECT_EQ(saved.changes, stamp.changes);
+  }
+  // Another write moves the counter on.
+  ASSERT_EQ(S_OK, storage->Write(directory, "Printers",
+                                 {ZEPSettingChange::OfValue("k", ZEPSettingValue::OfIntegers({2}))},
+                                 false, nullptr));
+  ASSERT_EQ(S_OK, storage->Stamp(directory, "Printers", &stamp));
+  EXPECT_NE(saved.changes, stamp.changes);
 }
 
 // The login name of `uid`, or its number, as a save's record names it.
