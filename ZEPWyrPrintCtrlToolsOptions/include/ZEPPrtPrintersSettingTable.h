@@ -147,15 +147,25 @@ struct ZEPPrtSettingRow {
 
 // Calls the one of `handlers` that takes the row's kind, and returns what
 // it returns (every handler returns the same type). Give one handler per
-// kind: a kind without one does not compile.
+// kind: a kind without one does not compile. (The table's kinds are
+// constants, never without a value, so the call throws nothing.)
 template <class... Handlers>
 struct ZEPPrtKindHandlers : Handlers... {
   using Handlers::operator()...;
 };
+template <std::size_t Kind, class Visitor>
+decltype(auto) ZEPPrtVisitKindFrom(const ZEPPrtSettingKind& kind, Visitor& visitor) {
+  if constexpr (Kind + 1 == std::variant_size_v<ZEPPrtSettingKind>) {
+    return visitor(*std::get_if<Kind>(&kind));
+  } else {
+    if (const auto* alternative = std::get_if<Kind>(&kind)) return visitor(*alternative);
+    return ZEPPrtVisitKindFrom<Kind + 1>(kind, visitor);
+  }
+}
 template <class... Handlers>
 decltype(auto) ZEPPrtVisitKind(const ZEPPrtSettingRow& row, Handlers&&... handlers) {
-  return std::visit(
-      ZEPPrtKindHandlers<std::decay_t<Handlers>...>{std::forward<Handlers>(handlers)...}, row.kind);
+  ZEPPrtKindHandlers<std::decay_t<Handlers>...> visitor{std::forward<Handlers>(handlers)...};
+  return ZEPPrtVisitKindFrom<0>(row.kind, visitor);
 }
 
 // The setter of a list whose interface operation takes both lists as
