@@ -35,15 +35,15 @@ void ZEPPrtPrintersSettingCtrl::GetDefaultDriverCfgPath(ZEPUnicodeString& path) 
   if (!HasValue("ZEPUserSettingPath")) return;
 
   // Room for the two constants joined; the text never depends on the value.
-  // Both buffers are owned, so that they are freed also when the string's
-  // assignment throws for want of memory.
-  std::unique_ptr<char[]> printersDirectory(new (std::nothrow) char[40]);
+  // Both buffers are owned, so an assignment that runs out of memory frees
+  // them on its way out.
+  const std::unique_ptr<char[]> printersDirectory(new (std::nothrow) char[40]);
   if (!printersDirectory) return;
   printersDirectory[0] = '\0';
   ZEPMakePath(kUserSettingPathReference, "Printers", printersDirectory.get());
 
   const std::size_t length = std::strlen(printersDirectory.get()) + std::strlen("Drivers.cfg") + 16;
-  std::unique_ptr<char[]> driverConfiguration(new (std::nothrow) char[length]);
+  const std::unique_ptr<char[]> driverConfiguration(new (std::nothrow) char[length]);
   if (!driverConfiguration) return;
   driverConfiguration[0] = '\0';
   ZEPMakePath(printersDirectory.get(), "Drivers.cfg", driverConfiguration.get());
