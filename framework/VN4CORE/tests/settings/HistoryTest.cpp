@@ -293,7 +293,8 @@ TEST_F(History, AVersionIsPutBackAsANewOne) {
     SaveAs({{"K", IntegerEntry({100 + more})}});
   }
   Fresh();
-  EXPECT_EQ(ZEP_E_HISTORY_NOT_KEPT, ZEPSettingRepositoryRestoreVersion(kName, 1, &oldest, &refused));
+  EXPECT_EQ(ZEP_E_HISTORY_NOT_KEPT,
+            ZEPSettingRepositoryRestoreVersion(kName, 1, &oldest, &refused));
   EXPECT_EQ(5, oldest);
   EXPECT_EQ(E_INVALIDARG, ZEPSettingRepositoryRestoreVersion(kName, 0, &oldest, &refused));
 }
@@ -323,8 +324,8 @@ TEST_F(History, ALevelsVersionsNeverRepeatWhateverIsPutInItsPlace) {
   const std::string record = ZEPSQLiteSettingPublishRecordPath(_level, kName);
   const struct {
     const char* name;
-    bool withRecord;      // the kept record is put back too
-    bool removeRecord;    // the record is removed (what is done for a file put back alone)
+    bool withRecord;    // the kept record is put back too
+    bool removeRecord;  // the record is removed (what is done for a file put back alone)
   } cases[] = {
       {"the file and its record", true, false},
       {"the file, its record removed", false, true},
