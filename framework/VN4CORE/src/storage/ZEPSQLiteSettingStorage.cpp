@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -493,20 +492,10 @@ HRESULT ReadWholeLevelInTime(const std::string& path, const std::string& directo
     // No thread to be had: read here, unbounded.
     return read(path, directory, snapshot, directoryThere);
   }
-  // The bound is kept on the steady clock; each wait is a short one on the
-  // system clock (pthread_cond_timedwait, which every thread checker knows,
-  // where a steady-clock wait_for calls pthread_cond_clockwait).
-  const auto deadline = std::chrono::steady_clock::now() + bound;
   std::unique_lock<std::mutex> held(shared->mutex);
-  while (!shared->finished) {
-    const auto left = deadline - std::chrono::steady_clock::now();
-    if (left <= std::chrono::steady_clock::duration::zero()) {
-      *directoryThere = true;
-      return ZEP_E_LEVEL_NOT_ANSWERING;
-    }
-    shared->done.wait_until(
-        held, std::chrono::system_clock::now() + std::min<std::chrono::steady_clock::duration>(
-                                                     left, std::chrono::milliseconds(50)));
+  if (!shared->done.wait_for(held, bound, [&] { return shared->finished; })) {
+    *directoryThere = true;
+    return ZEP_E_LEVEL_NOT_ANSWERING;
   }
   *snapshot = std::move(shared->snapshot);
   *directoryThere = shared->directoryThere;
