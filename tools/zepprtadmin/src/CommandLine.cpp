@@ -158,7 +158,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
   request.command = command->kind;
   if (given & kHelp) {
     request.command = CommandKind::Help;
-    request.helpTopic = command->kind;
+    request.helpTopic = command->name;
     return done();
   }
   if (!CheckOptionsOf(*command, given, error)) return Failure(error);

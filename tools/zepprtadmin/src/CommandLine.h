@@ -4,7 +4,7 @@
 // "--" ends them, and every argument after it is taken as it is (so a value
 // that starts with '-' is given as `set-new-directory -- -value`).
 // ParseCommandLine checks every argument (CommandLineChecks.h: arity, setting
-// names, DIR:STATE and NAME=PRINTERS forms, UTF-8, which options a command
+// names, the PATH:STATE and NAME=PRINTERS forms of list entries, UTF-8, which options a command
 // takes), so a command that starts has nothing left to refuse. A parse error
 // is one line that names the argument it is about. The options and commands
 // are described in CommandTable.h; what help, --version and --list-names
@@ -32,10 +32,7 @@ enum class CommandKind {
   Show,
   Get,
   Info,
-  SetDirectories,
-  SetNewDirectory,
-  SetDriverConfig,
-  SetGroups,
+  Set,  // set-directories, set-new-directory, ...: one per setting of the table
   Lock,
   Unlock,
   Reset,
@@ -47,9 +44,9 @@ enum class CommandKind {
 
 struct Request {
   CommandKind command = CommandKind::Help;
-  // The command whose help is asked for (`help COMMAND`, `COMMAND --help`);
-  // none for the general usage.
-  std::optional<CommandKind> helpTopic;
+  // The name of the command whose help is asked for (`help COMMAND`,
+  // `COMMAND --help`); empty for the general usage.
+  std::string helpTopic;
   // --list-names: "commands", "settings", "options" or a command's name.
   std::string listNames;
 
@@ -69,12 +66,12 @@ struct Request {
   bool dryRun = false;        // import --dry-run
 
   // show, info, watch: the settings to report (all when none was named);
-  // get: exactly one; lock, unlock: at least one; reset: the named ones,
-  // empty for all keys.
+  // get and the set commands: exactly one; lock, unlock: at least one;
+  // reset: the named ones, empty for all keys.
   std::vector<SettingId> settings;
-  std::vector<PrinterDirectory> directories;  // set-directories
-  std::vector<PrinterGroup> groups;           // set-groups
-  std::string value;                          // set-new-directory, set-driver-config
+  // A set command: the value to store (a path's text, or a list's entries;
+  // none for --none).
+  SettingValue value;
   // history: the layers to show (a level's number, or ZEPSettingLevelUser),
   // all when none was named.
   std::vector<int> levels;
@@ -92,7 +89,8 @@ struct ParseResult {
 // arguments[0] is the program's name and is skipped.
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
 
-// The name of a command ("set-new-directory").
+// The name of a command ("show"; the set commands are named by the
+// setting, "set-new-directory").
 const char* CommandName(CommandKind command);
 
 }  // namespace zepprtadmin

@@ -26,38 +26,38 @@ bool ParseSettingNames(const std::vector<std::string>& names, std::vector<Settin
   return true;
 }
 
-bool ParseDirectories(const std::vector<std::string>& values,
-                      std::vector<PrinterDirectory>& directories, std::string& error) {
+// The entries of a list setting, each given as one argument: FIRST:WORD
+// where the second column takes only its state words (the word after the
+// last ':', so the first may hold ':' itself), else FIRST=SECOND (the first
+// ends at the first '=', so the second may hold '=' itself).
+bool ParseEntries(const ZEPPrtListKind& list, const std::vector<std::string>& values,
+                  std::vector<ListEntry>& entries, std::string& error) {
+  const std::string first = ColumnPlaceholder(list.first);
+  const std::string second = ColumnPlaceholder(list.second);
   for (const auto& value : values) {
-    // The state is after the last ':', so a directory may hold ':' itself.
+    if (!TakesStateWords(list)) {
+      const auto equals = value.find('=');
+      if (equals == std::string::npos) {
+        error = QuoteText(value) + " is not " + first + "=" + second;
+        return false;
+      }
+      entries.push_back({value.substr(0, equals), value.substr(equals + 1)});
+      continue;
+    }
     const auto colon = value.rfind(':');
     if (colon == std::string::npos) {
-      error = QuoteText(value) +
-              " is not DIRECTORY:STATE: it names no state; STATE is Protect or Free, after "
-              "the last ':'";
+      error = QuoteText(value) + " is not " + first + ":" + second + ": it names no " +
+              list.second.name + "; " + second + " is " + StateWordsText(list) +
+              ", after the last ':'";
       return false;
     }
-    const auto state = CanonicalDirectoryState(std::string_view(value).substr(colon + 1));
-    if (!state) {
-      error = "state " + QuoteText(value.substr(colon + 1)) + " of " + QuoteText(value) +
-              " is neither Protect nor Free";
+    const auto word = CanonicalStateWord(list, std::string_view(value).substr(colon + 1));
+    if (!word) {
+      error = std::string(list.second.name) + " " + QuoteText(value.substr(colon + 1)) + " of " +
+              QuoteText(value) + " is " + NoStateWordText(list);
       return false;
     }
-    directories.push_back({value.substr(0, colon), std::string(*state)});
-  }
-  return true;
-}
-
-bool ParseGroups(const std::vector<std::string>& values, std::vector<PrinterGroup>& groups,
-                 std::string& error) {
-  for (const auto& value : values) {
-    // The name ends at the first '=', so the printers may hold '=' themselves.
-    const auto equals = value.find('=');
-    if (equals == std::string::npos) {
-      error = QuoteText(value) + " is not NAME=PRINTERS";
-      return false;
-    }
-    groups.push_back({value.substr(0, equals), value.substr(equals + 1)});
+    entries.push_back({value.substr(0, colon), std::string(*word)});
   }
   return true;
 }
@@ -86,9 +86,7 @@ bool CheckArguments(const CommandEntry& command, const std::vector<std::string>&
   const std::string name = command.name;
   // Values go into the settings, whose strings hold UTF-8 only (they would
   // replace anything else silently); file and library paths need not be.
-  const bool storesValues =
-      command.kind == CommandKind::SetDirectories || command.kind == CommandKind::SetGroups ||
-      command.kind == CommandKind::SetNewDirectory || command.kind == CommandKind::SetDriverConfig;
+  const bool storesValues = command.kind == CommandKind::Set;
   for (std::size_t i = 0; storesValues && i < values.size(); ++i) {
     if (!zeputf::IsValidUtf8(values[i].data(), values[i].size())) {
       error = "value " + std::to_string(i + 1) + " of " + name + " is not valid UTF-8 text";
@@ -109,7 +107,7 @@ bool CheckArguments(const CommandEntry& command, const std::vector<std::string>&
           error = "unknown command " + QuoteText(values[0]);
           return false;
         }
-        request.helpTopic = topic->kind;
+        request.helpTopic = topic->name;
       }
       return true;
     case CommandKind::Show:
@@ -128,26 +126,30 @@ bool CheckArguments(const CommandEntry& command, const std::vector<std::string>&
         return false;
       }
       return ParseSettingNames(values, request.settings, error);
-    case CommandKind::SetDirectories:
-    case CommandKind::SetGroups:
-      if (none) {
-        if (values.empty()) return true;
-        error = "--none stores an empty list and takes no entry, but " + QuoteText(values[0]) +
-                " was given";
-        return false;
-      }
-      if (values.empty()) {
-        error = name + " needs at least one entry, or --none for an empty list";
-        return false;
-      }
-      return command.kind == CommandKind::SetDirectories
-                 ? ParseDirectories(values, request.directories, error)
-                 : ParseGroups(values, request.groups, error);
-    case CommandKind::SetNewDirectory:
-    case CommandKind::SetDriverConfig:
-      if (!exactly(1, "one path")) return false;
-      request.value = values[0];
-      return true;
+    case CommandKind::Set: {
+      if (!command.setting) return false;
+      request.settings = {*command.setting};
+      return ZEPPrtVisitKind(
+          ZEPPrtSetting(*command.setting),
+          [&](const ZEPPrtPathKind&) {
+            if (!exactly(1, "one path")) return false;
+            request.value.path = values[0];
+            return true;
+          },
+          [&](const ZEPPrtListKind& list) {
+            if (none) {
+              if (values.empty()) return true;
+              error = "--none stores an empty list and takes no entry, but " +
+                      QuoteText(values[0]) + " was given";
+              return false;
+            }
+            if (values.empty()) {
+              error = name + " needs at least one entry, or --none for an empty list";
+              return false;
+            }
+            return ParseEntries(list, values, request.value.entries, error);
+          });
+    }
     case CommandKind::Export:
       if (values.size() > 1) return exactly(1, "at most one file");
       if (!values.empty()) request.file = values[0];

@@ -1,6 +1,6 @@
 // The checks of a parsed command line: which options a command takes, the
 // directory options, --list-names, and every argument of a command (arity,
-// setting names, the DIR:STATE and NAME=PRINTERS forms, UTF-8), so that a
+// setting names, the PATH:STATE and NAME=PRINTERS forms of list entries, UTF-8), so that a
 // command that starts has nothing left to refuse.
 //
 // Each answers false with the reason in `error`: one line that names the

@@ -1,5 +1,8 @@
 #include "CommandTable.h"
 
+#include <deque>
+#include <vector>
+
 #include "SettingNames.h"
 
 #ifndef ZEPPRTADMIN_COMPONENT_SONAME
@@ -9,7 +12,7 @@
 namespace zepprtadmin {
 namespace {
 
-constexpr OptionEntry kOptions[] = {
+constexpr OptionEntry kFixedOptions[] = {
     {"settings-dir", 0, "DIR", kSettingsDir,
      "use DIR as the user's settings directory (sets ZEPUserSettingPath)"},
     {"reference-dir", 0, "DIR", kReferenceDir,
@@ -28,27 +31,22 @@ constexpr OptionEntry kOptions[] = {
     {"effective", 0, nullptr, kEffective,
      "export: write every value in effect, the administrators' included"},
     {"dry-run", 'n', nullptr, kDryRun, "import: print what would change and change nothing"},
-    {"none", 0, nullptr, kNone, "set-directories, set-groups: store an empty list"},
+    // Its help names the set commands of the list settings (Options()).
+    {"none", 0, nullptr, kNone, ""},
     {"help", 'h', nullptr, kHelp, "print the usage, or the command's"},
     {"version", 0, nullptr, kVersion, "print the version"},
     {"list-names", 0, "WHAT", kListNames,
      "print commands, settings, options or a command's options, one a line (for completion)"},
 };
 
-constexpr CommandEntry kCommands[] = {
+constexpr CommandEntry kFixedCommands[] = {
     {"show", CommandKind::Show, "[SETTING...]", "print the settings (all when none is named)",
      "Prints each setting quoted, with every invisible, bidirectional and control character "
      "escaped. A setting nothing stores is \"not set\", followed by the default the component "
      "hands out; a stored empty list or path that reads back as the default says so.",
      kJson},
-    {"get", CommandKind::Get, "SETTING", "print one setting's stored value alone, for scripts",
-     "Prints the value alone: a path on one line; a list one entry a line, a directory as "
-     "PATH<TAB>STATE, a group as NAME<TAB>PRINTERS; an empty list prints nothing. In each field "
-     "'\\' is written \"\\\\\", line feed, carriage return and tab \"\\n\", \"\\r\", \"\\t\", "
-     "and other control characters \"\\xHH\" (printf '%b' undoes it). With -z every field ends "
-     "with NUL instead and is written as stored. Nothing stored: nothing is printed and the exit "
-     "status is 3; with --default what the component hands out is printed instead (exit 0): a "
-     "path's default, nothing for a list.",
+    // Its details name the entries of the list settings (Commands()).
+    {"get", CommandKind::Get, "SETTING", "print one setting's stored value alone, for scripts", "",
      kJson | kDefault | kNull},
     {"info", CommandKind::Info, "[SETTING...]",
      "print where each value comes from and who locks it",
@@ -56,18 +54,6 @@ constexpr CommandEntry kCommands[] = {
      "it is a default), whether a copy of the level served, whether and by which level it is "
      "locked, and whether the user changed it.",
      kJson},
-    {"set-directories", CommandKind::SetDirectories, "DIR:STATE...|--none",
-     "set the printer directories",
-     "STATE is Protect or Free and stands after the last ':', so a directory may hold ':'. "
-     "--none stores an empty list, which the component reads back as the default directories.",
-     kNone},
-    {"set-new-directory", CommandKind::SetNewDirectory, "PATH",
-     "set the directory new printers are created in", "A PATH that starts with '-' follows \"--\".",
-     0},
-    {"set-driver-config", CommandKind::SetDriverConfig, "PATH", "set the driver configuration path",
-     "A PATH that starts with '-' follows \"--\".", 0},
-    {"set-groups", CommandKind::SetGroups, "NAME=PRINTERS...|--none", "set the printer groups",
-     "The name ends at the first '='. --none stores no group.", kNone},
     {"lock", CommandKind::Lock, "SETTING...", "lock the settings",
      "In administration mode a lock is published with the level and keeps every user from "
      "changing the setting. In user mode a lock is only recorded in the user's own file and "
@@ -112,19 +98,123 @@ constexpr CommandEntry kCommands[] = {
     {"help", CommandKind::Help, "[COMMAND]", "print this text, or a command's help", "", 0},
 };
 
+// The texts made from the component's table, kept for the process's life
+// (a deque never moves what it holds).
+const char* Keep(std::string text) {
+  static std::deque<std::string> texts;
+  texts.push_back(std::move(text));
+  return texts.back().c_str();
+}
+
+// The set command of a setting: "set-" and its short name, its argument
+// the path or the list's entries.
+CommandEntry SetCommand(const ZEPPrtSettingRow& row) {
+  CommandEntry entry{Keep(std::string("set-") + row.shortName),
+                     CommandKind::Set,
+                     "",
+                     Keep(std::string("set the ") + row.readableName),
+                     "",
+                     0,
+                     row.id};
+  ZEPPrtVisitKind(
+      row,
+      [&](const ZEPPrtPathKind&) {
+        entry.arguments = "PATH";
+        entry.details = "A PATH that starts with '-' follows \"--\".";
+      },
+      [&](const ZEPPrtListKind& list) {
+        const std::string first = ColumnPlaceholder(list.first);
+        const std::string second = ColumnPlaceholder(list.second);
+        const std::string none =
+            std::string("--none stores an empty list") +
+            (list.defaults.empty() ? "."
+                                   : ", which the component reads back as the default entries.");
+        if (TakesStateWords(list)) {
+          entry.arguments = Keep(first + ":" + second + "...|--none");
+          entry.details = Keep(second + " is " + StateWordsText(list) +
+                               " and stands after the last ':', so a " + list.first.name +
+                               " may hold ':'. " + none);
+        } else {
+          entry.arguments = Keep(first + "=" + second + "...|--none");
+          entry.details =
+              Keep(std::string("The ") + list.first.name + " ends at the first '='. " + none);
+        }
+        entry.options = kNone;
+      });
+  return entry;
+}
+
+// What get prints of each list setting's entry: "a directory as
+// PATH<TAB>STATE, a group as NAME<TAB>PRINTERS".
+std::string ListFieldsText() {
+  std::string text;
+  for (const ZEPPrtSettingRow& row : ZEPPrtSettingTable) {
+    if (const ZEPPrtListKind* list = ListKindOf(row.id)) {
+      text += std::string(", a ") + list->entryWord + " as " + ColumnPlaceholder(list->first) +
+              "<TAB>" + ColumnPlaceholder(list->second);
+    }
+  }
+  return text;
+}
+
+const std::vector<CommandEntry>& AllCommands() {
+  static const std::vector<CommandEntry> commands = [] {
+    std::vector<CommandEntry> all;
+    for (CommandEntry entry : kFixedCommands) {
+      if (entry.kind == CommandKind::Get) {
+        entry.details = Keep(
+            "Prints the value alone: a path on one line; a list one entry a line" +
+            ListFieldsText() +
+            "; an empty list prints nothing. In each field '\\' is written \"\\\\\", line feed, "
+            "carriage return and tab \"\\n\", \"\\r\", \"\\t\", and other control characters "
+            "\"\\xHH\" (printf '%b' undoes it). With -z every field ends with NUL instead and is "
+            "written as stored. Nothing stored: nothing is printed and the exit status is 3; with "
+            "--default what the component hands out is printed instead (exit 0): a path's default, "
+            "nothing for a list.");
+      }
+      all.push_back(entry);
+      // The set commands stand after info.
+      if (entry.kind == CommandKind::Info) {
+        for (const ZEPPrtSettingRow& row : ZEPPrtSettingTable) all.push_back(SetCommand(row));
+      }
+    }
+    return all;
+  }();
+  return commands;
+}
+
+const std::vector<OptionEntry>& AllOptions() {
+  static const std::vector<OptionEntry> options = [] {
+    std::vector<OptionEntry> all;
+    for (OptionEntry option : kFixedOptions) {
+      if (option.bit == kNone) {
+        std::string commands;
+        for (const CommandEntry& command : AllCommands()) {
+          if (command.options & kNone)
+            commands += (commands.empty() ? "" : ", ") + std::string(command.name);
+        }
+        option.help = Keep(commands + ": store an empty list");
+      }
+      all.push_back(option);
+    }
+    return all;
+  }();
+  return options;
+}
+
 }  // namespace
 
-std::span<const OptionEntry> Options() { return kOptions; }
-std::span<const CommandEntry> Commands() { return kCommands; }
+std::span<const OptionEntry> Options() { return AllOptions(); }
+std::span<const CommandEntry> Commands() { return AllCommands(); }
 
 const CommandEntry* FindCommand(std::string_view name) {
-  for (const auto& entry : kCommands)
+  for (const auto& entry : AllCommands())
     if (name == entry.name) return &entry;
   return nullptr;
 }
 
 const CommandEntry* CommandOf(CommandKind kind) {
-  for (const auto& entry : kCommands)
+  for (const auto& entry : AllCommands())
     if (entry.kind == kind) return &entry;
   return nullptr;
 }
@@ -137,7 +227,7 @@ const char* CommandName(CommandKind command) {
 bool ListNames(std::string_view what, std::string& words) {
   words.clear();
   if (what == "commands") {
-    for (const auto& command : kCommands) words += std::string(command.name) + "\n";
+    for (const auto& command : AllCommands()) words += std::string(command.name) + "\n";
     return true;
   }
   if (what == "settings") {
@@ -151,7 +241,7 @@ bool ListNames(std::string_view what, std::string& words) {
     if (command == nullptr) return false;
     options = command->options | kHelp;
   }
-  for (const auto& option : kOptions) {
+  for (const auto& option : AllOptions()) {
     if ((options & option.bit) == 0) continue;
     words += std::string("--") + option.name + "\n";
     if (option.shortName != 0) words += std::string("-") + option.shortName + "\n";

@@ -6,6 +6,7 @@
 #ifndef ZEPPRTADMIN_COMMAND_TABLE_H
 #define ZEPPRTADMIN_COMMAND_TABLE_H
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -50,13 +51,18 @@ struct CommandEntry {
   const char* summary;    // one line in the usage
   const char* details;    // the rest of `help COMMAND`
   unsigned options;       // what it takes beyond kEveryCommand
+  // A set command: the setting it sets.
+  std::optional<SettingId> setting = std::nullopt;
 };
 
-// In the order the usage lists them.
+// In the order the usage lists them. The set commands, one per setting of
+// the component's table ("set-" and its short name), and their words are
+// made from the table.
 std::span<const OptionEntry> Options();
 std::span<const CommandEntry> Commands();
 
-// Null when no command has that name, or that kind.
+// Null when no command has that name, or that kind (the first set
+// command for CommandKind::Set).
 const CommandEntry* FindCommand(std::string_view name);
 const CommandEntry* CommandOf(CommandKind kind);
 

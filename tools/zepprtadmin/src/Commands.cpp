@@ -8,6 +8,7 @@
 #include "ResultCodeText.h"
 #include "SettingInfoText.h"
 #include "SettingReport.h"
+#include "SettingValues.h"
 #include "SettingsTextFormat.h"
 #include "StorageMessages.h"
 #include "TextFiles.h"
@@ -186,30 +187,24 @@ std::string BoundsRefusal(std::size_t count, const std::vector<std::size_t>& siz
   return {};
 }
 
-Change SetDirectoriesChange(PrinterSettingsAccess& settings,
-                            const std::vector<PrinterDirectory>& directories) {
+// Stores `value` as the setting; refused before the component is asked
+// when it holds more entries or longer texts than the repository holds.
+Change SetChange(PrinterSettingsAccess& settings, SettingId setting, const SettingValue& value) {
+  std::size_t count = 1;
   std::vector<std::size_t> sizes;
-  for (const auto& directory : directories) sizes.push_back(directory.path.size());
-  return {"set PrinterDirectories", SettingId::PrinterDirectories,
-          [&settings, &directories] { return settings.SetDirectories(directories); },
-          BoundsRefusal(directories.size(), sizes)};
-}
-
-Change SetPathChange(PrinterSettingsAccess& settings, SettingId setting, const std::string& value) {
+  ZEPPrtVisitKind(
+      ZEPPrtSetting(setting), [&](const ZEPPrtPathKind&) { sizes.push_back(value.path.size()); },
+      [&](const ZEPPrtListKind& list) {
+        count = value.entries.size();
+        // A state word is always short: only free text is counted.
+        for (const ListEntry& entry : value.entries) {
+          sizes.push_back(entry.first.size());
+          if (!TakesStateWords(list)) sizes.push_back(entry.second.size());
+        }
+      });
   return {std::string("set ") + SettingName(setting), setting,
-          [&settings, setting, &value] { return settings.SetPath(setting, value); },
-          BoundsRefusal(1, {value.size()})};
-}
-
-Change SetGroupsChange(PrinterSettingsAccess& settings, const std::vector<PrinterGroup>& groups) {
-  std::vector<std::size_t> sizes;
-  for (const auto& group : groups) {
-    sizes.push_back(group.name.size());
-    sizes.push_back(group.printers.size());
-  }
-  return {"set PrinterGroups", SettingId::PrinterGroups,
-          [&settings, &groups] { return settings.SetGroups(groups); },
-          BoundsRefusal(groups.size(), sizes)};
+          [&settings, setting, &value] { return settings.Set(setting, value); },
+          BoundsRefusal(count, sizes)};
 }
 
 std::vector<SettingId> SettingsOrAll(const std::vector<SettingId>& settings) {
@@ -323,15 +318,17 @@ int Get(const Request& request, PrinterSettingsAccess& settings, CommandStreams 
   const std::string end = raw ? std::string(1, '\0') : "\n";
   const std::string separator = raw ? std::string(1, '\0') : "\t";
   std::ostream& out = streams.out;
-  if (!report.IsList()) {
-    if (report.hasValue || !notSet) out << GetField(asStored ? "" : report.path, raw) << end;
-    return status;
-  }
-  if (asStored) return status;
-  for (const auto& directory : report.directories)
-    out << GetField(directory.path, raw) << separator << GetField(directory.state, raw) << end;
-  for (const auto& group : report.groups)
-    out << GetField(group.name, raw) << separator << GetField(group.printers, raw) << end;
+  const SettingValue& value = report.value;
+  ZEPPrtVisitKind(
+      ZEPPrtSetting(report.setting),
+      [&](const ZEPPrtPathKind&) {
+        if (report.hasValue || !notSet) out << GetField(asStored ? "" : value.path, raw) << end;
+      },
+      [&](const ZEPPrtListKind&) {
+        if (asStored) return;
+        for (const ListEntry& entry : value.entries)
+          out << GetField(entry.first, raw) << separator << GetField(entry.second, raw) << end;
+      });
   return status;
 }
 
@@ -360,23 +357,10 @@ int Info(const Request& request, PrinterSettingsAccess& settings, CommandStreams
 }
 
 // What export writes of a report: its stored value, an empty value as
-// empty; nothing for what is not stored.
+// empty (not the default it reads back as).
 void AddToDocument(const SettingReport& report, SettingsDocument& document) {
-  const bool empty = report.stored == SettingReport::Stored::Empty;
-  switch (report.setting) {
-    case SettingId::PrinterDirectories:
-      document.directories = empty ? std::vector<PrinterDirectory>{} : report.directories;
-      break;
-    case SettingId::NewPrinterDirectory:
-      document.newPrinterDirectory = empty ? std::string() : report.path;
-      break;
-    case SettingId::DriverConfigurationPath:
-      document.driverConfigurationPath = empty ? std::string() : report.path;
-      break;
-    case SettingId::PrinterGroups:
-      document.groups = empty ? std::vector<PrinterGroup>{} : report.groups;
-      break;
-  }
+  document[report.setting] =
+      report.stored == SettingReport::Stored::Empty ? SettingValue{} : report.value;
 }
 
 int Export(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
@@ -423,42 +407,18 @@ int Export(const Request& request, PrinterSettingsAccess& settings, CommandStrea
 SettingReport DocumentReport(const SettingsDocument& document, SettingId setting) {
   SettingReport report;
   report.setting = setting;
+  report.value = *document[setting];
   report.stored = SettingReport::Stored::Value;
   report.hasValue = true;
-  switch (setting) {
-    case SettingId::PrinterDirectories:
-      report.directories = *document.directories;
-      break;
-    case SettingId::NewPrinterDirectory:
-      report.path = *document.newPrinterDirectory;
-      break;
-    case SettingId::DriverConfigurationPath:
-      report.path = *document.driverConfigurationPath;
-      break;
-    case SettingId::PrinterGroups:
-      report.groups = *document.groups;
-      break;
+  if (IsEmptyValue(setting, report.value)) {
+    report.stored = SettingReport::Stored::Empty;
+    // What the component would hand out for it is not known here; an empty
+    // list without default entries reads as what it is.
+    report.hasValue = ZEPPrtVisitKind(
+        ZEPPrtSetting(setting), [](const ZEPPrtPathKind&) { return false; },
+        [&](const ZEPPrtListKind& list) { return list.defaults.empty(); });
   }
-  const bool empty = setting == SettingId::PrinterDirectories || setting == SettingId::PrinterGroups
-                         ? report.directories.empty() && report.groups.empty()
-                         : report.path.empty();
-  if (empty && setting != SettingId::PrinterGroups) report.hasValue = false;
-  if (empty) report.stored = SettingReport::Stored::Empty;
   return report;
-}
-
-bool InDocument(const SettingsDocument& document, SettingId setting) {
-  switch (setting) {
-    case SettingId::PrinterDirectories:
-      return document.directories.has_value();
-    case SettingId::NewPrinterDirectory:
-      return document.newPrinterDirectory.has_value();
-    case SettingId::DriverConfigurationPath:
-      return document.driverConfigurationPath.has_value();
-    case SettingId::PrinterGroups:
-      return document.groups.has_value();
-  }
-  return false;
 }
 
 // True when importing `incoming` leaves `current` as it is: the own layer
@@ -469,8 +429,7 @@ bool SameValue(const SettingReport& current, const SettingReport& incoming, int 
   const bool currentEmpty = current.stored == SettingReport::Stored::Empty;
   const bool incomingEmpty = incoming.stored == SettingReport::Stored::Empty;
   if (currentEmpty || incomingEmpty) return currentEmpty == incomingEmpty;
-  return current.directories == incoming.directories && current.path == incoming.path &&
-         current.groups == incoming.groups;
+  return current.value == incoming.value;
 }
 
 int Import(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
@@ -500,17 +459,9 @@ int Import(const Request& request, PrinterSettingsAccess& settings, CommandStrea
     return kExitFailure;
   }
   std::vector<Change> changes;
-  if (document.directories)
-    changes.push_back(SetDirectoriesChange(settings, *document.directories));
-  if (document.newPrinterDirectory) {
-    changes.push_back(
-        SetPathChange(settings, SettingId::NewPrinterDirectory, *document.newPrinterDirectory));
+  for (const ZEPPrtSettingRow& row : ZEPPrtSettingTable) {
+    if (document[row.id]) changes.push_back(SetChange(settings, row.id, *document[row.id]));
   }
-  if (document.driverConfigurationPath) {
-    changes.push_back(SetPathChange(settings, SettingId::DriverConfigurationPath,
-                                    *document.driverConfigurationPath));
-  }
-  if (document.groups) changes.push_back(SetGroupsChange(settings, *document.groups));
   if (!request.dryRun) {
     if (changes.empty()) return kExitSuccess;
     return ApplyAndSave(settings, changes, streams.err);
@@ -521,7 +472,7 @@ int Import(const Request& request, PrinterSettingsAccess& settings, CommandStrea
   // import would) and rolls them back: nothing is saved.
   const int own = OwnLevel(settings.Layers());
   for (const auto setting : kAllSettings) {
-    if (!InDocument(document, setting)) continue;
+    if (!document[setting]) continue;
     const SettingReport current = ReadReport(settings, setting);
     const SettingReport incoming = DocumentReport(document, setting);
     streams.out << SettingName(setting) << ": ";
@@ -710,19 +661,9 @@ int RunCommand(const Request& request, PrinterSettingsAccess& settings, CommandS
       return Get(request, settings, streams);
     case CommandKind::Info:
       return Info(request, settings, streams);
-    case CommandKind::SetDirectories:
-      return ApplyAndSave(settings, {SetDirectoriesChange(settings, request.directories)},
+    case CommandKind::Set:
+      return ApplyAndSave(settings, {SetChange(settings, request.settings.at(0), request.value)},
                           streams.err);
-    case CommandKind::SetNewDirectory:
-      return ApplyAndSave(settings,
-                          {SetPathChange(settings, SettingId::NewPrinterDirectory, request.value)},
-                          streams.err);
-    case CommandKind::SetDriverConfig:
-      return ApplyAndSave(
-          settings, {SetPathChange(settings, SettingId::DriverConfigurationPath, request.value)},
-          streams.err);
-    case CommandKind::SetGroups:
-      return ApplyAndSave(settings, {SetGroupsChange(settings, request.groups)}, streams.err);
     case CommandKind::Lock:
       return Lock(request, settings, true, streams.err);
     case CommandKind::Unlock:

@@ -161,9 +161,10 @@ std::string UsageText() {
   return text;
 }
 
-std::string CommandHelpText(CommandKind kind) {
-  const CommandEntry* command = CommandOf(kind);
+std::string CommandHelpText(std::string_view name) {
+  const CommandEntry* command = FindCommand(name);
   if (command == nullptr) return UsageText();
+  const CommandKind kind = command->kind;
   // Appended piece by piece: GCC 12 at -O3 warns wrongly (-Wrestrict) on a
   // literal + a temporary.
   std::string text = "Usage: zepprtadmin [OPTION...] ";
@@ -198,7 +199,7 @@ std::string VersionText() {
 std::optional<std::string> TextWithoutSettings(const Request& request) {
   switch (request.command) {
     case CommandKind::Help:
-      return request.helpTopic ? CommandHelpText(*request.helpTopic) : UsageText();
+      return request.helpTopic.empty() ? UsageText() : CommandHelpText(request.helpTopic);
     case CommandKind::Version:
       return VersionText();
     case CommandKind::ListNames: {

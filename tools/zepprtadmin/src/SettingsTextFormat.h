@@ -12,10 +12,14 @@
 //
 // The first line that is not blank or a comment is the header with the format
 // version. Each setting appears at most once; a setting that does not appear
-// is left as it is by an import. "PrinterDirectories" and "PrinterGroups"
-// open a list: the "directory" or "group" lines right after them are its
-// entries, in order, and a list line with no entry lines is an empty list.
-// A state is "Protect" or "Free" (ASCII case ignored on reading).
+// is left as it is by an import. The settings and their words are the
+// component's table's: a path setting's line holds its text; a list
+// setting's line ("PrinterDirectories", "PrinterGroups") opens the list, and
+// the lines of its entry word ("directory", "group") right after it are its
+// entries, in order: the first column quoted, then the second, a bare state
+// word ("Protect" or "Free", ASCII case ignored on reading) where the
+// column takes only those, else quoted text. A list line with no entry
+// lines is an empty list.
 //
 // Every text is quoted: between double quotes, '\\' and '"' are written
 // "\\\\" and "\\\"", line feed, carriage return and tab "\\n", "\\r", "\\t",
@@ -38,6 +42,7 @@
 #ifndef ZEPPRTADMIN_SETTINGS_TEXT_FORMAT_H
 #define ZEPPRTADMIN_SETTINGS_TEXT_FORMAT_H
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -62,15 +67,23 @@ inline constexpr std::size_t kMaxImportFileBytes = std::size_t{256} << 20;
 // How many bad lines are named; the others are counted.
 inline constexpr std::size_t kMaxReportedErrors = 100;
 
+// The settings a document holds, each by its setting; a setting the
+// document does not name holds nothing.
 struct SettingsDocument {
-  std::optional<std::vector<PrinterDirectory>> directories;
-  std::optional<std::string> newPrinterDirectory;
-  std::optional<std::string> driverConfigurationPath;
-  std::optional<std::vector<PrinterGroup>> groups;
+  std::array<std::optional<SettingValue>, ZEPPrtSettingCount> settings;
 
-  bool Empty() const {
-    return !directories && !newPrinterDirectory && !driverConfigurationPath && !groups;
+  std::optional<SettingValue>& operator[](SettingId setting) {
+    return settings[static_cast<std::size_t>(setting)];
   }
+  const std::optional<SettingValue>& operator[](SettingId setting) const {
+    return settings[static_cast<std::size_t>(setting)];
+  }
+  bool Empty() const {
+    for (const auto& setting : settings)
+      if (setting) return false;
+    return true;
+  }
+  bool operator==(const SettingsDocument&) const = default;
 };
 
 struct FormatError {
@@ -126,8 +139,8 @@ std::string QuoteText(std::string_view text);
 std::string DisplayText(std::string_view text);
 
 // The document in the format above, header first, the settings it holds in
-// the order PrinterDirectories, NewPrinterDirectory, DriverConfigurationPath,
-// PrinterGroups.
+// the table's order (PrinterDirectories, NewPrinterDirectory,
+// DriverConfigurationPath, PrinterGroups).
 std::string WriteSettingsDocument(const SettingsDocument& document);
 
 // Reads a whole document held in memory. On success fills `document` and returns true. On

@@ -1,5 +1,9 @@
 // An in-memory PrinterSettingsAccess that records its calls and fails on
-// request, for the command tests.
+// request, for the command tests. Each setting's getter behaves as the
+// component's table says of its kind: a path setting hands out its default
+// when nothing, or an empty text, is stored (and fails when nothing is); a
+// list setting fails with no entry when nothing is stored and hands out its
+// default entries for a stored empty list.
 #ifndef ZEPPRTADMIN_TESTS_FAKE_PRINTER_SETTINGS_H
 #define ZEPPRTADMIN_TESTS_FAKE_PRINTER_SETTINGS_H
 
@@ -9,22 +13,28 @@
 #include <vector>
 
 #include "PrinterSettings.h"
+#include "SettingsTextFormat.h"
 
 namespace zepprtadmin::testing {
 
-struct FakeValues {
-  std::optional<std::vector<PrinterDirectory>> directories;
-  std::optional<std::string> newDirectory;
-  std::optional<std::string> driverConfig;
-  std::optional<std::vector<PrinterGroup>> groups;
-  bool operator==(const FakeValues&) const = default;
-};
+// A path setting's value, and a list setting's.
+inline SettingValue Path(std::string text) {
+  SettingValue value;
+  value.path = std::move(text);
+  return value;
+}
+inline SettingValue Entries(std::vector<ListEntry> entries) {
+  SettingValue value;
+  value.entries = std::move(entries);
+  return value;
+}
 
 class FakePrinterSettings : public PrinterSettingsAccess {
  public:
-  // What is stored; Rollback returns to the values of the last Save (or of
-  // the start).
-  FakeValues values;
+  // What is stored, by setting (nothing: not set; an empty value is stored
+  // empty); Rollback returns to the values of the last Save (or of the
+  // start).
+  SettingsDocument values;
   // Results to answer instead of doing the operation.
   std::map<SettingId, HRESULT> getFailures, setFailures, lockFailures, infoFailures;
   // States GetInfo answers instead of the one derived from `values`.
@@ -38,12 +48,8 @@ class FakePrinterSettings : public PrinterSettingsAccess {
 
   void Start() { _committed = values; }
 
-  HRESULT GetDirectories(std::vector<PrinterDirectory>& directories) override;
-  HRESULT SetDirectories(const std::vector<PrinterDirectory>& directories) override;
-  HRESULT GetPath(SettingId setting, std::string& value) override;
-  HRESULT SetPath(SettingId setting, const std::string& value) override;
-  HRESULT GetGroups(std::vector<PrinterGroup>& groups) override;
-  HRESULT SetGroups(const std::vector<PrinterGroup>& groups) override;
+  HRESULT Get(SettingId setting, SettingValue& value) override;
+  HRESULT Set(SettingId setting, const SettingValue& value) override;
   HRESULT SetLock(SettingId setting, bool lock) override;
   HRESULT GetInfo(SettingId setting, SettingState& state) override;
   HRESULT ResetToAdminValues(const std::vector<SettingId>& settings) override;
@@ -53,22 +59,17 @@ class FakePrinterSettings : public PrinterSettingsAccess {
   HRESULT History(int level, std::size_t limit,
                   std::vector<ZEPSettingFileRecord>& records) override;
   ZEPSettingSaveProblem LastSaveProblem() override { return saveProblem; }
-  // An empty list or an empty path is stored as empty.
+  // An empty list or an empty path is stored as empty; counted in
+  // `emptinessAsked`.
   bool StoresEmptyValue(SettingId setting) override;
-  // `defaultDirectories`, or `defaultDirectoriesResult` when that fails.
-  HRESULT DefaultDirectories(std::vector<PrinterDirectory>& directories) override;
-
-  // What an empty list of directories reads back as.
-  std::vector<PrinterDirectory> defaultDirectories = {{"${Reference}", "Free"}};
-  HRESULT defaultDirectoriesResult = S_OK;
+  int emptinessAsked = 0;
 
   std::vector<ZEPSettingLayerStatus> layers;
   std::map<int, std::vector<ZEPSettingFileRecord>> history;  // by level
   ZEPSettingSaveProblem saveProblem;
 
  private:
-  bool Stored(SettingId setting) const;
-  FakeValues _committed;
+  SettingsDocument _committed;
 };
 
 }  // namespace zepprtadmin::testing
