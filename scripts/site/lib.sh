@@ -19,10 +19,11 @@
 # directories /g/K/1 ... /g/K/ENTRIES, published in one import; a read
 # (`zepprtadmin get directories`) is whole when it has ENTRIES entries all of
 # one K, and torn otherwise. Torn reads are counted and judged against
-# ZEP_SITE_MAX_TORN: unset or "report", they are reported as a known finding
-# (issue 19: sshfs mixes the pages of two publishes) and do not fail the run;
-# a number N fails the run when more than N reads were torn (ZEP_SITE_MAX_TORN=0
-# is the strict check, for once the reader proves its reads whole).
+# ZEP_SITE_MAX_TORN: a number N fails the run when more than N reads were
+# torn; unset, 0 (every read is proven one publish whole by the level's
+# publish record, so none may be torn); "report" counts and reports them
+# without failing the run (for looking at a file system that mixes the
+# pages of two publishes).
 
 site_skip() {
   echo "skipped: $*"
@@ -619,10 +620,10 @@ site_percentiles() {
 # site_torn_verdict TORN: 0 when the torn reads are within ZEP_SITE_MAX_TORN
 # (see the top of this file); prints the verdict either way.
 site_torn_verdict() {
-  local torn=$1 limit=${ZEP_SITE_MAX_TORN:-report}
+  local torn=$1 limit=${ZEP_SITE_MAX_TORN:-0}
   if [ "$limit" = report ]; then
     [ "$torn" -gt 0 ] &&
-      echo "torn reads: $torn, a known finding (issue 19), reported and not failed; ZEP_SITE_MAX_TORN=0 makes it strict"
+      echo "torn reads: $torn, reported and not failed (ZEP_SITE_MAX_TORN=report)"
     return 0
   fi
   if [ "$torn" -gt "$limit" ]; then
