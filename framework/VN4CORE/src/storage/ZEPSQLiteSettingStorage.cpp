@@ -281,6 +281,7 @@ struct LevelSnapshot {
   ZEPSettingFileFacts facts;
   std::vector<ZEPSettingFileRecord> records;  // when asked for
   bool recorded = false;                      // a publish record named the bytes
+  bool current = false;                       // ... as the file it puts in place
   std::int64_t recordVersion = 0;             // the version the publish record names (0: none)
   std::string besideFile;                     // the journal or log that stopped the read
   std::string recordText;                     // the publish record as read ("" when none)
@@ -317,6 +318,7 @@ HRESULT ReadLevelOnce(const std::string& path, bool fresh, std::size_t recordLim
   snapshot->content.clear();
   snapshot->records.clear();
   snapshot->recorded = false;
+  snapshot->current = false;
   snapshot->recordVersion = 0;
   snapshot->besideFile.clear();
   std::string& text = snapshot->recordText;
@@ -348,8 +350,11 @@ HRESULT ReadLevelOnce(const std::string& path, bool fresh, std::size_t recordLim
     *again = hr == ZEP_E_REPOSITORY_READ;
     return hr;
   }
-  if (hasRecord)
-    snapshot->recorded = record.Names(snapshot->bytes.size(), ZEPSha256Hex(snapshot->bytes));
+  if (hasRecord) {
+    const std::string digest = ZEPSha256Hex(snapshot->bytes);
+    snapshot->recorded = record.Names(snapshot->bytes.size(), digest);
+    snapshot->current = snapshot->bytes.size() == record.size && digest == record.digest;
+  }
   hr = ReadSnapshotBytes(snapshot->bytes, &snapshot->content, &snapshot->facts,
                          recordLimit > 0 ? &snapshot->records : nullptr, recordLimit, keysInUse);
   if (hasRecord && !snapshot->recorded) {
@@ -634,12 +639,15 @@ std::optional<ZEPLevelCopySource> CopyAndSource(const std::string& copyPath,
 
 // Says beside the copy at `copyPath` (which holds `bytes`, just read whole
 // from the level) what it was taken from. Left as it was when it already
-// says so; removed when the looks are not those of the bytes (a later read
-// then reads the level).
+// says so; removed when the looks may not be those of the bytes (a later
+// read then reads the level). Only the file a record puts in place is
+// noted: bytes of the file it replaces are read while a publish is under
+// way, and the file that then stands in their place, new, may still look
+// old to a client that caches attributes.
 void KeepCopySource(const std::string& copyPath, const std::string& bytes,
                     const LevelSnapshot& snapshot, const std::string& kept) {
   const std::string path = ZEPLevelCopySourcePath(copyPath);
-  if (!snapshot.recorded || !snapshot.looked) {
+  if (!snapshot.current || !snapshot.looked) {
     if (!kept.empty()) std::remove(path.c_str());
     return;
   }

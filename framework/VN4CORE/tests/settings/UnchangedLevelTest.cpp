@@ -135,6 +135,31 @@ TEST(UnchangedLevel, APublishAlwaysChangesHowItsRecordLooks) {
   }
 }
 
+// A reader that meets a publish under way (its record in place, the file it
+// replaces still there) reads the replaced file, whole, and keeps it as its
+// copy, but notes nothing to look at: the new file may already stand in its
+// place while a client's attribute cache still shows the old one.
+TEST(UnchangedLevel, TheFileARecordReplacesIsReadButNeverLookedAt) {
+  TemporaryDirectory root("zep-unchanged-level");
+  Site site(root, "site");
+  ASSERT_EQ(S_OK, site.Publish(Generation(101)));
+  const std::string replaced = ReadFileBytes(site.File());
+  ZEPSettingLayerContent content;
+  ZEPSettingLevelRead read;
+  ASSERT_EQ(S_OK, site.Read(&content, &read));
+  ASSERT_EQ(S_OK, site.Publish(Generation(102)));
+  WriteFileBytes(site.File(), replaced);  // as if the publisher had not renamed its file yet
+  for (int n = 0; n < 2; ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_EQ(S_OK, site.Read(&content, &read));
+    EXPECT_EQ(ZEPSettingLevelSource::File, read.source);
+    EXPECT_TRUE(read.provenWhole);
+    EXPECT_FALSE(read.lookedAtOnly);
+    EXPECT_EQ(Generation(101), content);
+    EXPECT_FALSE(std::filesystem::exists(site.Source()));
+  }
+}
+
 // The bytes of another level's file of generation `g` (laid out as the
 // site's would be, but never published there).
 std::string ForeignFileBytes(const TemporaryDirectory& root, int g) {
@@ -201,8 +226,8 @@ TEST(UnchangedLevel, WhatTheLooksCannotVouchForIsRead) {
          WriteFileBytes(s.Source(), note);
        },
        S_OK, ZEPSettingLevelSource::File, 101},
-      {"the level's file removed, its record left",
-       [](Site& s) { std::remove(s.File().c_str()); }, S_FALSE, ZEPSettingLevelSource::Copy, 101},
+      {"the level's file removed, its record left", [](Site& s) { std::remove(s.File().c_str()); },
+       S_FALSE, ZEPSettingLevelSource::Copy, 101},
   };
   int index = 0;
   for (const auto& c : cases) {
