@@ -6,12 +6,12 @@
 # data: one block per level size, in the order of sizes (entries, clients,
 # p50_ms, p99_ms, requests, content, wire, local_p50_ms, local_p99_ms), blocks separated by two blank lines.
 if (!exists("before")) before = ''
-set terminal pngcairo size 1100,680 font "DejaVu Sans,11"
+set terminal pngcairo size 1000,760 font "DejaVu Sans,10"
 set output output
 set title sprintf("Login storm over %s: each client starts %d processes at once (every link %s ms each way)", fs, procs, delay)
 set xlabel "clients logging in at once"
 set ylabel "wall time per process (ms, logarithmic)"
-set key outside right top
+set key below maxrows 4 width -2
 set grid
 set logscale y
 plot for [b=1:words(sizes)] data index (b-1) using 2:3 with linespoints lw 2 pt 7 lc b \
