@@ -517,6 +517,8 @@ site_gluster_mount() {
   shift 3
   for address in "$@"; do servers+=("--volfile-server=$address"); done
   mkdir -p "$mount"
+  # A mount's log is counted by site_gluster_wait_client: a new one each time.
+  [ -f "$mount.log" ] && mv -f "$mount.log" "$mount.log.$(date +%s%N)"
   nsenter --net="/run/netns/$ns" glusterfs -N "${servers[@]}" --volfile-id="$volume" \
     --log-file="$mount.log" ${site_gluster_client_options:-} "$mount" > "$mount.out" 2>&1 &
   local pid=$!
@@ -524,6 +526,14 @@ site_gluster_mount() {
   site_track_mount "$mount"
   site_wait_for 20 mountpoint -q "$mount" || { kill "$pid" 2> /dev/null; tail -n 5 "$mount.log" >&2; return 1; }
   echo "$pid" > "$mount.pid"
+}
+
+# site_gluster_wait_client MOUNT COUNT SECONDS: the FUSE client at MOUNT has
+# connected to COUNT bricks. A mount answers once one replica is there; a
+# replica that joins later must first heal what was written without it, and
+# a loaded machine makes that the common case.
+site_gluster_wait_client() {
+  site_wait_for "$3" bash -c '[ "$(grep -c "Connected, attached to remote volume" "$1.log")" -ge "$2" ]' _ "$1" "$2"
 }
 
 # ---------------------------------------------------------------- the level
