@@ -9,13 +9,15 @@
 // answers the storage of the stand-in: one SQLite database per repository,
 // "<directory>/<name>.zepsettings":
 //
-//   PRAGMA application_id = 0x5A455053 ("ZEPS"), PRAGMA user_version = 2
+//   PRAGMA application_id = 0x5A455053 ("ZEPS"), PRAGMA user_version = 3
 //   setting(key TEXT PRIMARY KEY, kind INTEGER, locked INTEGER)
 //     kind 0: no value (the key is only locked), 1: integers, 2: strings
 //   setting_value(key TEXT, position INTEGER, value ANY, PRIMARY KEY(key, position))
 //     one row per value of a key, positions 0, 1, ... in order
+//   setting_lock_reason(key TEXT PRIMARY KEY, reason TEXT)
+//     the reason given with the lock of a locked key, when one was given
 //   save_record(version INTEGER PRIMARY KEY, time TEXT, user TEXT, host TEXT,
-//               key_count INTEGER)
+//               key_count INTEGER, values_kept INTEGER, value_bytes INTEGER)
 //   save_record_key(version INTEGER, position INTEGER, key TEXT,
 //                   PRIMARY KEY(version, position))
 //     one record per save or publish, the newest ZEPSettingKeptRecords kept,
@@ -23,8 +25,27 @@
 //     run from 1 and each save takes the next, so a record of a version
 //     below 1 or of the largest one (which has no next), or with a negative
 //     key_count, makes the file damaged
-// A file of schema version 1 (no records) is read as one with no record and
-// takes schema version 2 with its next save.
+//   save_record_change(version INTEGER, position INTEGER,
+//                      before_state INTEGER, before_locked INTEGER, before_reason TEXT,
+//                      after_state INTEGER, after_locked INTEGER, after_reason TEXT,
+//                      shared_start INTEGER, shared_end INTEGER,
+//                      PRIMARY KEY(version, position))
+//   save_record_value(version INTEGER, position INTEGER, side INTEGER, place INTEGER,
+//                     value ANY, PRIMARY KEY(version, position, side, place))
+//     a record whose values_kept is 1 keeps, for each key it changed (the
+//     save_record_key of the same position), the key's entry before (side
+//     0) and after (side 1) the save: its state (0: the layer did not hold
+//     the key, 1: a lock without a value, 2: integers, 3: strings), lock and
+//     reason, and of the two values only what they do not share: the first
+//     shared_start and the last shared_end values are the same on both
+//     sides and kept on neither (ZEPSettingRecordedChange). value_bytes is
+//     what its kept values take; the newest records keep theirs while all
+//     of them take at most ZEPSettingKeptHistoryBytes, older ones keep their
+//     record without values
+// A file of schema version 1 (no records) is read as one with no record,
+// one of schema version 2 as one whose records keep no values; each takes
+// schema version 3 with its next save. A file of a later schema version is
+// refused (ZEP_E_REPOSITORY_SCHEMA), never read as one of ours.
 //
 // Two ways of keeping a file:
 // - Changed in place (the user's own file): a rollback journal
@@ -56,7 +77,9 @@
 #define ZEPSettingStorage_h
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -69,6 +92,40 @@
 // record names.
 enum : long { ZEPSettingKeptRecords = 100, ZEPSettingRecordedKeys = 100 };
 
+// How many bytes the values kept by a file's records may take, 4 MiB (a
+// text counts its bytes, an integer 8, a lock reason its bytes): the newest
+// records keep their values within it, older ones are kept without. A
+// record keeps what its save changed, not whole values: a publish that
+// changes one directory of a list keeps that directory (see
+// ZEPSettingRecordedChange).
+enum : long long { ZEPSettingKeptHistoryBytes = 4LL * 1024 * 1024 };
+
+// One key a save changed, as its record keeps it: the key's entry before
+// and after the save (none: the layer did not hold it). Of the two values,
+// when both are of one kind, the first `sharedStart` and the last
+// `sharedEnd` values are the same and kept in neither: `before->value` and
+// `after->value` hold only what lies between. Whole entries
+// (ZEPSettingKeyHistory) are had by walking the history back from the
+// file's content (ZEPSettingHistoryVisitor).
+struct ZEPSettingRecordedChange {
+  std::optional<ZEPSettingEntry> before;
+  std::optional<ZEPSettingEntry> after;
+  std::int64_t sharedStart = 0;
+  std::int64_t sharedEnd = 0;
+
+  bool operator==(const ZEPSettingRecordedChange& other) const = default;
+};
+
+// One key a save changed, whole: its entry before and after the save
+// (none: the layer did not hold the key).
+struct ZEPSettingKeyHistory {
+  std::string key;
+  std::optional<ZEPSettingEntry> before;
+  std::optional<ZEPSettingEntry> after;
+
+  bool operator==(const ZEPSettingKeyHistory& other) const = default;
+};
+
 // One save or publish, as recorded in the file it made.
 struct ZEPSettingFileRecord {
   std::int64_t version = 0;       // 1 for the first save, one more for each; 0: none recorded
@@ -77,9 +134,27 @@ struct ZEPSettingFileRecord {
   std::string host;               // the saving machine's host name
   std::int64_t keyCount = 0;      // how many keys it changed
   std::vector<std::string> keys;  // the first ZEPSettingRecordedKeys of them
+  // Whether the record keeps what it changed: then `changes` holds one
+  // change per key of `keys`, in their order, and `keys` are all of them.
+  // False for a record of an older schema, one that changed more keys than
+  // a record names, and one whose values no longer fit in
+  // ZEPSettingKeptHistoryBytes.
+  bool valuesKept = false;
+  std::vector<ZEPSettingRecordedChange> changes;
 
   bool operator==(const ZEPSettingFileRecord& other) const = default;
 };
+
+// A walk of a file's history, from its content back: called once per
+// record, newest first, with the record; the keys it changed, whole (null
+// when they cannot be told: the record keeps no values, or what it kept
+// does not match what the layer held after it); and the layer's content
+// after that save (null when it cannot be told: past a record whose changes
+// cannot be told). Answers false to end the walk.
+typedef std::function<bool(const ZEPSettingFileRecord& record,
+                           const std::vector<ZEPSettingKeyHistory>* changes,
+                           const ZEPSettingLayerContent* after)>
+    ZEPSettingHistoryVisitor;
 
 // One state of a user's file: which file it is and how many write
 // transactions it has seen (SQLite's file change counter), and the version
@@ -122,6 +197,9 @@ struct ZEPSettingLevelRead {
   // File: whether the bytes read proved to be one publish whole (a publish
   // record names them); false for a level without a record.
   bool provenWhole = false;
+  // Copy served because the level's file is of an older version than the
+  // copy (ZEP_E_LEVEL_OLDER_THAN_COPY): the version the file is at.
+  std::int64_t refusedVersion = 0;
 };
 
 class ZEP_VN4CORE_API ZEPSettingStorage {
@@ -262,6 +340,15 @@ class ZEP_VN4CORE_API ZEPSettingStorage {
   virtual HRESULT History(const std::string& directory, const std::string& name, bool level,
                           std::size_t limit, std::vector<ZEPSettingFileRecord>* records) = 0;
 
+  // The same, with what the file holds (*content), from one and the same
+  // read of it: the records' values are what the history is walked back
+  // from (ZEPWalkSettingHistory). A level is read fresh and never served
+  // from a copy. The default answers E_NOTIMPL.
+  virtual HRESULT HistoryAndContent(const std::string& directory, const std::string& name,
+                                    bool level, std::size_t limit,
+                                    std::vector<ZEPSettingFileRecord>* records,
+                                    ZEPSettingLayerContent* content);
+
   // The keys the settings of this process use: from now on an
   // administration level read by ReadLevel (its file, or its copy) may hold
   // at most ZEPSettingMaxLevelForeignBytes under other keys, else it is
@@ -282,14 +369,17 @@ class ZEP_VN4CORE_API ZEPSettingStorage {
 ZEP_VN4CORE_API std::shared_ptr<ZEPSettingStorage> ZEPMakeSQLiteSettingStorage();
 
 // The path of repository `name`'s file in `directory` for that storage, of
-// the lock file a publish holds beside it, and of the publish record beside
-// a level's file.
+// the lock file a publish holds beside it, of the publish record beside a
+// level's file, and of the level's version mark (the highest version it
+// has had, storage/ZEPLevelVersionMark.h).
 ZEP_VN4CORE_API std::string ZEPSQLiteSettingFilePath(const std::string& directory,
                                                      const std::string& name);
 ZEP_VN4CORE_API std::string ZEPSQLiteSettingLockFilePath(const std::string& directory,
                                                          const std::string& name);
 ZEP_VN4CORE_API std::string ZEPSQLiteSettingPublishRecordPath(const std::string& directory,
                                                               const std::string& name);
+ZEP_VN4CORE_API std::string ZEPSQLiteSettingVersionMarkPath(const std::string& directory,
+                                                            const std::string& name);
 
 // The file refused with ZEP_E_REPOSITORY_NOT_A_FILE for repository `name` in
 // `directory`: the first of its file and the files SQLite keeps beside it

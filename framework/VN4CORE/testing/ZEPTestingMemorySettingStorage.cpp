@@ -2,6 +2,7 @@
 
 #include "ZEPSettingLimits.h"
 #include "storage/ZEPSaveIdentity.h"
+#include "storage/ZEPSettingHistory.h"
 
 namespace zeptesting {
 
@@ -32,30 +33,15 @@ bool Storable(const ZEPSettingChange& change, bool replaceAll) {
   return true;
 }
 
-// The record of a save that turns `before` into `after`, after `last`.
+// The record of a save that turns `before` into `after`, after `last`, as
+// the SQLite storage records it (with what each key changed).
 ZEPSettingFileRecord RecordOf(const ZEPSettingFileRecord& last,
                               const ZEPSettingLayerContent& before,
                               const ZEPSettingLayerContent& after) {
-  ZEPSettingFileRecord record;
-  record.version = last.version + 1;
-  record.time = ZEPCurrentTimeUtc();
-  record.user = ZEPCurrentUserName();
-  record.host = ZEPCurrentHostName();
-  // The keys in order, as the SQLite storage records them.
-  std::set<std::string> changed;
-  for (const auto& [key, entry] : after) {
-    auto was = before.find(key);
-    if (was == before.end() || !(was->second == entry)) changed.insert(key);
-  }
-  for (const auto& item : before) {
-    if (after.count(item.first) == 0) changed.insert(item.first);
-  }
-  record.keyCount = static_cast<std::int64_t>(changed.size());
-  for (const std::string& key : changed) {
-    if (record.keys.size() == static_cast<std::size_t>(ZEPSettingRecordedKeys)) break;
-    record.keys.push_back(key);
-  }
-  return record;
+  ZEPSettingTransitions transitions;
+  for (const auto& [key, entry] : before) transitions[key].before = &entry;
+  for (const auto& [key, entry] : after) transitions[key].after = &entry;
+  return ZEPRecordOfSave(last.version + 1, transitions);
 }
 
 }  // namespace
@@ -178,11 +164,20 @@ HRESULT MemorySettingStorage::Publish(const std::string& directory, const std::s
   return Change(directory, name, changes, replaceAll, contentAfter, recorded);
 }
 
-HRESULT MemorySettingStorage::History(const std::string& directory, const std::string& name, bool,
-                                      std::size_t limit,
+HRESULT MemorySettingStorage::History(const std::string& directory, const std::string& name,
+                                      bool level, std::size_t limit,
                                       std::vector<ZEPSettingFileRecord>* records) {
+  ZEPSettingLayerContent content;
+  return HistoryAndContent(directory, name, level, limit, records, &content);
+}
+
+HRESULT MemorySettingStorage::HistoryAndContent(const std::string& directory,
+                                                const std::string& name, bool, std::size_t limit,
+                                                std::vector<ZEPSettingFileRecord>* records,
+                                                ZEPSettingLayerContent* content) {
   std::lock_guard<std::mutex> guard(_mutex);
   records->clear();
+  content->clear();
   auto it = _files.find({directory, name});
   if (it == _files.end()) {
     return S_FALSE;
@@ -191,6 +186,7 @@ HRESULT MemorySettingStorage::History(const std::string& directory, const std::s
        record != it->second.records.rend() && records->size() < limit; ++record) {
     records->push_back(*record);
   }
+  *content = it->second.content;
   return S_OK;
 }
 

@@ -7,7 +7,8 @@
 //   directory and repository name; a missing one reads as S_FALSE;
 // - Write and Publish apply their changes part by part (ZEPSettingChange),
 //   record the save (the next version, the time, this process's user and
-//   host, the keys changed; the newest ZEPSettingKeptRecords kept) and fail
+//   host, the keys changed and what they changed; the newest
+//   ZEPSettingKeptRecords kept, with all their values) and fail
 //   only where the SQLite storage refuses what it cannot store (a name that
 //   is not a plain repository name: ZEP_E_BAD_REPOSITORY_NAME; a key or a
 //   text longer than ZEPSettingMaxValueBytes: ZEP_E_REPOSITORY_WRITE, and
@@ -17,7 +18,8 @@
 //   exists as an absent level, in one that does not as ZEP_E_REPOSITORY_READ;
 //   with a `copies` directory it keeps the last level read whole and serves
 //   it when the level cannot be read, as the SQLite storage does;
-// - History answers the records, newest first.
+// - History answers the records, newest first; HistoryAndContent the file's
+//   content with them.
 //
 //   auto storage = std::make_shared<zeptesting::MemorySettingStorage>();
 //   auto repository = ZEPMakeLayeredSettingRepository("Printers", storage);
@@ -61,6 +63,9 @@ class MemorySettingStorage : public ZEPSettingStorage {
                   std::string* lockHolder) override;
   HRESULT History(const std::string& directory, const std::string& name, bool level,
                   std::size_t limit, std::vector<ZEPSettingFileRecord>* records) override;
+  HRESULT HistoryAndContent(const std::string& directory, const std::string& name, bool level,
+                            std::size_t limit, std::vector<ZEPSettingFileRecord>* records,
+                            ZEPSettingLayerContent* content) override;
 
   // What the file holds, or nullopt when there is none.
   std::optional<ZEPSettingLayerContent> File(const std::string& directory,

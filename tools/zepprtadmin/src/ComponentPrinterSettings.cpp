@@ -65,6 +65,7 @@ HRESULT ComponentPrinterSettings::GetInfo(SettingId setting, SettingState& state
     state.lockLevel = info.LockLevel;
     state.userModified = info.UserModified != 0;
     state.levelLeftOut = info.LevelLeftOut;
+    state.lockReason = info.LockReason;
   }
   return result;
 }

@@ -46,6 +46,8 @@ struct SettingState {
   // A level the component's answer was made without (it could not be read,
   // and no copy of it is kept), or ZEPSettingLevelNone.
   int levelLeftOut = ZEPSettingLevelNone;
+  // The reason the locking level gave for its lock; empty when none.
+  std::string lockReason;
 };
 
 class PrinterSettingsAccess {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -23,11 +24,13 @@
 #include "ZEPSettingLimits.h"
 #include "ZEPSettingStorage.h"
 #include "storage/ZEPLevelPublishRecord.h"
+#include "storage/ZEPLevelVersionMark.h"
 #include "storage/ZEPRepositoryName.h"
 #include "storage/ZEPSQLiteConnection.h"
 #include "storage/ZEPSQLiteSettingSchema.h"
 #include "storage/ZEPSaveIdentity.h"
 #include "storage/ZEPSettingFileSystem.h"
+#include "storage/ZEPSettingHistory.h"
 #include "storage/ZEPSettingLayerChanges.h"
 #include "storage/ZEPSha256.h"
 
@@ -58,6 +61,9 @@ class ZEPSQLiteSettingStorage final : public ZEPSettingStorage {
                   std::string* lockHolder) override;
   HRESULT History(const std::string& directory, const std::string& name, bool level,
                   std::size_t limit, std::vector<ZEPSettingFileRecord>* records) override;
+  HRESULT HistoryAndContent(const std::string& directory, const std::string& name, bool level,
+                            std::size_t limit, std::vector<ZEPSettingFileRecord>* records,
+                            ZEPSettingLayerContent* content) override;
   std::string FailedFile(const std::string& directory, const std::string& name,
                          HRESULT code) override;
   void SetKeysInUse(std::shared_ptr<const std::set<std::string>> keys) override;
@@ -102,38 +108,23 @@ HRESULT CheckOpenedFile(ZEPSQLiteConnection& connection, HRESULT (*failure)(int)
   return ZEPCheckSettingFileHeader(header, size);
 }
 
-// The record of a save that applies `merged` (whole entries) to `before`:
-// the next version, now, this process's user and host, and the keys whose
-// entry it changes.
-ZEPSettingFileRecord RecordOf(const ZEPSettingFileRecord& last,
-                              const ZEPSettingLayerContent& before,
+// The record of save `version`, which applies `merged` (whole entries) to
+// `before` (emptied first when `replaceAll`): now, this process's user and
+// host, and the keys whose entry it changes, with what it changed.
+ZEPSettingFileRecord RecordOf(std::int64_t version, const ZEPSettingLayerContent& before,
                               const std::vector<ZEPSettingChange>& merged, bool replaceAll) {
-  ZEPSettingFileRecord record;
-  record.version = last.version + 1;
-  record.time = ZEPCurrentTimeUtc();
-  record.user = ZEPCurrentUserName();
-  record.host = ZEPCurrentHostName();
-  // The keys in order, so a record reads the same however the save was made.
-  std::set<std::string> changed;
-  auto note = [&](const std::string& key) { changed.insert(key); };
-  std::set<std::string> written;
-  for (const ZEPSettingChange& change : merged) {
-    written.insert(change.key);
-    const ZEPSettingEntry entry = change.AppliedTo(nullptr);
-    auto was = before.find(change.key);
-    const bool existed = was != before.end();
-    if (entry.IsEmpty() ? existed : !existed || !(was->second == entry)) note(change.key);
+  std::vector<ZEPSettingEntry> after;
+  after.reserve(merged.size());
+  for (const ZEPSettingChange& change : merged) after.push_back(change.AppliedTo(nullptr));
+  ZEPSettingTransitions transitions;
+  for (std::size_t i = 0; i < merged.size(); ++i) {
+    auto was = before.find(merged[i].key);
+    transitions[merged[i].key] = {was != before.end() ? &was->second : nullptr, &after[i]};
   }
   if (replaceAll) {
-    for (const auto& item : before)
-      if (written.count(item.first) == 0) note(item.first);
+    for (const auto& [key, entry] : before) transitions.try_emplace(key, &entry, nullptr);
   }
-  record.keyCount = static_cast<std::int64_t>(changed.size());
-  for (const std::string& key : changed) {
-    if (record.keys.size() == static_cast<std::size_t>(ZEPSettingRecordedKeys)) break;
-    record.keys.push_back(key);
-  }
-  return record;
+  return ZEPRecordOfSave(version, transitions);
 }
 
 // The state of the file the connection holds open inside a transaction: its
@@ -195,15 +186,15 @@ std::vector<ZEPSettingChange> MergedWith(const ZEPSettingLayerContent& content,
 
 // Applies `changes` to `content` (the file as it is, emptied first when
 // `replaceAll`), each merged with the file's entry; answers the whole
-// entries to write and sets *record to the save's record.
+// entries to write and sets *record to the save's record, of `version`.
 std::vector<ZEPSettingChange> ApplyToFile(ZEPSettingLayerContent& content,
                                           const std::vector<ZEPSettingChange>& changes,
-                                          bool replaceAll, const ZEPSettingFileRecord& last,
+                                          bool replaceAll, std::int64_t version,
                                           ZEPSettingFileRecord* record) {
   // A change of one part (a value, a lock) keeps the other part as the file
   // holds it now: each key is written whole as the merge of the two.
   std::vector<ZEPSettingChange> merged = MergedWith(content, changes);
-  *record = RecordOf(last, content, merged, replaceAll);
+  *record = RecordOf(version, content, merged, replaceAll);
   if (replaceAll) {
     content.clear();
   }
@@ -288,6 +279,7 @@ struct LevelSnapshot {
   ZEPSettingFileFacts facts;
   std::vector<ZEPSettingFileRecord> records;  // when asked for
   bool recorded = false;                      // a publish record named the bytes
+  std::int64_t recordVersion = 0;             // the version the publish record names (0: none)
   std::string besideFile;                     // the journal or log that stopped the read
   std::string recordText;                     // the publish record as read ("" when none)
 };
@@ -315,6 +307,7 @@ HRESULT ReadLevelOnce(const std::string& path, bool fresh, std::size_t recordLim
   snapshot->content.clear();
   snapshot->records.clear();
   snapshot->recorded = false;
+  snapshot->recordVersion = 0;
   snapshot->besideFile.clear();
   std::string& text = snapshot->recordText;
   text.clear();
@@ -327,6 +320,7 @@ HRESULT ReadLevelOnce(const std::string& path, bool fresh, std::size_t recordLim
     switch (ZEPParseLevelPublishRecord(text, &record)) {
       case ZEPLevelPublishRecordText::Valid:
         hasRecord = true;
+        snapshot->recordVersion = record.version;
         break;
       case ZEPLevelPublishRecordText::Later:
         break;  // not understood: read as a level without a record
@@ -433,17 +427,27 @@ HRESULT ReadWholeLevel(const std::string& path, std::size_t recordLimit, LevelSn
 constexpr double kDefaultLevelReadTimeoutSeconds = 10;
 constexpr char kLevelReadTimeoutVariable[] = "ZEPLevelReadTimeout";
 
-// The bound from the environment; a value that is not a number of seconds
-// (from 0 to a day) is taken as the default.
-std::chrono::milliseconds LevelReadTimeout() {
-  double seconds = kDefaultLevelReadTimeoutSeconds;
-  if (const char* text = std::getenv(kLevelReadTimeoutVariable); text != nullptr && *text != '\0') {
+// A number of seconds (from 0 to a day) from the environment variable
+// `name`; `otherwise` when it is unset or holds anything else.
+std::chrono::milliseconds SecondsFromEnvironment(const char* name, double otherwise) {
+  double seconds = otherwise;
+  if (const char* text = std::getenv(name); text != nullptr && *text != '\0') {
     char* end = nullptr;
     const double given = std::strtod(text, &end);
     if (end != text && *end == '\0' && given >= 0 && given <= 86400) seconds = given;
   }
   return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
 }
+
+// The bound from the environment; a value that is not a number of seconds
+// (from 0 to a day) is taken as the default.
+std::chrono::milliseconds LevelReadTimeout() {
+  return SecondsFromEnvironment(kLevelReadTimeoutVariable, kDefaultLevelReadTimeoutSeconds);
+}
+
+// How long a publish waits for another publish's lock of the level
+// (seconds, from the environment at each publish; unset: not at all).
+constexpr char kLevelLockWaitVariable[] = "ZEPLevelLockWait";
 
 // One read of a level, made on a thread of its own so that a share that
 // stopped answering (a call into it that never returns) costs its reader
@@ -552,19 +556,39 @@ std::string CopiesProblem(const std::string& copies) {
   return std::string();
 }
 
-// Keeps `bytes` (a level's file just read whole) as its copy, unless the
-// copy already holds them. A copy that cannot be kept is no failure of the
-// read.
+// Keeps `bytes` (a level's file just read whole) as its copy, which held
+// other bytes. A copy that cannot be kept is no failure of the read.
 void KeepCopy(const std::string& copyPath, const std::string& copies, const std::string& bytes) {
-  std::string kept;
-  if (ZEPReadWholeFile(copyPath, &kept, static_cast<std::size_t>(ZEPSettingMaxFileBytes)) == S_OK &&
-      kept == bytes) {
-    return;
-  }
   if (ZEPEnsureSettingDirectory(copies, 0700) != S_OK) return;
   // Made meanwhile by someone else: not used.
   if (!CopiesProblem(copies).empty()) return;
   ZEPReplaceFileWhole(copyPath, bytes, 0600);
+}
+
+// A level's file read whole at `fileVersion` whose copy (`copyBytes`, kept
+// at `copyPath`) holds a later version: the level went back (an old file
+// put in its place), and the copy refuses to follow it. Serves the copy
+// into *content and *read, saying why, and answers true; false (nothing
+// changed) when the copy is not of a later version, or does not read.
+bool ServeNewerCopy(const std::string& copyBytes, const std::string& copyPath,
+                    const std::string& levelFile, std::int64_t fileVersion,
+                    const std::set<std::string>* keysInUse, ZEPSettingLayerContent* content,
+                    ZEPSettingLevelRead* read) {
+  ZEPSettingLayerContent copied;
+  ZEPSettingFileFacts facts;
+  if (ReadSnapshotBytes(copyBytes, &copied, &facts, nullptr, 0, keysInUse) != S_OK ||
+      facts.last.version <= fileVersion) {
+    return false;
+  }
+  *content = std::move(copied);
+  read->source = ZEPSettingLevelSource::Copy;
+  read->file = copyPath;
+  read->record = facts.last;
+  read->copiedAt = ZEPFileTimeUtc(copyPath);
+  read->problem = ZEP_E_LEVEL_OLDER_THAN_COPY;
+  read->problemFile = levelFile;
+  read->refusedVersion = fileVersion;
+  return true;
 }
 
 void ZEPSQLiteSettingStorage::SetKeysInUse(std::shared_ptr<const std::set<std::string>> keys) {
@@ -583,7 +607,7 @@ std::string ZEPSQLiteSettingStorage::FailedFile(const std::string& directory,
     const std::string obstacle = ZEPSQLiteSettingFileObstacle(directory, name);
     if (!obstacle.empty()) return obstacle;
   }
-  if (code == ZEP_E_LEVEL_LOCKED) {
+  if (code == ZEP_E_LEVEL_LOCKED || code == ZEP_E_LEVEL_LOCK_STALE) {
     return ZEPSQLiteSettingLockFilePath(directory, name);
   }
   return ZEPSQLiteSettingFilePath(directory, name);
@@ -716,14 +740,26 @@ HRESULT ZEPSQLiteSettingStorage::ReadLevel(const std::string& directory, const s
                                     copyKept ? kLevelReadAttempts : kPatientLevelReadAttempts,
                                     &snapshot, &directoryThere);
   if (hr == S_OK) {
+    if (!usedCopies.empty()) {
+      const std::string copyPath = CopyPathOf(usedCopies, directory, name);
+      std::string kept;
+      const bool copied =
+          ZEPReadWholeFile(copyPath, &kept, static_cast<std::size_t>(ZEPSettingMaxFileBytes)) ==
+          S_OK;
+      if (copied && kept == snapshot.bytes) {
+        // The level as the copy holds it: nothing to keep.
+      } else if (copied && ServeNewerCopy(kept, copyPath, path, snapshot.facts.last.version,
+                                          keysInUse.get(), content, read)) {
+        return S_OK;
+      } else {
+        KeepCopy(copyPath, usedCopies, snapshot.bytes);
+      }
+    }
     *content = std::move(snapshot.content);
     read->source = ZEPSettingLevelSource::File;
     read->file = path;
     read->record = snapshot.facts.last;
     read->provenWhole = snapshot.recorded;
-    if (!usedCopies.empty()) {
-      KeepCopy(CopyPathOf(usedCopies, directory, name), usedCopies, snapshot.bytes);
-    }
     return S_OK;
   }
   // A level whose directory cannot be found is unreadable, not empty. (A
@@ -864,9 +900,11 @@ HRESULT ZEPSQLiteSettingStorage::Write(const std::string& directory, const std::
     // holds the file's entries before the change until the rows are
     // written, so that rows the change leaves as they are stay unwritten.
     const std::vector<ZEPSettingChange> merged = MergedWith(content, changes);
-    record = RecordOf(facts.last, content, merged, replaceAll);
+    record = RecordOf(facts.last.version + 1, content, merged, replaceAll);
     rc = facts.isNew ? ZEPCreateSettingSchema(connection)
-                     : (facts.schemaVersion < 2 ? ZEPUpgradeSettingSchema(connection) : SQLITE_OK);
+                     : (facts.schemaVersion < kZEPSettingSchemaVersion
+                            ? ZEPUpgradeSettingSchema(connection, facts.schemaVersion)
+                            : SQLITE_OK);
     if (rc == SQLITE_OK) {
       rc = replaceAll ? ZEPWriteSettingChanges(connection, merged, true)
                       : ZEPWriteSettingChangesInPlace(connection, changes, content);
@@ -939,7 +977,7 @@ HRESULT ZEPSQLiteSettingStorage::Publish(const std::string& directory, const std
   }
   const std::string lockPath = ZEPSQLiteSettingLockFilePath(directory, name);
   const std::string holder = ZEPDescribeCurrentProcess();
-  hr = ZEPTakeLockFile(lockPath, holder, detail);
+  hr = ZEPTakeLockFile(lockPath, holder, detail, SecondsFromEnvironment(kLevelLockWaitVariable, 0));
   if (hr != S_OK) {
     return hr;
   }
@@ -973,9 +1011,21 @@ HRESULT ZEPSQLiteSettingStorage::Publish(const std::string& directory, const std
   if (ZEP_FAILED(hr)) {
     return release(hr);
   }
+  // The next version above every version the level has had: its mark, its
+  // publish record's and its file's own (a file put back by hand may be
+  // older than both).
+  const std::string markPath = ZEPLevelVersionMarkPath(path);
+  std::string markText;
+  hr = ZEPReadWholeFile(markPath, &markText, kZEPLevelVersionMarkMaxBytes, true);
+  if (hr == ZEP_E_REPOSITORY_TOO_LARGE) hr = S_OK;  // not a mark of ours: not counted
+  if (ZEP_FAILED(hr)) {
+    return release(hr);
+  }
+  const std::int64_t mark = hr == S_OK ? ZEPParseLevelVersionMark(markText) : 0;
+  const std::int64_t highest = std::max({mark, current.recordVersion, current.facts.last.version});
   ZEPSettingLayerContent& content = current.content;
   ZEPSettingFileRecord record;
-  ApplyToFile(content, changes, replaceAll, current.facts.last, &record);
+  ApplyToFile(content, changes, replaceAll, highest + 1, &record);
 
   // The new file is made whole in memory, then its publish record and the
   // file itself are written beside the old ones and renamed over them, the
@@ -1011,8 +1061,15 @@ HRESULT ZEPSQLiteSettingStorage::Publish(const std::string& directory, const std
     publishRecord.previousSize = current.bytes.size();
     publishRecord.previousDigest = ZEPSha256Hex(current.bytes);
   }
-  hr = ZEPReplaceFileWhole(ZEPLevelPublishRecordPath(path),
-                           ZEPFormatLevelPublishRecord(publishRecord), 0644);
+  // The mark first: a publish stopped after it leaves a version unused,
+  // never one used twice.
+  hr = record.version > mark
+           ? ZEPReplaceFileWhole(markPath, ZEPFormatLevelVersionMark(record.version), 0644)
+           : S_OK;
+  if (hr == S_OK) {
+    hr = ZEPReplaceFileWhole(ZEPLevelPublishRecordPath(path),
+                             ZEPFormatLevelPublishRecord(publishRecord), 0644);
+  }
   if (hr == S_OK) hr = ZEPReplaceFileWhole(path, published, 0644);
   if (ZEP_FAILED(release(hr))) {
     return hr;
@@ -1030,14 +1087,27 @@ HRESULT ZEPSQLiteSettingStorage::Publish(const std::string& directory, const std
 HRESULT ZEPSQLiteSettingStorage::History(const std::string& directory, const std::string& name,
                                          bool level, std::size_t limit,
                                          std::vector<ZEPSettingFileRecord>* records) {
+  ZEPSettingLayerContent content;
+  return HistoryAndContent(directory, name, level, limit, records, &content);
+}
+
+HRESULT ZEPSQLiteSettingStorage::HistoryAndContent(const std::string& directory,
+                                                   const std::string& name, bool level,
+                                                   std::size_t limit,
+                                                   std::vector<ZEPSettingFileRecord>* records,
+                                                   ZEPSettingLayerContent* content) {
   records->clear();
+  content->clear();
   const std::string path = ZEPSQLiteSettingFilePath(directory, name);
   if (level) {
     // A published level is only ever replaced whole: a snapshot, no lock,
     // proven whole as ReadLevel does.
     LevelSnapshot snapshot;
     const HRESULT hr = ReadWholeLevel(path, limit, &snapshot);
-    if (hr == S_OK) *records = std::move(snapshot.records);
+    if (hr == S_OK) {
+      *records = std::move(snapshot.records);
+      *content = std::move(snapshot.content);
+    }
     return hr;
   }
   if (!ZEPFindSettingFileObstacle(path).empty()) {
@@ -1064,13 +1134,13 @@ HRESULT ZEPSQLiteSettingStorage::History(const std::string& directory, const std
   if (rc != SQLITE_OK) {
     return ZEPSettingReadFailure(rc);
   }
-  ZEPSettingLayerContent content;
   ZEPSettingFileFacts facts;
-  hr = ZEPReadSettingFile(connection, &content, &facts);
+  hr = ZEPReadSettingFile(connection, content, &facts);
   if (ZEP_SUCCEEDED(hr)) {
     hr = ZEPReadSettingRecords(connection, facts.schemaVersion, limit, records);
   }
   connection.Execute("COMMIT");
+  if (ZEP_FAILED(hr)) content->clear();
   return hr;
 }
 

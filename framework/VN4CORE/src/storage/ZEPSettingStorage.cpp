@@ -1,6 +1,7 @@
 #include "ZEPSettingStorage.h"
 
 #include "storage/ZEPLevelPublishRecord.h"
+#include "storage/ZEPLevelVersionMark.h"
 #include "storage/ZEPSettingFileSystem.h"
 
 ZEPSettingStorage::~ZEPSettingStorage() {}
@@ -16,6 +17,15 @@ HRESULT ZEPSettingStorage::Stamp(const std::string&, const std::string&,
                                  ZEPSettingFileStamp* stamp) {
   if (stamp != nullptr) *stamp = ZEPSettingFileStamp();
   return S_FALSE;
+}
+
+HRESULT ZEPSettingStorage::HistoryAndContent(const std::string&, const std::string&, bool,
+                                             std::size_t,
+                                             std::vector<ZEPSettingFileRecord>* records,
+                                             ZEPSettingLayerContent* content) {
+  if (records != nullptr) records->clear();
+  if (content != nullptr) content->clear();
+  return E_NOTIMPL;
 }
 
 std::string ZEPSQLiteSettingFilePath(const std::string& directory, const std::string& name) {
@@ -35,6 +45,10 @@ std::string ZEPSQLiteSettingLockFilePath(const std::string& directory, const std
 std::string ZEPSQLiteSettingPublishRecordPath(const std::string& directory,
                                               const std::string& name) {
   return ZEPLevelPublishRecordPath(ZEPSQLiteSettingFilePath(directory, name));
+}
+
+std::string ZEPSQLiteSettingVersionMarkPath(const std::string& directory, const std::string& name) {
+  return ZEPLevelVersionMarkPath(ZEPSQLiteSettingFilePath(directory, name));
 }
 
 std::string ZEPSQLiteSettingFileObstacle(const std::string& directory, const std::string& name) {

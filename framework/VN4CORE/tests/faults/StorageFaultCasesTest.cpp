@@ -41,10 +41,10 @@ struct FaultCase {
 const FaultCase kCases[] = {
     {"the lock is given back when its removal fails once", Operation::Publish, true, false,
      zeptesting::kFileUnlink, "unlink", ".zepsettings.lock", 1, S_OK,
-     "Printers.zepsettings Printers.zepsettings.published"},
+     "Printers.zepsettings Printers.zepsettings.published Printers.zepsettings.version-mark"},
     {"the lock's temporary name is removed when its removal fails once", Operation::Publish, true,
      false, zeptesting::kFileUnlink, "unlink", ".tmp", 2, S_OK,
-     "Printers.zepsettings Printers.zepsettings.published"},
+     "Printers.zepsettings Printers.zepsettings.published Printers.zepsettings.version-mark"},
     {"a new level directory that cannot be given its mode is not kept", Operation::Publish, false,
      false, zeptesting::kFileMode, "chmod", "/site/level", 1, ZEP_E_REPOSITORY_WRITE, "-"},
     {"a page that cannot be read is a read failure, not a damaged file", Operation::Read, true,
@@ -169,7 +169,8 @@ TEST_F(FaultCases, EachFailedCallIsReportedTrulyAndLeavesNothingInTheWay) {
     EXPECT_EQ(c.operation == Operation::Read ? OldContent() : NewContent(), state.content)
         << ContentText(state.content);
     EXPECT_EQ(c.operation == Operation::Publish
-                  ? "Printers.zepsettings Printers.zepsettings.published"
+                  ? "Printers.zepsettings Printers.zepsettings.published "
+                    "Printers.zepsettings.version-mark"
                   : "Printers.zepsettings",
               Joined(Entries(directory)));
     EXPECT_EQ(c.operation == Operation::Publish ? 0755u : 0700u, Mode(directory));
@@ -303,7 +304,8 @@ TEST_F(FaultCases, ARenameRefusedWhileAReaderHoldsTheLevelIsAskedAgain) {
     FileState read;
     HRESULT hr;
     {
-      FileFaultScope fault(FileFaultPlan{2, refusal, zeptesting::kFileRename});
+      // The third rename: after the version mark's and the publish record's.
+      FileFaultScope fault(FileFaultPlan{3, refusal, zeptesting::kFileRename});
       hr = Run(c, directory, &read);
       EXPECT_TRUE(fault.Injected());
       EXPECT_NE(std::string::npos, fault.InjectedCall().find(".zepsettings.new"))
@@ -311,7 +313,9 @@ TEST_F(FaultCases, ARenameRefusedWhileAReaderHoldsTheLevelIsAskedAgain) {
     }
     EXPECT_EQ(CodeText(S_OK), CodeText(hr));
     EXPECT_EQ(NewContent(), ReadLevelFile(directory).content);
-    EXPECT_EQ("Printers.zepsettings Printers.zepsettings.published", Joined(Entries(directory)));
+    EXPECT_EQ(
+        "Printers.zepsettings Printers.zepsettings.published Printers.zepsettings.version-mark",
+        Joined(Entries(directory)));
   }
 }
 

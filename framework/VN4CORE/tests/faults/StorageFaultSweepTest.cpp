@@ -334,7 +334,10 @@ void CheckFaultedRun(WriterRun& run, std::size_t n, const std::string& call, HRE
   if (!handed.empty()) problem("after the retry: " + handed);
   // A level's file has its publish record beside it.
   std::vector<std::string> expected = {run.FileName()};
-  if (run.level) expected.push_back(run.FileName() + ".published");
+  if (run.level) {
+    expected.push_back(run.FileName() + ".published");
+    expected.push_back(run.FileName() + ".version-mark");
+  }
   const std::vector<std::string> entries = Entries(run.directory);
   if (entries != expected) {
     problem("after the retry the directory holds " + Joined(entries));
