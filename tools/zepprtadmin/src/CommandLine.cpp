@@ -38,8 +38,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
   std::string shortOptions = "-:";
   for (int i = 0; i < optionCount; ++i) {
     const OptionEntry& entry = options[static_cast<std::size_t>(i)];
-    longOptions.push_back({entry.name, entry.argument != nullptr ? required_argument : no_argument,
-                           nullptr, kLongBase + i});
+    const int takes = entry.argument == nullptr ? no_argument
+                      : entry.argumentOptional  ? optional_argument
+                                                : required_argument;
+    longOptions.push_back({entry.name, takes, nullptr, kLongBase + i});
     if (entry.shortName != 0) shortOptions += entry.shortName;
   }
   longOptions.push_back({nullptr, 0, nullptr, 0});
@@ -121,6 +123,20 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
         break;
       case kListNames:
         request.listNames = optarg;
+        break;
+      case kReplace:
+        request.replace = true;
+        break;
+      case kReason:
+        if (!CheckLockReason(optarg, error)) return Failure(error);
+        request.lockReason = optarg;
+        break;
+      case kWait:
+        if (optarg == nullptr) {
+          request.waitSeconds = kLongestWaitSeconds;
+        } else if (!ParseWaitSeconds(optarg, request.waitSeconds, error)) {
+          return Failure(error);
+        }
         break;
       case kNone:
       case kHelp:

@@ -58,12 +58,18 @@ struct Request {
   std::optional<std::string> settingsDirectory;
   std::optional<std::vector<std::string>> referenceDirectories;
   bool administration = false;
+  // --wait[=SECONDS]: how long a publish waits for another publish's lock
+  // of the level (sets ZEPLevelLockWait); none: not at all.
+  std::optional<double> waitSeconds;
 
   bool json = false;          // show, get, info, history, watch
   bool withDefault = false;   // get --default
   bool nulSeparated = false;  // get -z
   bool effective = false;     // export --effective
   bool dryRun = false;        // import --dry-run
+  bool replace = false;       // import --replace
+  // lock --reason: the reason the locks are given (none: no reason).
+  std::optional<std::string> lockReason;
 
   // show, info, watch: the settings to report (all when none was named);
   // get and the set commands: exactly one; lock, unlock: at least one;

@@ -1,9 +1,11 @@
 #include "CommandLineChecks.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "SettingNames.h"
 #include "SettingsTextFormat.h"
+#include "ZEPSettingLimits.h"
 #include "ZEPUtf8.h"
 
 namespace zepprtadmin {
@@ -192,6 +194,34 @@ bool CheckOptionsOf(const CommandEntry& command, unsigned given, std::string& er
       return false;
     }
   }
+  return true;
+}
+
+bool CheckLockReason(const std::string& reason, std::string& error) {
+  if (reason.empty()) {
+    error = "--reason needs a text: leave it out for a lock without a reason";
+    return false;
+  }
+  if (!ZEPIsStorableLockReason(reason.data(), reason.size())) {
+    error = "--reason " + QuoteText(reason) + " is not one short line: at most " +
+            std::to_string(ZEPSettingMaxLockReasonBytes) +
+            " bytes of UTF-8, without line breaks or other control characters";
+    return false;
+  }
+  return true;
+}
+
+bool ParseWaitSeconds(const std::string& text, std::optional<double>& seconds, std::string& error) {
+  char* end = nullptr;
+  const double given = text.empty() ? -1 : std::strtod(text.c_str(), &end);
+  if (text.empty() || end == nullptr || *end != '\0' || !(given >= 0) ||
+      given > kLongestWaitSeconds || text.find_first_not_of("0123456789.") != std::string::npos) {
+    error = "--wait=" + QuoteText(text) + ": give a number of seconds from 0 to " +
+            std::to_string(static_cast<long>(kLongestWaitSeconds)) +
+            ", or --wait alone to wait until the level is free (at most a day)";
+    return false;
+  }
+  seconds = given;
   return true;
 }
 

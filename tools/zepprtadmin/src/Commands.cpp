@@ -35,17 +35,18 @@ int OwnLevel(const std::vector<ZEPSettingLayerStatus>& layers) {
   return ZEPSettingLevelUser;
 }
 
-// The level above the own layer that locks the setting, if any: a lock the
-// own layer itself holds refuses nothing to it.
-std::optional<int> LockingLevelAbove(PrinterSettingsAccess& settings, SettingId setting,
-                                     const std::vector<ZEPSettingLayerStatus>& layers) {
+// The setting's state when a level above the own layer locks it (its
+// lockLevel and lockReason say which, and why): a lock the own layer itself
+// holds refuses nothing to it.
+std::optional<SettingState> LockAbove(PrinterSettingsAccess& settings, SettingId setting,
+                                      const std::vector<ZEPSettingLayerStatus>& layers) {
   SettingState state;
   if (ZEP_FAILED(settings.GetInfo(setting, state)) || !state.locked || state.lockLevel < 0)
     return std::nullopt;
   for (const auto& layer : layers) {
     if (layer.own && layer.level >= 0 && state.lockLevel >= layer.level) return std::nullopt;
   }
-  return state.lockLevel;
+  return state;
 }
 
 // The level above the own layer that could not be read and has no copy.
@@ -64,20 +65,40 @@ void ReportUnavailableLevel(const ZEPSettingLayerStatus& layer, std::ostream& er
       << ") and no copy of it is kept, so its locks cannot be checked; nothing was saved\n";
 }
 
+// `text` as one word of a POSIX shell: between single quotes.
+std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 int ReportSaveFailure(PrinterSettingsAccess& settings, HRESULT saved, std::ostream& err) {
   const ZEPSettingSaveProblem problem = settings.LastSaveProblem();
   const std::vector<ZEPSettingLayerStatus> layers = settings.Layers();
   const ZEPSettingLayerStatus* own = nullptr;
   for (const auto& layer : layers)
     if (layer.own) own = &layer;
+  const std::string ownLevel = own != nullptr ? DescribeLayer(*own) : "the level";
   if (saved == ZEP_E_LEVEL_LOCKED) {
     const std::string lockFile = DisplayText(problem.file);
-    err << kPrefix << "cannot publish " << (own != nullptr ? DescribeLayer(*own) : "the level")
-        << ": its lock file " << lockFile << " is held by " << DisplayText(problem.detail) << '\n'
-        << kPrefix << "another publish of this level is running, or one was stopped before it "
-        << "ended; if none is running, remove " << lockFile
-        << " and publish again; nothing was saved\n";
-    return kExitFailure;
+    err << kPrefix << "cannot publish " << ownLevel << ": its lock file " << lockFile
+        << " is held by " << DisplayText(problem.detail) << '\n'
+        << kPrefix << "another publish of this level is running (publish again with --wait to "
+        << "wait for it), or one was stopped before it ended; if none is running, remove "
+        << lockFile << " and publish again; nothing was saved\n";
+    return kExitBusy;
+  }
+  if (saved == ZEP_E_LEVEL_LOCK_STALE) {
+    // Its holder, a process of this host, ended without removing it. It is
+    // not removed here: the lock file is on a share other hosts publish
+    // to, and removing it is the administrator's call once they know why
+    // that publish ended.
+    err << kPrefix << "cannot publish " << ownLevel << ": its lock file "
+        << DisplayText(problem.file) << " is stale: it was left by " << DisplayText(problem.detail)
+        << ", which no longer runs" << '\n'
+        << kPrefix << "remove it with: rm -- " << ShellQuoted(problem.file)
+        << "; then publish again; nothing was saved\n";
+    return kExitBusy;
   }
   if (saved == ZEP_E_LEVEL_UNAVAILABLE) {
     if (const ZEPSettingLayerStatus* level = UnavailableLevelAbove(layers)) {
@@ -129,14 +150,16 @@ int ApplyChanges(PrinterSettingsAccess& settings, const std::vector<Change>& cha
     const HRESULT result = change.apply();
     if (ZEP_SUCCEEDED(result)) continue;
     const std::vector<ZEPSettingLayerStatus> layers = settings.Layers();
-    const std::optional<int> lockLevel =
-        change.setting ? LockingLevelAbove(settings, *change.setting, layers) : std::nullopt;
+    const std::optional<SettingState> lock =
+        change.setting ? LockAbove(settings, *change.setting, layers) : std::nullopt;
     const ZEPSettingLayerStatus* unavailable = UnavailableLevelAbove(layers);
     const HRESULT undone = settings.Rollback();
     int status = kExitFailure;
-    if (lockLevel) {
-      // Refused by a lock: one line says all.
-      err << kPrefix << DescribeLockRefusal(SettingName(*change.setting), *lockLevel, layers)
+    if (lock) {
+      // Refused by a lock: one line says all, the locking level's reason too.
+      err << kPrefix
+          << DescribeLockRefusal(SettingName(*change.setting), lock->lockLevel, layers,
+                                 lock->lockReason)
           << '\n';
       status = kExitLocked;
     } else if (unavailable != nullptr) {
@@ -374,6 +397,9 @@ int Export(const Request& request, PrinterSettingsAccess& settings, CommandStrea
       failed = true;
       continue;
     }
+    // The own layer's lock is written with it (a lock line), also of a
+    // setting it gives no value.
+    document.LockOf(setting) = settings.OwnLock(setting);
     // A setting that is not set is left out: importing the file leaves it
     // alone. So is, unless asked for, a value of another layer: imported,
     // it would become the user's own.
@@ -432,6 +458,13 @@ bool SameValue(const SettingReport& current, const SettingReport& incoming, int 
   return current.value == incoming.value;
 }
 
+// A lock as a dry run shows it: "unlocked", "locked", or "locked (REASON)".
+std::string DescribeLock(const std::optional<std::string>& lock) {
+  if (!lock) return "unlocked";
+  if (lock->empty()) return "locked";
+  return "locked (" + QuoteText(*lock) + ")";
+}
+
 int Import(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
   ChunkSource source;
   std::string source_name = request.file;
@@ -458,31 +491,78 @@ int Import(const Request& request, PrinterSettingsAccess& settings, CommandStrea
     streams.err << kPrefix << "nothing was imported\n";
     return kExitFailure;
   }
+  // What the import makes of each setting: its value as the document says
+  // (with --replace, none when it says none), and its lock when the
+  // document says locks (or, with --replace, always). All of it lands in
+  // one save; what the own layer already holds is not changed again, so
+  // the same file imported twice saves nothing the second time.
+  const int own = OwnLevel(settings.Layers());
   std::vector<Change> changes;
+  std::vector<std::string> dryRunLines;
+  bool reasonGiven = false;
   for (const ZEPPrtSettingRow& row : ZEPPrtSettingTable) {
-    if (document[row.id]) changes.push_back(SetChange(settings, row.id, *document[row.id]));
+    const SettingId setting = row.id;
+    const char* name = row.name;
+    const SettingReport current = ReadReport(settings, setting);
+    const bool ownValue = !current.failed && current.stored != SettingReport::Stored::None &&
+                          current.state.originLevel == own;
+    if (document[setting]) {
+      const SettingReport incoming = DocumentReport(document, setting);
+      if (!current.failed && SameValue(current, incoming, own)) {
+        dryRunLines.push_back(std::string(name) + ": unchanged");
+      } else {
+        changes.push_back(SetChange(settings, setting, *document[setting]));
+        dryRunLines.push_back(std::string(name) + ": " + DescribeReportValueInline(current) +
+                              " -> " + DescribeReportValueInline(incoming));
+      }
+    } else if (request.replace && (ownValue || current.failed)) {
+      changes.push_back({std::string("withdraw the value of ") + name,
+                         setting,
+                         [&settings, setting] { return settings.ResetToAdminValues({setting}); },
+                         {}});
+      dryRunLines.push_back(std::string(name) + ": " + DescribeReportValueInline(current) +
+                            " -> not set here");
+    }
+    if (!document.saysLocks && !request.replace) continue;
+    if (!request.replace && !document.Names(setting)) continue;
+    const std::optional<std::string> now = settings.OwnLock(setting);
+    const std::optional<std::string>& wanted = document.LockOf(setting);
+    if (now == wanted) {
+      if (wanted) dryRunLines.push_back(std::string(name) + " lock: unchanged");
+      continue;
+    }
+    dryRunLines.push_back(std::string(name) + " lock: " + DescribeLock(now) + " -> " +
+                          DescribeLock(wanted));
+    if (!wanted) {
+      changes.push_back({std::string("unlock ") + name,
+                         setting,
+                         [&settings, setting] { return settings.SetLock(setting, false); },
+                         {}});
+      continue;
+    }
+    const std::string reason = *wanted;
+    reasonGiven = reasonGiven || !reason.empty();
+    changes.push_back({std::string("lock ") + name,
+                       setting,
+                       [&settings, setting, reason] {
+                         const HRESULT given = settings.SetLockReason(reason);
+                         if (ZEP_FAILED(given)) return given;
+                         return settings.SetLock(setting, true);
+                       },
+                       {}});
   }
   if (!request.dryRun) {
     if (changes.empty()) return kExitSuccess;
-    return ApplyAndSave(settings, changes, streams.err);
+    const int status = ApplyAndSave(settings, changes, streams.err);
+    // Later locks of this process carry no reason again.
+    if (reasonGiven) settings.SetLockReason("");
+    return status;
   }
 
   // A dry run says what each setting would become, then makes the changes
   // in the working set only (so that locks and bounds are checked as the
   // import would) and rolls them back: nothing is saved.
-  const int own = OwnLevel(settings.Layers());
-  for (const auto setting : kAllSettings) {
-    if (!document[setting]) continue;
-    const SettingReport current = ReadReport(settings, setting);
-    const SettingReport incoming = DocumentReport(document, setting);
-    streams.out << SettingName(setting) << ": ";
-    if (!current.failed && SameValue(current, incoming, own)) {
-      streams.out << "unchanged\n";
-      continue;
-    }
-    streams.out << DescribeReportValueInline(current) << " -> "
-                << DescribeReportValueInline(incoming) << '\n';
-  }
+  for (const std::string& line : dryRunLines) streams.out << line << '\n';
   int status = ApplyChanges(settings, changes, streams.err);
   if (status == kExitSuccess) {
     const HRESULT undone = settings.Rollback();
@@ -611,6 +691,20 @@ int History(const Request& request, PrinterSettingsAccess& settings, CommandStre
 }
 
 int Lock(const Request& request, PrinterSettingsAccess& settings, bool lock, std::ostream& err) {
+  if (lock && request.lockReason) {
+    const HRESULT given = settings.SetLockReason(*request.lockReason);
+    if (ZEP_FAILED(given)) {
+      ReportFailure(err, "cannot give the locks the reason " + QuoteText(*request.lockReason),
+                    given);
+      return kExitUsage;
+    }
+  }
+  if (lock && !IsAdministrationMode(settings.Layers())) {
+    // Said before the save, as it holds whether or not the save lands.
+    err << kPrefix << "note: a lock in the user's own file refuses nothing, not even to this "
+        << "user; only an administration level's lock (--admin) keeps users from changing a "
+        << "setting\n";
+  }
   std::vector<Change> changes;
   for (const auto setting : request.settings) {
     changes.push_back({std::string(lock ? "lock " : "unlock ") + SettingName(setting),

@@ -22,6 +22,8 @@ class ComponentPrinterSettings : public PrinterSettingsAccess {
   HRESULT Get(SettingId setting, SettingValue& value) override;
   HRESULT Set(SettingId setting, const SettingValue& value) override;
   HRESULT SetLock(SettingId setting, bool lock) override;
+  HRESULT SetLockReason(const std::string& reason) override;
+  std::optional<std::string> OwnLock(SettingId setting) override;
   HRESULT GetInfo(SettingId setting, SettingState& state) override;
   HRESULT ResetToAdminValues(const std::vector<SettingId>& settings) override;
   HRESULT Rollback() override;

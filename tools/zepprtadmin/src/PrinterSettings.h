@@ -9,6 +9,7 @@
 #define ZEPPRTADMIN_PRINTER_SETTINGS_H
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,13 @@ class PrinterSettingsAccess {
   virtual HRESULT Get(SettingId setting, SettingValue& value) = 0;
   virtual HRESULT Set(SettingId setting, const SettingValue& value) = 0;
   virtual HRESULT SetLock(SettingId setting, bool lock) = 0;
+  // The reason the locks SetLock makes from now on carry (empty: none);
+  // E_INVALIDARG for a text ZEPIsStorableLockReason refuses.
+  virtual HRESULT SetLockReason(const std::string& reason) = 0;
+  // The own layer's lock of the setting as its working set holds it: its
+  // reason ("" when none was given), or nothing when the own layer does not
+  // lock it (a more authoritative level's lock is not the own layer's).
+  virtual std::optional<std::string> OwnLock(SettingId setting) = 0;
   virtual HRESULT GetInfo(SettingId setting, SettingState& state) = 0;
   // Drops the user's values of the settings; an empty list means every key.
   virtual HRESULT ResetToAdminValues(const std::vector<SettingId>& settings) = 0;

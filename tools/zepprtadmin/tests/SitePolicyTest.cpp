@@ -1,0 +1,269 @@
+// A site's policy kept as text: a level exported with its locks and their
+// reasons, edited and imported back whole in one publish, the same file
+// applied again changing nothing; a busy level's own exit status, waiting
+// for it, and a lock left by a process that ended. Every case runs the
+// built tool as a separate process on real files.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ToolProcess.h"
+
+namespace {
+
+using zepprtadmin::testing::ToolRun;
+
+constexpr int kExitBusy = 6;
+
+class SitePolicy : public zepprtadmin::testing::ToolTest {
+ protected:
+  void SetUp() override {
+    ToolTest::SetUp();
+    level = root / "site";
+    environment["ZEPReferenceSettingPath"] = level.string();
+  }
+
+  void AsAdministrator() { environment["ZEPSettingAdministrationMode"] = std::string("1"); }
+  void AsUser() { environment["ZEPSettingAdministrationMode"] = std::string(); }
+  std::string LevelFile() const { return (level / "Printers.zepsettings").string(); }
+
+  // The version the level's file is at, as info --json tells it.
+  long long LevelVersion() {
+    const nlohmann::json info = nlohmann::json::parse(Succeed({"info", "--json"}));
+    for (const auto& layer : info["layers"]) {
+      if (layer["level"] == 0) return layer["version"].is_null() ? 0 : layer["version"].get<long long>();
+    }
+    ADD_FAILURE() << "no level 0 in " << info.dump();
+    return -1;
+  }
+
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = (root / name).string();
+    std::ofstream(path) << text;
+    return path;
+  }
+
+  std::filesystem::path level;
+};
+
+// Export, edit, import --replace: the level is exactly the file, values,
+// locks and reasons, in one publish; applied again, nothing is published.
+TEST_F(SitePolicy, ALevelRoundTripsAsTextWithItsLocksAndReasons) {
+  AsAdministrator();
+  Succeed({"set-new-directory", "/srv/new"});
+  Succeed({"set-groups", "office=lp1,lp2"});
+  Succeed({"lock", "--reason", "ask the help desk, queue PRN", "new-directory"});
+  Succeed({"lock", "driver-config"});
+  const std::string exported = Succeed({"export"});
+  EXPECT_EQ(exported,
+            "zepprtadmin-settings 3\n"
+            "NewPrinterDirectory \"/srv/new\"\n"
+            "lock NewPrinterDirectory \"ask the help desk, queue PRN\"\n"
+            "lock DriverConfigurationPath\n"
+            "PrinterGroups\n"
+            "group \"office\" \"lp1,lp2\"\n");
+
+  // The users' refusal and info tell the reason.
+  AsUser();
+  const ToolRun refused = Run({"set-new-directory", "/mine"});
+  EXPECT_EQ(refused.status, 4);
+  EXPECT_EQ(refused.err, "zepprtadmin: NewPrinterDirectory is locked by administration level 0 (" +
+                            level.string() +
+                            "): only the administrator of that directory can change it; their "
+                            "reason: \"ask the help desk, queue PRN\"\n");
+  EXPECT_NE(Succeed({"info", "new-directory"}).find("reason: \"ask the help desk, queue PRN\""),
+            std::string::npos);
+
+  // Edited: the groups go, the driver configuration is set and stays
+  // locked with a reason, the new directory is unlocked.
+  AsAdministrator();
+  const long long before = LevelVersion();
+  const std::string policy = Write("policy.txt",
+                                   "zepprtadmin-settings 3\n"
+                                   "# the site's printer policy\n"
+                                   "NewPrinterDirectory \"/srv/new\"\n"
+                                   "DriverConfigurationPath \"/etc/site/Drivers.cfg\"\n"
+                                   "lock DriverConfigurationPath \"drivers come from IT\"\n");
+  const ToolRun dryRun = Run({"import", "--replace", "--dry-run", policy});
+  EXPECT_EQ(dryRun.status, 0) << dryRun.err;
+  EXPECT_EQ(dryRun.out,
+            "NewPrinterDirectory: unchanged\n"
+            "NewPrinterDirectory lock: locked (\"ask the help desk, queue PRN\") -> unlocked\n"
+            "DriverConfigurationPath: not set (default \"${ZEPUserSettingPath}/Printers/Drivers.cfg\") -> "
+            "\"/etc/site/Drivers.cfg\"\n"
+            "DriverConfigurationPath lock: locked -> locked (\"drivers come from IT\")\n"
+            "PrinterGroups: [\"office\" = \"lp1,lp2\"] -> not set here\n"
+            "Nothing was saved: this was a dry run.\n");
+  EXPECT_EQ(LevelVersion(), before);
+
+  Succeed({"import", "--replace", policy});
+  EXPECT_EQ(LevelVersion(), before + 1) << "one publish";
+  EXPECT_EQ(Succeed({"export"}),
+            "zepprtadmin-settings 3\n"
+            "NewPrinterDirectory \"/srv/new\"\n"
+            "DriverConfigurationPath \"/etc/site/Drivers.cfg\"\n"
+            "lock DriverConfigurationPath \"drivers come from IT\"\n");
+  // Configuration management applies it every run: nothing more is published.
+  Succeed({"import", "--replace", policy});
+  Succeed({"import", policy});
+  EXPECT_EQ(LevelVersion(), before + 1);
+
+  AsUser();
+  EXPECT_EQ(Succeed({"set-new-directory", "/mine"}), "");
+  EXPECT_EQ(Run({"show", "groups"}).out, "PrinterGroups: not set\n");
+  const ToolRun driver = Run({"set-driver-config", "/mine.cfg"});
+  EXPECT_EQ(driver.status, 4);
+  EXPECT_NE(driver.err.find("their reason: \"drivers come from IT\""), std::string::npos)
+      << driver.err;
+}
+
+// Without --replace a file names what it changes: a version 3 file sets the
+// locks of the settings it names and leaves the others; an older file
+// leaves every lock as it is; a lock line needs the version 3 header.
+TEST_F(SitePolicy, AnImportChangesTheLocksOfWhatItNamesAndOlderFilesStillRead) {
+  AsAdministrator();
+  Succeed({"set-groups", "office=lp1"});
+  Succeed({"lock", "groups", "driver-config"});
+
+  Succeed({"import", Write("old.txt", "zepprtadmin-settings 1\n"
+                                      "NewPrinterDirectory \"/srv/old\"\n")});
+  Succeed({"import", Write("named.txt", "zepprtadmin-settings 3\n"
+                                        "PrinterGroups\n"
+                                        "group \"office\" \"lp2\"\n")});
+  EXPECT_EQ(Succeed({"export"}),
+            "zepprtadmin-settings 3\n"
+            "NewPrinterDirectory \"/srv/old\"\n"
+            "lock DriverConfigurationPath\n"
+            "PrinterGroups\n"
+            "group \"office\" \"lp2\"\n");
+
+  struct Case {
+    const char* label;
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"a lock line in a version 1 file",
+       "zepprtadmin-settings 1\nNewPrinterDirectory \"/a\"\nlock NewPrinterDirectory\n",
+       "bad.txt:3: a lock line needs format version 3 (make the header \"zepprtadmin-settings "
+       "3\")\n"},
+      {"a lock of no setting", "zepprtadmin-settings 3\nlock Printers\n",
+       "bad.txt:2: lock names no setting: \"Printers\" is not one of PrinterDirectories, "
+       "NewPrinterDirectory, DriverConfigurationPath, PrinterGroups\n"},
+      {"a reason of two lines", "zepprtadmin-settings 3\nlock PrinterGroups \"a\\nb\"\n",
+       "bad.txt:2: the reason of the lock of PrinterGroups is not one short line"},
+      {"a lock given twice", "zepprtadmin-settings 3\nlock PrinterGroups\nlock PrinterGroups\n",
+       "bad.txt:3:"},
+      {"a file of a later tool", "zepprtadmin-settings 4\nlock PrinterGroups\n",
+       "bad.txt:1: format version 4 is not supported (this tool reads versions 1 to 3"},
+  };
+  const long long version = LevelVersion();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const ToolRun run = Run({"import", "--replace", Write("bad.txt", c.text)});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("zepprtadmin: nothing was imported\n"), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(LevelVersion(), version);
+}
+
+// lock --reason is checked before anything is read: one short line.
+TEST_F(SitePolicy, ALockReasonIsOneShortLine) {
+  AsAdministrator();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {{"lock", "--reason", "", "groups"}, "--reason needs a text"},
+      {{"lock", "--reason", "a\nb", "groups"}, "is not one short line: at most 200 bytes"},
+      {{"lock", "--reason", std::string(201, 'x'), "groups"}, "is not one short line"},
+      {{"unlock", "--reason", "why", "groups"}, "unlock does not take --reason"},
+      {{"set-groups", "--reason", "why", "g=p"}, "does not take --reason"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[2]);
+    const ToolRun run = Run(c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(LevelFile()));
+}
+
+std::string HostName() {
+  char name[256] = {};
+  gethostname(name, sizeof name - 1);
+  return name;
+}
+
+// A lock file held by a process that runs: busy, exit status 6, unless the
+// publish waits long enough; --wait alone waits until it is free.
+TEST_F(SitePolicy, ABusyLevelHasItsOwnStatusAndCanBeWaitedFor) {
+  AsAdministrator();
+  Succeed({"set-new-directory", "/srv/first"});
+  const std::string lockFile = LevelFile() + ".lock";
+  // This test's own process holds it: it runs, on this host.
+  std::ofstream(lockFile) << "process " << getpid() << " on host " << HostName()
+                          << ", user admin, since 2026-12-24T10:00:00Z\n";
+
+  ToolRun busy = Run({"set-new-directory", "/srv/second"});
+  EXPECT_EQ(busy.status, kExitBusy);
+  EXPECT_NE(busy.err.find("publish again with --wait"), std::string::npos) << busy.err;
+  busy = Run({"--wait=0.3", "set-new-directory", "/srv/second"});
+  EXPECT_EQ(busy.status, kExitBusy) << busy.err;
+
+  const pid_t waiting = Start({"--wait", "set-new-directory", "/srv/second"}, "waiting");
+  ASSERT_GT(waiting, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::filesystem::remove(lockFile);
+  const ToolRun waited = Wait(waiting, "waiting", "the publish that waits");
+  EXPECT_EQ(waited.status, 0) << waited.err;
+  EXPECT_EQ(Succeed({"get", "new-directory"}), "/srv/second\n");
+
+  for (const char* bad : {"--wait=", "--wait=-1", "--wait=soon", "--wait=1e3", "--wait=86401"}) {
+    SCOPED_TRACE(bad);
+    const ToolRun run = Run({bad, "set-new-directory", "/srv/third"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("give a number of seconds from 0 to 86400"), std::string::npos)
+        << run.err;
+  }
+}
+
+// A lock file left by a process of this host that ended is stale: told at
+// once, waiting or not, with the command that clears it, which works.
+TEST_F(SitePolicy, AStaleLockIsToldWithTheCommandThatClearsIt) {
+  AsAdministrator();
+  Succeed({"set-new-directory", "/srv/first"});
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  ASSERT_GT(ended, 0);
+  waitpid(ended, nullptr, 0);
+  const std::string lockFile = LevelFile() + ".lock";
+  std::ofstream(lockFile) << "process " << ended << " on host " << HostName()
+                          << ", user admin, since 2026-12-24T10:00:00Z\n";
+
+  const auto start = std::chrono::steady_clock::now();
+  const ToolRun stale = Run({"--wait=30", "set-new-directory", "/srv/second"});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20))
+      << "a stale lock is not waited for";
+  EXPECT_EQ(stale.status, kExitBusy);
+  const std::string clear = "rm -- '" + lockFile + "'";
+  EXPECT_EQ(stale.err, "zepprtadmin: cannot publish administration level 0 (" + level.string() +
+                           "): its lock file " + lockFile + " is stale: it was left by process " +
+                           std::to_string(ended) + " on host " + HostName() +
+                           ", user admin, since 2026-12-24T10:00:00Z, which no longer runs\n"
+                           "zepprtadmin: remove it with: " +
+                           clear + "; then publish again; nothing was saved\n");
+  const ToolRun cleared = RunProgram({"sh", "-c", clear});
+  EXPECT_EQ(cleared.status, 0) << cleared.err;
+  Succeed({"set-new-directory", "/srv/second"});
+  EXPECT_EQ(Succeed({"get", "new-directory"}), "/srv/second\n");
+}
+
+}  // namespace
