@@ -127,6 +127,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       case kReplace:
         request.replace = true;
         break;
+      case kMaxCount:
+        if (!ParseMaxCount(optarg, request.maxCount, error)) return Failure(error);
+        break;
+      case kAll:
+        request.all = true;
+        break;
       case kReason:
         if (!CheckLockReason(optarg, error)) return Failure(error);
         request.lockReason = optarg;
@@ -178,6 +184,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     return done();
   }
   if (!CheckOptionsOf(*command, given, error)) return Failure(error);
+  if ((given & kMaxCount) && (given & kAll))
+    return Failure("--max-count and --all cannot be given together: --all shows every record");
   const std::vector<std::string> values(positional.begin() + 1, positional.end());
   if (!CheckArguments(*command, values, (given & kNone) != 0, request, error))
     return Failure(error);

@@ -70,6 +70,10 @@ struct Request {
   bool replace = false;       // import --replace
   // lock --reason: the reason the locks are given (none: no reason).
   std::optional<std::string> lockReason;
+  // history --max-count=N, --all: how many records of each layer (none:
+  // the newest 10), every one kept.
+  std::optional<std::size_t> maxCount;
+  bool all = false;
 
   // show, info, watch: the settings to report (all when none was named);
   // get and the set commands: exactly one; lock, unlock: at least one;

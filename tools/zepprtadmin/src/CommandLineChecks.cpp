@@ -211,6 +211,17 @@ bool CheckLockReason(const std::string& reason, std::string& error) {
   return true;
 }
 
+bool ParseMaxCount(const std::string& text, std::optional<std::size_t>& count, std::string& error) {
+  if (text.empty() || text.size() > 9 ||
+      text.find_first_not_of("0123456789") != std::string::npos || std::stoul(text) == 0) {
+    error = "--max-count=" + QuoteText(text) +
+            ": give a number of records from 1, or --all for every record kept";
+    return false;
+  }
+  count = std::stoul(text);
+  return true;
+}
+
 bool ParseWaitSeconds(const std::string& text, std::optional<double>& seconds, std::string& error) {
   char* end = nullptr;
   const double given = text.empty() ? -1 : std::strtod(text.c_str(), &end);

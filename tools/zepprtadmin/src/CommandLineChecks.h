@@ -29,6 +29,9 @@ bool CheckListNamesTopic(std::string_view what, std::string& error);
 // --reason TEXT: one short line (ZEPIsStorableLockReason), not empty.
 bool CheckLockReason(const std::string& reason, std::string& error);
 
+// --max-count=N: a number of records from 1.
+bool ParseMaxCount(const std::string& text, std::optional<std::size_t>& count, std::string& error);
+
 // The longest a publish waits for a level's lock: what --wait alone asks,
 // and the most --wait=SECONDS takes (the repository's own bound, a day).
 inline constexpr double kLongestWaitSeconds = 86400;

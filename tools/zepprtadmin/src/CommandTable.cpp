@@ -36,6 +36,8 @@ constexpr OptionEntry kFixedOptions[] = {
     {"effective", 0, nullptr, kEffective,
      "export: write every value in effect, the administrators' included"},
     {"dry-run", 'n', nullptr, kDryRun, "import: print what would change and change nothing"},
+    {"max-count", 0, "N", kMaxCount, "history: the newest N records of each layer (default 10)"},
+    {"all", 0, nullptr, kAll, "history: every record each layer keeps (at most 100)"},
     {"replace", 0, nullptr, kReplace,
      "import: make the own layer exactly the file, values and locks, in one save"},
     {"reason", 0, "TEXT", kReason,
@@ -77,12 +79,16 @@ constexpr CommandEntry kFixedCommands[] = {
      "the level's values.",
      0},
     {"history", CommandKind::History, "[LEVEL...]",
-     "print the last saves of each level and of the user's file",
+     "print the last saves of each level and of the user's file, with what they changed",
      "LEVEL is an administration level's number (0 is the most authoritative) or \"user\"; every "
-     "layer when none is named. Newest first. Each save names the settings it changed (a key "
-     "of no setting by its own name); the version mark the component stores with its first "
-     "write is named only when nothing else changed.",
-     kJson},
+     "layer when none is named. Newest first: the newest 10 records, --max-count=N the newest N, "
+     "--all every record the file keeps (the last 100). Each save names the settings it changed "
+     "(a key of no setting by its own name; the version mark the component stores with its "
+     "first write only when nothing else changed), when, by whom and on which host, then one "
+     "line per change: \"NAME: OLD -> NEW\" for a value, \"NAME lock: OLD -> NEW\" for a lock "
+     "(unlocked, locked, locked (\"REASON\")). A save whose values the file no longer keeps says "
+     "so.",
+     kJson | kMaxCount | kAll},
     {"export", CommandKind::Export, "[--effective] [FILE]",
      "write the own stored settings in the text format",
      "Writes to FILE, or to standard output when FILE is missing or \"-\". By default only the "

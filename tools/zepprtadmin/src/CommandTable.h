@@ -33,6 +33,8 @@ enum OptionBit : unsigned {
   kReplace = 1u << 13,
   kReason = 1u << 14,
   kWait = 1u << 15,
+  kMaxCount = 1u << 16,
+  kAll = 1u << 17,
 };
 
 // Options every command takes, wherever they stand.

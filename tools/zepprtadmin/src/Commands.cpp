@@ -2,9 +2,11 @@
 
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <string>
 
+#include "LayerSettings.h"
 #include "ResultCodeText.h"
 #include "SettingInfoText.h"
 #include "SettingReport.h"
@@ -576,7 +578,7 @@ int Import(const Request& request, PrinterSettingsAccess& settings, CommandStrea
   return status;
 }
 
-// How many records `history` shows of each layer.
+// How many records `history` shows of each layer unless told.
 constexpr std::size_t kHistoryLimit = 10;
 
 // The settings whose keys a save changed, in the table's order.
@@ -619,14 +621,105 @@ std::string DescribeRecordChanges(const ZEPSettingFileRecord& record) {
   return text;
 }
 
-Json RecordJson(const ZEPSettingFileRecord& record) {
-  return Json{{"version", record.version},
-              {"time", record.time},
-              {"user", record.user},
-              {"host", record.host},
-              {"keyCount", record.keyCount},
-              {"keys", record.keys},
-              {"settings", RecordSettings(record)}};
+// A setting's value as history shows it: "not set", or the value quoted
+// (an empty path "", an empty list []).
+std::string DescribeHistoryValue(SettingId setting, const std::optional<SettingValue>& value) {
+  if (!value) return "not set";
+  SettingReport report;
+  report.setting = setting;
+  report.stored = SettingReport::Stored::Value;
+  report.hasValue = true;
+  report.value = *value;
+  return DescribeReportValueInline(report);
+}
+
+Json HistoryValueJson(SettingId setting, const std::optional<SettingValue>& value) {
+  if (!value) return nullptr;
+  return ZEPPrtVisitKind(
+      ZEPPrtSetting(setting), [&](const ZEPPrtPathKind&) { return Json(value->path); },
+      [&](const ZEPPrtListKind& list) {
+        Json entries = Json::array();
+        for (const ListEntry& entry : value->entries)
+          entries.push_back({{list.first.name, entry.first}, {list.second.name, entry.second}});
+        return entries;
+      });
+}
+
+Json HistoryLockJson(const std::optional<std::string>& lock) {
+  Json json;
+  json["locked"] = lock.has_value();
+  json["reason"] = lock && !lock->empty() ? Json(*lock) : Json(nullptr);
+  return json;
+}
+
+// One setting a save changed: its value, its lock, or both, before and
+// after.
+struct SettingChange {
+  SettingId setting;
+  LayerSetting before;
+  LayerSetting after;
+};
+
+// The settings a save changed, told from the layer after it and the keys
+// it changed (the layer before it is the one after, each changed key put
+// back as it was).
+std::vector<SettingChange> ChangesOfRecord(const std::vector<ZEPSettingKeyHistory>& keys,
+                                           const ZEPSettingLayerContent& after) {
+  ZEPSettingLayerContent before = after;
+  for (const ZEPSettingKeyHistory& key : keys) {
+    if (key.before)
+      before[key.key] = *key.before;
+    else
+      before.erase(key.key);
+  }
+  std::vector<SettingChange> changes;
+  for (const SettingId setting : kAllSettings) {
+    SettingChange change{setting, LayerSettingOf(before, setting), LayerSettingOf(after, setting)};
+    if (change.before != change.after) changes.push_back(std::move(change));
+  }
+  return changes;
+}
+
+void PrintRecordChanges(const std::vector<SettingChange>& changes, std::ostream& out) {
+  for (const SettingChange& change : changes) {
+    const char* name = SettingName(change.setting);
+    if (change.before.value != change.after.value) {
+      out << "    " << name << ": " << DescribeHistoryValue(change.setting, change.before.value)
+          << " -> " << DescribeHistoryValue(change.setting, change.after.value) << '\n';
+    }
+    if (change.before.lock != change.after.lock) {
+      out << "    " << name << " lock: " << DescribeLock(change.before.lock) << " -> "
+          << DescribeLock(change.after.lock) << '\n';
+    }
+  }
+}
+
+Json RecordJson(const ZEPSettingFileRecord& record, const std::vector<SettingChange>* changes) {
+  Json json{{"version", record.version},
+            {"time", record.time},
+            {"user", record.user},
+            {"host", record.host},
+            {"keyCount", record.keyCount},
+            {"keys", record.keys},
+            {"settings", RecordSettings(record)},
+            {"valuesKept", changes != nullptr}};
+  json["changes"] = Json::array();
+  for (const SettingChange& change : changes != nullptr ? *changes : std::vector<SettingChange>{}) {
+    Json entry;
+    entry["setting"] = SettingName(change.setting);
+    entry["value"] = nullptr;
+    entry["lock"] = nullptr;
+    if (change.before.value != change.after.value) {
+      entry["value"] = {{"old", HistoryValueJson(change.setting, change.before.value)},
+                        {"new", HistoryValueJson(change.setting, change.after.value)}};
+    }
+    if (change.before.lock != change.after.lock) {
+      entry["lock"] = {{"old", HistoryLockJson(change.before.lock)},
+                       {"new", HistoryLockJson(change.after.lock)}};
+    }
+    json["changes"].push_back(entry);
+  }
+  return json;
 }
 
 int History(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
@@ -645,12 +738,29 @@ int History(const Request& request, PrinterSettingsAccess& settings, CommandStre
       shown.push_back(layer);
     }
   }
+  const std::size_t limit = request.all ? std::numeric_limits<std::size_t>::max()
+                                        : request.maxCount.value_or(kHistoryLimit);
   int status = kExitSuccess;
   Json document;
   document["layers"] = Json::array();
   for (const ZEPSettingLayerStatus* layer : shown) {
-    std::vector<ZEPSettingFileRecord> records;
-    const HRESULT result = settings.History(layer->level, kHistoryLimit, records);
+    // Each record with what it changed, when the file still tells it.
+    struct Shown {
+      ZEPSettingFileRecord record;
+      std::optional<std::vector<SettingChange>> changes;
+    };
+    std::vector<Shown> records;
+    const HRESULT result =
+        settings.WalkHistory(layer->level, limit,
+                             [&records](const ZEPSettingFileRecord& record,
+                                        const std::vector<ZEPSettingKeyHistory>* keys,
+                                        const ZEPSettingLayerContent* after) {
+                               Shown entry{record, std::nullopt};
+                               if (keys != nullptr && after != nullptr)
+                                 entry.changes = ChangesOfRecord(*keys, *after);
+                               records.push_back(std::move(entry));
+                               return true;
+                             });
     if (request.json) {
       Json entry = LayerJson(*layer);
       entry["exists"] = result != S_FALSE;
@@ -660,8 +770,10 @@ int History(const Request& request, PrinterSettingsAccess& settings, CommandStre
         ReportFailure(streams.err, "cannot read the history of " + DescribeLayer(*layer), result);
         status = kExitFailure;
       }
-      for (const ZEPSettingFileRecord& record : records)
-        entry["records"].push_back(RecordJson(record));
+      for (const Shown& shownRecord : records) {
+        entry["records"].push_back(
+            RecordJson(shownRecord.record, shownRecord.changes ? &*shownRecord.changes : nullptr));
+      }
       document["layers"].push_back(entry);
       continue;
     }
@@ -678,12 +790,17 @@ int History(const Request& request, PrinterSettingsAccess& settings, CommandStre
       streams.out << (result == S_FALSE ? "  nothing saved yet\n" : "  no save recorded\n");
       continue;
     }
-    for (const ZEPSettingFileRecord& record : records) {
+    for (const Shown& shownRecord : records) {
+      const ZEPSettingFileRecord& record = shownRecord.record;
       // The user and host are what some process wrote: shown so that they
       // cannot forge a line.
       streams.out << "  version " << record.version << ", " << DisplayText(record.time) << ", by "
                   << DisplayText(record.user) << " on " << DisplayText(record.host) << ": "
                   << DescribeRecordChanges(record) << '\n';
+      if (shownRecord.changes)
+        PrintRecordChanges(*shownRecord.changes, streams.out);
+      else if (record.keyCount > 0)
+        streams.out << "    (the values of this save are no longer kept)\n";
     }
   }
   if (request.json) streams.out << DumpJson(document) << '\n';

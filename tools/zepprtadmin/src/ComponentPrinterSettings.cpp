@@ -113,6 +113,11 @@ HRESULT ComponentPrinterSettings::History(int level, std::size_t limit,
   return ZEPSettingRepositoryHistory(kRepositoryName, level, limit, &records);
 }
 
+HRESULT ComponentPrinterSettings::WalkHistory(int level, std::size_t limit,
+                                              const ZEPSettingHistoryVisitor& visit) {
+  return ZEPSettingRepositoryWalkHistory(kRepositoryName, level, limit, visit);
+}
+
 ZEPSettingSaveProblem ComponentPrinterSettings::LastSaveProblem() {
   return ZEPSettingRepositoryLastSaveProblem(kRepositoryName);
 }

@@ -31,6 +31,7 @@ class ComponentPrinterSettings : public PrinterSettingsAccess {
   std::vector<ZEPSettingLayerStatus> Layers() override;
   HRESULT History(int level, std::size_t limit,
                   std::vector<ZEPSettingFileRecord>& records) override;
+  HRESULT WalkHistory(int level, std::size_t limit, const ZEPSettingHistoryVisitor& visit) override;
   ZEPSettingSaveProblem LastSaveProblem() override;
   bool StoresEmptyValue(SettingId setting) override;
   ZEPBaseUnknown* ChangePublisher() override;

@@ -83,6 +83,11 @@ class PrinterSettingsAccess {
   // ZEPSettingLayerStatus).
   virtual HRESULT History(int level, std::size_t limit,
                           std::vector<ZEPSettingFileRecord>& records) = 0;
+  // Walks the history of one layer's file, its newest `limit` records
+  // first (ZEPSettingRepositoryWalkHistory): each record with the keys it
+  // changed and the layer after it, when they can be told.
+  virtual HRESULT WalkHistory(int level, std::size_t limit,
+                              const ZEPSettingHistoryVisitor& visit) = 0;
   // What the last failed save was about.
   virtual ZEPSettingSaveProblem LastSaveProblem() = 0;
 

@@ -572,9 +572,13 @@ TEST_F(CommandsTest, HistoryNamesTheSettingsOfTheKeysASaveChanged) {
     record.keyCount = c.keyCount < 0 ? static_cast<long long>(c.keys.size()) : c.keyCount;
     settings.history[ZEPSettingLevelUser] = {record};
     EXPECT_EQ(Run({"history"}), kExitSuccess);
-    EXPECT_EQ(out.str(), std::string("the user's own settings (/home/me):\n"
-                                     "  version 7, 2026-01-02T03:04:05Z, by me on box: ") +
-                             c.text + "\n");
+    // This record keeps no values: the history says so.
+    EXPECT_EQ(
+        out.str(),
+        std::string("the user's own settings (/home/me):\n"
+                    "  version 7, 2026-01-02T03:04:05Z, by me on box: ") +
+            c.text + "\n" +
+            (record.keyCount > 0 ? "    (the values of this save are no longer kept)\n" : ""));
     EXPECT_EQ(err.str(), "");
 
     // The JSON keeps the keys as recorded and adds the settings beside them.

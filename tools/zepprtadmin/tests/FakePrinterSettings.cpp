@@ -130,4 +130,13 @@ HRESULT FakePrinterSettings::History(int level, std::size_t limit,
   return S_OK;
 }
 
+HRESULT FakePrinterSettings::WalkHistory(int level, std::size_t limit,
+                                         const ZEPSettingHistoryVisitor& visit) {
+  std::vector<ZEPSettingFileRecord> records;
+  const HRESULT result = History(level, limit, records);
+  for (const auto& record : records)
+    if (!visit(record, nullptr, nullptr)) break;
+  return result;
+}
+
 }  // namespace zepprtadmin::testing

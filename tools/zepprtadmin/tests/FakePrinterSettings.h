@@ -64,6 +64,8 @@ class FakePrinterSettings : public PrinterSettingsAccess {
   std::vector<ZEPSettingLayerStatus> Layers() override { return layers; }
   HRESULT History(int level, std::size_t limit,
                   std::vector<ZEPSettingFileRecord>& records) override;
+  // The records of `history`, whose values cannot be told.
+  HRESULT WalkHistory(int level, std::size_t limit, const ZEPSettingHistoryVisitor& visit) override;
   ZEPSettingSaveProblem LastSaveProblem() override { return saveProblem; }
   // An empty list or an empty path is stored as empty; counted in
   // `emptinessAsked`.

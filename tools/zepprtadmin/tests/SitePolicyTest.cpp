@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,12 @@ namespace {
 using zepprtadmin::testing::ToolRun;
 
 constexpr int kExitBusy = 6;
+
+std::string HostName() {
+  char name[256] = {};
+  gethostname(name, sizeof name - 1);
+  return name;
+}
 
 class SitePolicy : public zepprtadmin::testing::ToolTest {
  protected:
@@ -38,7 +45,8 @@ class SitePolicy : public zepprtadmin::testing::ToolTest {
   long long LevelVersion() {
     const nlohmann::json info = nlohmann::json::parse(Succeed({"info", "--json"}));
     for (const auto& layer : info["layers"]) {
-      if (layer["level"] == 0) return layer["version"].is_null() ? 0 : layer["version"].get<long long>();
+      if (layer["level"] == 0)
+        return layer["version"].is_null() ? 0 : layer["version"].get<long long>();
     }
     ADD_FAILURE() << "no level 0 in " << info.dump();
     return -1;
@@ -75,9 +83,9 @@ TEST_F(SitePolicy, ALevelRoundTripsAsTextWithItsLocksAndReasons) {
   const ToolRun refused = Run({"set-new-directory", "/mine"});
   EXPECT_EQ(refused.status, 4);
   EXPECT_EQ(refused.err, "zepprtadmin: NewPrinterDirectory is locked by administration level 0 (" +
-                            level.string() +
-                            "): only the administrator of that directory can change it; their "
-                            "reason: \"ask the help desk, queue PRN\"\n");
+                             level.string() +
+                             "): only the administrator of that directory can change it; their "
+                             "reason: \"ask the help desk, queue PRN\"\n");
   EXPECT_NE(Succeed({"info", "new-directory"}).find("reason: \"ask the help desk, queue PRN\""),
             std::string::npos);
 
@@ -96,7 +104,8 @@ TEST_F(SitePolicy, ALevelRoundTripsAsTextWithItsLocksAndReasons) {
   EXPECT_EQ(dryRun.out,
             "NewPrinterDirectory: unchanged\n"
             "NewPrinterDirectory lock: locked (\"ask the help desk, queue PRN\") -> unlocked\n"
-            "DriverConfigurationPath: not set (default \"${ZEPUserSettingPath}/Printers/Drivers.cfg\") -> "
+            "DriverConfigurationPath: not set (default "
+            "\"${ZEPUserSettingPath}/Printers/Drivers.cfg\") -> "
             "\"/etc/site/Drivers.cfg\"\n"
             "DriverConfigurationPath lock: locked -> locked (\"drivers come from IT\")\n"
             "PrinterGroups: [\"office\" = \"lp1,lp2\"] -> not set here\n"
@@ -132,11 +141,13 @@ TEST_F(SitePolicy, AnImportChangesTheLocksOfWhatItNamesAndOlderFilesStillRead) {
   Succeed({"set-groups", "office=lp1"});
   Succeed({"lock", "groups", "driver-config"});
 
-  Succeed({"import", Write("old.txt", "zepprtadmin-settings 1\n"
-                                      "NewPrinterDirectory \"/srv/old\"\n")});
-  Succeed({"import", Write("named.txt", "zepprtadmin-settings 3\n"
-                                        "PrinterGroups\n"
-                                        "group \"office\" \"lp2\"\n")});
+  Succeed({"import", Write("old.txt",
+                           "zepprtadmin-settings 1\n"
+                           "NewPrinterDirectory \"/srv/old\"\n")});
+  Succeed({"import", Write("named.txt",
+                           "zepprtadmin-settings 3\n"
+                           "PrinterGroups\n"
+                           "group \"office\" \"lp2\"\n")});
   EXPECT_EQ(Succeed({"export"}),
             "zepprtadmin-settings 3\n"
             "NewPrinterDirectory \"/srv/old\"\n"
@@ -194,12 +205,6 @@ TEST_F(SitePolicy, ALockReasonIsOneShortLine) {
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
   }
   EXPECT_FALSE(std::filesystem::exists(LevelFile()));
-}
-
-std::string HostName() {
-  char name[256] = {};
-  gethostname(name, sizeof name - 1);
-  return name;
 }
 
 // A lock file held by a process that runs: busy, exit status 6, unless the
@@ -264,6 +269,88 @@ TEST_F(SitePolicy, AStaleLockIsToldWithTheCommandThatClearsIt) {
   EXPECT_EQ(cleared.status, 0) << cleared.err;
   Succeed({"set-new-directory", "/srv/second"});
   EXPECT_EQ(Succeed({"get", "new-directory"}), "/srv/second\n");
+}
+
+// history tells each save's values and locks apart, who made it, where and
+// when; the newest 10 by default, --max-count=N, --all every kept one.
+TEST_F(SitePolicy, HistoryShowsWhatEachSaveChanged) {
+  AsAdministrator();
+  Succeed({"set-new-directory", "/srv/a"});
+  Succeed({"set-groups", "office=lp1", "lab=lp2"});
+  Succeed({"lock", "--reason", "ask the help desk", "groups"});
+  Succeed({"set-groups", "office=lp1", "lab=lp3"});
+  Succeed({"unlock", "groups"});
+  Succeed({"set-new-directory", ""});
+  const std::string history = Succeed({"history", "0"});
+  const std::string by = ", by root on " + HostName() + ": ";
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::istringstream in(history); std::getline(in, line);) {
+    // The time of each save, "2027-01-01T10:00:00Z", is checked apart.
+    const std::size_t comma = line.find(", ");
+    if (line.rfind("  version ", 0) == 0 && comma != std::string::npos) {
+      const std::string time = line.substr(comma + 2, 20);
+      EXPECT_EQ(time.size(), 20u);
+      EXPECT_EQ(time.back(), 'Z') << line;
+      line.replace(comma + 2, 20, "TIME");
+    }
+    lines.push_back(line);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "administration level 0 (" + level.string() + "):",
+                       "  version 6, TIME" + by + "NewPrinterDirectory",
+                       "    NewPrinterDirectory: \"/srv/a\" -> \"\"",
+                       "  version 5, TIME" + by + "PrinterGroups",
+                       "    PrinterGroups lock: locked (\"ask the help desk\") -> unlocked",
+                       "  version 4, TIME" + by + "PrinterGroups",
+                       "    PrinterGroups: [\"office\" = \"lp1\", \"lab\" = \"lp2\"] -> "
+                       "[\"office\" = \"lp1\", \"lab\" = \"lp3\"]",
+                       "  version 3, TIME" + by + "PrinterGroups",
+                       "    PrinterGroups lock: unlocked -> locked (\"ask the help desk\")",
+                       "  version 2, TIME" + by + "PrinterGroups",
+                       "    PrinterGroups: not set -> [\"office\" = \"lp1\", \"lab\" = \"lp2\"]",
+                       "  version 1, TIME" + by + "NewPrinterDirectory",
+                       "    NewPrinterDirectory: not set -> \"/srv/a\"",
+                   }))
+      << history;
+
+  const nlohmann::json json = nlohmann::json::parse(Succeed({"history", "--json", "0"}));
+  const nlohmann::json& records = json["layers"][0]["records"];
+  ASSERT_EQ(records.size(), 6u);
+  EXPECT_EQ(records[1]["version"], 5);
+  EXPECT_EQ(records[1]["valuesKept"], true);
+  EXPECT_EQ(records[1]["changes"],
+            nlohmann::json::parse(R"([{"setting": "PrinterGroups", "value": null,
+              "lock": {"old": {"locked": true, "reason": "ask the help desk"},
+                       "new": {"locked": false, "reason": null}}}])"));
+  EXPECT_EQ(records[2]["changes"][0]["value"]["new"],
+            nlohmann::json::parse(R"([{"name": "office", "printers": "lp1"},
+                                      {"name": "lab", "printers": "lp3"}])"));
+  EXPECT_EQ(records[2]["changes"][0]["lock"], nullptr);
+
+  // More saves than shown by default.
+  for (int i = 0; i < 12; ++i) Succeed({"set-driver-config", "/etc/d" + std::to_string(i)});
+  auto count = [](const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find("\n  version "); at != std::string::npos;
+         at = text.find("\n  version ", at + 1))
+      ++n;
+    return n;
+  };
+  EXPECT_EQ(count(Succeed({"history", "0"})), 10u);
+  const std::string two = Succeed({"history", "--max-count=2", "0"});
+  EXPECT_EQ(count(two), 2u);
+  EXPECT_NE(two.find("    DriverConfigurationPath: \"/etc/d10\" -> \"/etc/d11\"\n"),
+            std::string::npos)
+      << two;
+  EXPECT_EQ(count(Succeed({"history", "--all", "0"})), 18u);
+
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"history", "--max-count=0"},
+                                              {"history", "--max-count=x"},
+                                              {"history", "--all", "--max-count=3"}}) {
+    SCOPED_TRACE(bad[1]);
+    EXPECT_EQ(Run(bad).status, 2);
+  }
 }
 
 }  // namespace
