@@ -44,7 +44,8 @@ LayerSetting LayerSettingOf(const ZEPSettingLayerContent& content, SettingId set
         if (firsts == nullptr || seconds == nullptr || firsts->size() < count ||
             seconds->size() < count)
           return std::nullopt;
-        for (std::size_t i = 0; i < count; ++i) value.entries.push_back({(*firsts)[i], (*seconds)[i]});
+        for (std::size_t i = 0; i < count; ++i)
+          value.entries.push_back({(*firsts)[i], (*seconds)[i]});
         return value;
       });
   return result;

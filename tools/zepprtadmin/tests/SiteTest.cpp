@@ -279,7 +279,10 @@ TEST_F(Site, HistoryAndInfoShowThePublishedVersions) {
       << history;
   // Each save names the settings it changed, not the repository's keys:
   // a list's three keys are one setting, and the version mark is left out.
-  EXPECT_NE(std::string::npos, history.find(": PrinterGroups\n  version 2, ")) << history;
+  EXPECT_NE(std::string::npos,
+            history.find(": PrinterGroups\n    PrinterGroups lock: unlocked -> locked\n"
+                         "  version 2, "))
+      << history;
   EXPECT_NE(std::string::npos, history.find(", by root on ")) << history;
   EXPECT_NE(std::string::npos, history.find(": NewPrinterDirectory\n")) << history;
   for (const char* key : {"PrintersGroupsCount", "AddPrintersDir", "Version"})
