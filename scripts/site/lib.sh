@@ -80,7 +80,21 @@ site_require_commands() {
   done
 }
 
-site_track_pid() { site_pids+=("$1"); }
+# A process's start time (clock ticks since boot), or nothing when it is gone:
+# with its pid it names the process, as a pid alone is handed to a new
+# process once the old one has ended and been reaped.
+site_pid_start() {
+  local stat
+  stat=$(cat /proc/"$1"/stat 2> /dev/null) || return 1
+  stat=${stat##*) }
+  # shellcheck disable=SC2086
+  set -- $stat
+  echo "${20}"
+}
+# site_pid_is PID START: the process PID is still the one that started then.
+site_pid_is() { [ -n "$2" ] && [ "$(site_pid_start "$1")" = "$2" ]; }
+# site_track_pid PID: stopped at teardown, if it is still that process.
+site_track_pid() { site_pids+=("$1:$(site_pid_start "$1")"); }
 site_track_mount() { site_mounts+=("$1"); }
 site_on_teardown() { site_cleanups+=("$1"); }
 
@@ -132,8 +146,9 @@ site_teardown() {
   for mount in "${site_mounts[@]}"; do site_unmount "$mount"; done
   local tree=()
   for ((i = ${#site_pids[@]} - 1; i >= 0; i--)); do
-    pid=${site_pids[$i]}
-    kill -0 "$pid" 2> /dev/null || continue
+    pid=${site_pids[$i]%%:*}
+    # Ended meanwhile, and the pid maybe another's now: left alone.
+    site_pid_is "$pid" "${site_pids[$i]#*:}" || continue
     # shellcheck disable=SC2207
     tree+=("$pid" $(site_descendants "$pid"))
   done
@@ -517,6 +532,8 @@ site_gluster_mount() {
   shift 3
   for address in "$@"; do servers+=("--volfile-server=$address"); done
   mkdir -p "$mount"
+  # A mount's log is counted by site_gluster_wait_client: a new one each time.
+  [ -f "$mount.log" ] && mv -f "$mount.log" "$mount.log.$(date +%s%N)"
   nsenter --net="/run/netns/$ns" glusterfs -N "${servers[@]}" --volfile-id="$volume" \
     --log-file="$mount.log" ${site_gluster_client_options:-} "$mount" > "$mount.out" 2>&1 &
   local pid=$!
@@ -524,6 +541,14 @@ site_gluster_mount() {
   site_track_mount "$mount"
   site_wait_for 20 mountpoint -q "$mount" || { kill "$pid" 2> /dev/null; tail -n 5 "$mount.log" >&2; return 1; }
   echo "$pid" > "$mount.pid"
+}
+
+# site_gluster_wait_client MOUNT COUNT SECONDS: the FUSE client at MOUNT has
+# connected to COUNT bricks. A mount answers once one replica is there; a
+# replica that joins later must first heal what was written without it, and
+# a loaded machine makes that the common case.
+site_gluster_wait_client() {
+  site_wait_for "$3" bash -c '[ "$(grep -c "Connected, attached to remote volume" "$1.log")" -ge "$2" ]' _ "$1" "$2"
 }
 
 # ---------------------------------------------------------------- the level

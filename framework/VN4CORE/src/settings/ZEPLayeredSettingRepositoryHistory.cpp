@@ -83,7 +83,7 @@ HRESULT ZEPLayeredSettingRepositoryImpl::RestoreVersion(std::int64_t version, st
   if (version < 1) return E_INVALIDARG;
   int ownLevel = ZEPSettingLevelUser;
   {
-    std::lock_guard<std::mutex> guard(_mutex);
+    const ChangeGuard guard(*this);
     if (_administrationMode) ownLevel = static_cast<int>(_ownRank);
   }
   // The own layer's file as it was after that save, told by walking its
@@ -105,7 +105,7 @@ HRESULT ZEPLayeredSettingRepositoryImpl::RestoreVersion(std::int64_t version, st
     if (oldest != nullptr) *oldest = earliest;
     return ZEP_E_HISTORY_NOT_KEPT;
   }
-  std::lock_guard<std::mutex> guard(_mutex);
+  const ChangeGuard guard(*this);
   if (ZEP_FAILED(_ownLoadResult)) return _ownLoadResult;
   if (IsBlockedByUnavailableLevel()) return ZEP_E_LEVEL_UNAVAILABLE;
   std::vector<std::string> keys;
@@ -143,7 +143,7 @@ HRESULT ZEPLayeredSettingRepositoryImpl::RestoreVersion(std::int64_t version, st
 }
 
 std::vector<ZEPSettingLayerContent> ZEPLayeredSettingRepositoryImpl::GetLayerContents() const {
-  std::lock_guard<std::mutex> guard(_mutex);
+  const ChangeGuard guard(*this);
   std::vector<ZEPSettingLayerContent> contents;
   contents.reserve(_referenceLevels.size() + 1);
   for (std::size_t rank = 0; rank < _referenceLevels.size(); ++rank) {
@@ -154,7 +154,7 @@ std::vector<ZEPSettingLayerContent> ZEPLayeredSettingRepositoryImpl::GetLayerCon
 }
 
 ZEPSettingLayerContent ZEPLayeredSettingRepositoryImpl::GetEffectiveContent() const {
-  std::lock_guard<std::mutex> guard(_mutex);
+  const ChangeGuard guard(*this);
   std::vector<const ZEPSettingLayerContent*> layers;
   for (std::size_t rank = 0; rank < LayerCount(); ++rank) {
     layers.push_back(rank == _ownRank ? &_working : &_referenceLevels[rank]);
@@ -181,7 +181,7 @@ HRESULT ZEPLayeredSettingRepositoryImpl::GetPublishedContent(
   levels->clear();
   std::vector<std::string> directories;
   {
-    std::lock_guard<std::mutex> guard(_mutex);
+    const ChangeGuard guard(*this);
     if (!_plainName) return ZEP_E_BAD_REPOSITORY_NAME;
     directories = _referenceDirectories;
   }

@@ -56,6 +56,16 @@ std::optional<std::size_t> AdministeredLevel(const char* text) {
   return level;
 }
 
+// Whether two keys hold the same text; inline, as the keys a read asks for
+// are short and libc's strcmp costs more to set up than to compare them.
+bool SameKeyText(const char* a, const char* b) {
+  while (*a != '\0' && *a == *b) {
+    ++a;
+    ++b;
+  }
+  return *a == *b;
+}
+
 std::vector<std::string> SplitDirectories(const char* list) {
   std::vector<std::string> directories;
   if (list == nullptr) {
@@ -302,7 +312,7 @@ HRESULT ZEPLayeredSettingRepositoryImpl::SaveFailed(HRESULT code, const std::str
 }
 
 std::vector<ZEPSettingLayerStatus> ZEPLayeredSettingRepositoryImpl::GetLayers() const {
-  std::lock_guard<std::mutex> guard(_mutex);
+  const ChangeGuard guard(*this);
   std::vector<ZEPSettingLayerStatus> layers = _levelStatus;
   for (std::size_t rank = 0; rank < layers.size(); ++rank) {
     layers[rank].failsOpen = rank < _ownRank &&
@@ -315,7 +325,7 @@ std::vector<ZEPSettingLayerStatus> ZEPLayeredSettingRepositoryImpl::GetLayers() 
 
 HRESULT ZEPLayeredSettingRepositoryImpl::HistoryFileOf(int level, std::string* directory,
                                                        bool* isLevel) const {
-  std::lock_guard<std::mutex> guard(_mutex);
+  const ChangeGuard guard(*this);
   *isLevel = true;
   if (level == ZEPSettingLevelUser && !_administrationMode) {
     if (!_ownDirectory) return E_INVALIDARG;
@@ -343,23 +353,23 @@ HRESULT ZEPLayeredSettingRepositoryImpl::GetHistory(int level, std::size_t limit
 HRESULT ZEPLayeredSettingRepositoryImpl::SetLockReason(const char* reason) {
   const char* text = reason != nullptr ? reason : "";
   if (!ZEPIsStorableLockReason(text, std::strlen(text))) return E_INVALIDARG;
-  std::lock_guard<std::mutex> guard(_mutex);
+  const ChangeGuard guard(*this);
   _lockReason = text;
   return S_OK;
 }
 
 ZEPSettingSaveProblem ZEPLayeredSettingRepositoryImpl::GetLastSaveProblem() const {
-  std::lock_guard<std::mutex> guard(_mutex);
+  const ChangeGuard guard(*this);
   return _lastSaveProblem;
 }
 
 HRESULT ZEPLayeredSettingRepositoryImpl::GetLoadResult() const {
-  std::lock_guard<std::mutex> guard(_mutex);
+  const ChangeGuard guard(*this);
   return _loadResult;
 }
 
 std::string ZEPLayeredSettingRepositoryImpl::GetLoadFailureFile() const {
-  std::lock_guard<std::mutex> guard(_mutex);
+  const ChangeGuard guard(*this);
   return _loadFailureFile;
 }
 
@@ -440,6 +450,25 @@ ZEPLayeredSettingRepositoryImpl::Resolution ZEPLayeredSettingRepositoryImpl::Res
   return resolution;
 }
 
+ZEPLayeredSettingRepositoryImpl::Resolution ZEPLayeredSettingRepositoryImpl::ResolveForRead(
+    const char* key) {
+  for (const ResolvedRead& slot : _resolvedReads) {
+    if (slot.key == key && slot.generation == _layersGeneration && SameKeyText(slot.text, key))
+      return slot.resolution;
+  }
+  const Resolution resolution = Resolve(key);
+  const std::size_t length = std::strlen(key);
+  if (length <= ResolvedRead::kMaxKeyBytes) {
+    ResolvedRead& slot = _resolvedReads[_nextResolvedRead];
+    _nextResolvedRead = (_nextResolvedRead + 1) % _resolvedReads.size();
+    slot.key = key;
+    std::memcpy(slot.text, key, length + 1);
+    slot.generation = _layersGeneration;
+    slot.resolution = resolution;
+  }
+  return resolution;
+}
+
 long ZEPLayeredSettingRepositoryImpl::LockRefusal(const char* key) const {
   if (!ZEPIsStorableSettingKey(key)) {
     return E_INVALIDARG;
@@ -470,7 +499,7 @@ long ZEPLayeredSettingRepositoryImpl::ReadIntegers(const ZEPSysSettingController
     return 0;
   }
   std::lock_guard<std::mutex> guard(_mutex);
-  const ZEPSettingValue* stored = Resolve(key).value;
+  const ZEPSettingValue* stored = ResolveForRead(key).value;
   if (stored == nullptr || stored->kind != ZEPSettingValue::Kind::Integers) {
     return 0;
   }
@@ -485,7 +514,7 @@ long ZEPLayeredSettingRepositoryImpl::ReadStrings(const ZEPSysSettingController*
     return 0;
   }
   std::lock_guard<std::mutex> guard(_mutex);
-  const ZEPSettingValue* stored = Resolve(key).value;
+  const ZEPSettingValue* stored = ResolveForRead(key).value;
   if (stored == nullptr || stored->kind != ZEPSettingValue::Kind::Strings) {
     return 0;
   }
@@ -508,7 +537,7 @@ long ZEPLayeredSettingRepositoryImpl::ReadString(const ZEPSysSettingController*,
     return 0;
   }
   std::lock_guard<std::mutex> guard(_mutex);
-  const ZEPSettingValue* stored = Resolve(key).value;
+  const ZEPSettingValue* stored = ResolveForRead(key).value;
   if (stored == nullptr || stored->kind != ZEPSettingValue::Kind::Strings ||
       stored->strings.empty()) {
     return 0;
@@ -540,7 +569,7 @@ std::vector<std::string> ZEPLayeredSettingRepositoryImpl::SettingKeysOf(
 
 long ZEPLayeredSettingRepositoryImpl::StoreValue(const ZEPSysSettingController* caller,
                                                  const char* key, ZEPSettingValue value) {
-  std::lock_guard<std::mutex> guard(_mutex);
+  const ChangeGuard guard(*this);
   if (IsLockedAboveOwn(key) || IsBlockedByUnavailableLevel()) {
     return 0;
   }
@@ -605,7 +634,7 @@ long ZEPLayeredSettingRepositoryImpl::WriteString(const ZEPSysSettingController*
 }
 
 long ZEPLayeredSettingRepositoryImpl::Lock(const ZEPSysSettingController*, const char* key) {
-  std::lock_guard<std::mutex> guard(_mutex);
+  const ChangeGuard guard(*this);
   if (const long refused = LockRefusal(key)) {
     return refused;
   }
@@ -618,7 +647,7 @@ long ZEPLayeredSettingRepositoryImpl::Lock(const ZEPSysSettingController*, const
 }
 
 long ZEPLayeredSettingRepositoryImpl::Unlock(const ZEPSysSettingController*, const char* key) {
-  std::lock_guard<std::mutex> guard(_mutex);
+  const ChangeGuard guard(*this);
   if (const long refused = LockRefusal(key)) {
     return refused;
   }
@@ -702,7 +731,7 @@ HRESULT ZEPLayeredSettingRepositoryImpl::Commit(const ZEPSysSettingController* c
   ZEPDeferredCancellation deferred;
   HRESULT hr = S_OK;
   {
-    std::lock_guard<std::mutex> guard(_mutex);
+    const ChangeGuard guard(*this);
     TellCommit();
     // The working set is the rollback point now: nothing differs from it.
     _undo.clear();
@@ -713,7 +742,7 @@ HRESULT ZEPLayeredSettingRepositoryImpl::Commit(const ZEPSysSettingController* c
 }
 
 HRESULT ZEPLayeredSettingRepositoryImpl::Rollback(const ZEPSysSettingController*) {
-  std::lock_guard<std::mutex> guard(_mutex);
+  const ChangeGuard guard(*this);
   // All or nothing: what allocates comes first. What the file holds for a
   // key is what it held before the change undone, when the change was saved
   // meanwhile (a note of a key left as it is changes nothing); a key to
@@ -770,7 +799,7 @@ HRESULT ZEPLayeredSettingRepositoryImpl::ResetToAdminValues(const ZEPSysSettingC
   if (count < 0) {
     return E_INVALIDARG;
   }
-  std::lock_guard<std::mutex> guard(_mutex);
+  const ChangeGuard guard(*this);
   // The keys first, then the drops, all or nothing: memory running out
   // drops none.
   try {
@@ -804,7 +833,7 @@ HRESULT ZEPLayeredSettingRepositoryImpl::SaveRepository(const ZEPSysSettingContr
   ZEPDeferredCancellation deferred;
   HRESULT hr = S_OK;
   {
-    std::lock_guard<std::mutex> guard(_mutex);
+    const ChangeGuard guard(*this);
     if (repositoryName == nullptr || repositoryName[0] == '\0' || _name == repositoryName) {
       hr = SaveOwnFile(caller);
     } else if (!ZEPIsPlainRepositoryName(repositoryName)) {

@@ -5,6 +5,7 @@
 #ifndef ZEPLayeredSettingRepositoryImpl_h
 #define ZEPLayeredSettingRepositoryImpl_h
 
+#include <array>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -94,6 +95,25 @@ class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
     std::optional<std::size_t> lockRank;
   };
 
+  // Held by everything that may change a layer (every lock but the reads'):
+  // when released, what the reads remembered of the layers is forgotten.
+  class ChangeGuard {
+   public:
+    explicit ChangeGuard(const ZEPLayeredSettingRepositoryImpl& repository)
+        : _repository(repository) {
+      _repository._mutex.lock();
+    }
+    ~ChangeGuard() {
+      ++_repository._layersGeneration;
+      _repository._mutex.unlock();
+    }
+    ChangeGuard(const ChangeGuard&) = delete;
+    ChangeGuard& operator=(const ChangeGuard&) = delete;
+
+   private:
+    const ZEPLayeredSettingRepositoryImpl& _repository;
+  };
+
   void Load();
   void ReadLevels();
   void ReadOwnLayer();
@@ -114,6 +134,10 @@ class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
   std::size_t LayerCount() const;
   const ZEPSettingEntry* EntryAt(std::size_t rank, std::string_view key) const;
   Resolution Resolve(std::string_view key) const;
+  // The same for a read, under the lock the reads take: a key read again
+  // while no layer changed is answered from what was resolved for it last,
+  // without looking it up in the layers.
+  Resolution ResolveForRead(const char* key);
   // The same, with `own` (null: none) standing for the own layer's entry.
   Resolution ResolveWithOwn(std::string_view key, const ZEPSettingEntry* own) const;
   ZEPSettingKeyState StateWithOwn(std::string_view key, const ZEPSettingEntry* own) const;
@@ -198,6 +222,23 @@ class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
   // For each key written by a controller with a parameter map holding it,
   // all the keys of that setting (the key among them).
   std::map<std::string, std::vector<std::string>> _settingKeysOf;
+
+  // The keys the reads resolved last (ResolveForRead): the caller's key
+  // pointer and a copy of its text, valid while _layersGeneration is theirs.
+  // A caller's keys are mostly a table of constants, so a hit costs a
+  // pointer compare and one string compare, where a lookup costs one per
+  // level of the tree in every layer.
+  struct ResolvedRead {
+    static constexpr std::size_t kMaxKeyBytes = 31;
+    const char* key = nullptr;
+    char text[kMaxKeyBytes + 1] = {};
+    unsigned long long generation = 0;
+    Resolution resolution;
+  };
+  std::array<ResolvedRead, 8> _resolvedReads;
+  std::size_t _nextResolvedRead = 0;
+  // Grows each time a ChangeGuard is released; starts above every slot's.
+  mutable unsigned long long _layersGeneration = 1;
 
   // Grows with every change of what a read may answer (ChangeCount).
   unsigned long long _changeCount = 0;

@@ -62,7 +62,7 @@ bool SameFileState(const ZEPSettingFileStamp& a, const ZEPSettingFileStamp& b) {
 }  // namespace
 
 std::vector<ZEPSettingLayerFile> ZEPLayeredSettingRepositoryImpl::LayerFiles() const {
-  std::lock_guard<std::mutex> guard(_mutex);
+  const ChangeGuard guard(*this);
   std::vector<ZEPSettingLayerFile> files;
   if (!_plainName) return files;
   auto add = [&](std::size_t rank, const std::string& directory) {
@@ -92,7 +92,7 @@ ZEPSettingKeyState ZEPLayeredSettingRepositoryImpl::StateWithOwn(std::string_vie
 }
 
 ZEPSettingKeyState ZEPLayeredSettingRepositoryImpl::StateOf(std::string_view key) const {
-  std::lock_guard<std::mutex> guard(_mutex);
+  const ChangeGuard guard(*this);
   return StateWithOwn(key, EntryAt(_ownRank, key));
 }
 
@@ -131,7 +131,7 @@ void ZEPLayeredSettingRepositoryImpl::ReloadLevel(std::size_t rank,
                                                   std::vector<ZEPSettingKeyChange>* changes) {
   ZEPSettingLayerStatus status;
   {
-    std::lock_guard<std::mutex> guard(_mutex);
+    const ChangeGuard guard(*this);
     status = _levelStatus[rank];
   }
   // Read without the lock, as at load: a level on a slow share keeps no
@@ -139,7 +139,7 @@ void ZEPLayeredSettingRepositoryImpl::ReloadLevel(std::size_t rank,
   ZEPSettingLayerContent content;
   ReadLevel(rank, &content, &status);
 
-  std::lock_guard<std::mutex> guard(_mutex);
+  const ChangeGuard guard(*this);
   const ZEPSettingLayerStatus was = _levelStatus[rank];
   // When the level starts or stops being served from its copy, every key it
   // holds may change its origin.
@@ -170,7 +170,7 @@ void ZEPLayeredSettingRepositoryImpl::ReloadLevel(std::size_t rank,
 void ZEPLayeredSettingRepositoryImpl::ReloadOwnLayer(std::vector<ZEPSettingKeyChange>* changes) {
   // Held while the file is read, as a save holds it: what this process
   // saves meanwhile must not be taken up as what the file held before.
-  std::lock_guard<std::mutex> guard(_mutex);
+  const ChangeGuard guard(*this);
   if (!_ownDirectory) return;
   // A file that could not be read at load is taken up once it can be read
   // (or is gone): until then every save was refused over it, and the

@@ -394,6 +394,80 @@ TEST(SQLiteSettingStorage, WritesOverAFileKnownByItsStampHoldTheSame) {
   }
 }
 
+// The save that made the file (missing, or there but empty) leaves a stamp
+// as every later save does: the next save reads only its changed keys. A
+// writer in between is still noticed, whether it saved into the file or put
+// another file in its place, and its keys are taken up.
+TEST(SQLiteSettingStorage, TheSaveAfterTheSaveThatMadeTheFileReadsItAgainOnlyAfterAnotherWriter) {
+  struct Case {
+    const char* name;
+    bool fileThereEmpty;  // the first save finds the file made empty, else no file
+    // What happens between the two saves; empty for nothing.
+    std::function<void(ZEPSettingStorage&, const std::string& directory,
+                       const std::string& elsewhere)>
+        between;
+    bool noticed;
+  };
+  const ZEPSettingChange otherKey("Other", IntegerEntry({7}));
+  const Case cases[] = {
+      {"made by the save, nobody else", false, {}, false},
+      {"there empty, nobody else", true, {}, false},
+      {"made by the save, another writer saves", false,
+       [&](ZEPSettingStorage& storage, const std::string& directory, const std::string&) {
+         ASSERT_EQ(S_OK, storage.Write(directory, "Printers", {otherKey}, false, nullptr));
+       },
+       true},
+      {"there empty, another writer saves", true,
+       [&](ZEPSettingStorage& storage, const std::string& directory, const std::string&) {
+         ASSERT_EQ(S_OK, storage.Write(directory, "Printers", {otherKey}, false, nullptr));
+       },
+       true},
+      // A file made elsewhere by one save has the same change counter as the
+      // one it replaces: only its identity tells it apart.
+      {"made by the save, another file put in its place", false,
+       [&](ZEPSettingStorage& storage, const std::string& directory, const std::string& elsewhere) {
+         ASSERT_EQ(S_OK, storage.Write(elsewhere, "Printers",
+                                       {{"First", StringEntry({"a"})}, otherKey}, false, nullptr));
+         std::filesystem::rename(ZEPSQLiteSettingFilePath(elsewhere, "Printers"),
+                                 ZEPSQLiteSettingFilePath(directory, "Printers"));
+       },
+       true},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    const std::shared_ptr<ZEPSettingStorage> storage = ZEPMakeSQLiteSettingStorage();
+    zeptesting::TemporaryDirectory temporary;
+    const std::string directory = temporary.Sub("settings");
+    const std::string elsewhere = temporary.Sub("elsewhere");
+    const std::string file = ZEPSQLiteSettingFilePath(directory, "Printers");
+    if (row.fileThereEmpty) {
+      ASSERT_TRUE(std::filesystem::create_directories(directory));
+      WriteFileBytes(file, "");
+      ASSERT_EQ(0, chmod(file.c_str(), 0600));
+    }
+    ZEPSettingFileStamp stamp;
+    bool reread = false;
+    ASSERT_EQ(S_OK, storage->Write(directory, "Printers", {{"First", StringEntry({"a"})}}, false,
+                                   nullptr, nullptr, &stamp, &reread));
+    ASSERT_TRUE(stamp.known) << "the save that made the file knows its state";
+    if (row.between) row.between(*storage, directory, elsewhere);
+    ZEPSettingLayerContent after{{"stale", LockOnlyEntry()}};
+    ASSERT_EQ(S_OK, storage->Write(directory, "Printers", {{"Second", IntegerEntry({2})}}, false,
+                                   &after, nullptr, &stamp, &reread));
+    EXPECT_EQ(row.noticed, reread);
+    ZEPSettingLayerContent expected{{"First", StringEntry({"a"})}, {"Second", IntegerEntry({2})}};
+    if (row.noticed) expected.emplace("Other", IntegerEntry({7}));
+    if (row.noticed) {
+      EXPECT_EQ(expected, after) << "the other writer's key is taken up";
+    } else {
+      EXPECT_EQ((ZEPSettingLayerContent{{"stale", LockOnlyEntry()}}), after);
+    }
+    ZEPSettingLayerContent content;
+    ASSERT_EQ(S_OK, storage->Read(directory, "Printers", &content));
+    EXPECT_EQ(expected, content);
+  }
+}
+
 // Stamp tells a file's state from its header alone, and only where that is
 // what a reader would see: not for a missing file, another kind of file, a
 // link, or a file with a journal or a log beside it.
