@@ -37,6 +37,7 @@ enum class CommandKind {
   Unlock,
   Reset,
   History,
+  Rollback,
   Export,
   Import,
   Watch,
@@ -74,6 +75,8 @@ struct Request {
   // the newest 10), every one kept.
   std::optional<std::size_t> maxCount;
   bool all = false;
+  // rollback: the version the own layer goes back to (from 1).
+  std::int64_t version = 0;
 
   // show, info, watch: the settings to report (all when none was named);
   // get and the set commands: exactly one; lock, unlock: at least one;

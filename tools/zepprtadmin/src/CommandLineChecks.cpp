@@ -164,6 +164,16 @@ bool CheckArguments(const CommandEntry& command, const std::vector<std::string>&
         return false;
       }
       return true;
+    case CommandKind::Rollback:
+      if (!exactly(1, "one version")) return false;
+      if (values[0].empty() || values[0].size() > 18 ||
+          values[0].find_first_not_of("0123456789") != std::string::npos ||
+          std::stoll(values[0]) < 1) {
+        error = "rollback takes a version number from 1 (see history), not " + QuoteText(values[0]);
+        return false;
+      }
+      request.version = std::stoll(values[0]);
+      return true;
     case CommandKind::Version:
     case CommandKind::ListNames:
       return true;

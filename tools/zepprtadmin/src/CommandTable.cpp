@@ -35,7 +35,8 @@ constexpr OptionEntry kFixedOptions[] = {
     {"null", 'z', nullptr, kNull, "get: end every field with NUL, values unescaped"},
     {"effective", 0, nullptr, kEffective,
      "export: write every value in effect, the administrators' included"},
-    {"dry-run", 'n', nullptr, kDryRun, "import: print what would change and change nothing"},
+    {"dry-run", 'n', nullptr, kDryRun,
+     "import, rollback: print what would change and change nothing"},
     {"max-count", 0, "N", kMaxCount, "history: the newest N records of each layer (default 10)"},
     {"all", 0, nullptr, kAll, "history: every record each layer keeps (at most 100)"},
     {"replace", 0, nullptr, kReplace,
@@ -89,6 +90,15 @@ constexpr CommandEntry kFixedCommands[] = {
      "(unlocked, locked, locked (\"REASON\")). A save whose values the file no longer keeps says "
      "so.",
      kJson | kMaxCount | kAll},
+    {"rollback", CommandKind::Rollback, "[--dry-run] VERSION",
+     "publish the own layer again as it was at VERSION, as a new version",
+     "Makes the own layer (with --admin, the level) exactly what its file held after the save of "
+     "VERSION, values, locks and their reasons, and saves it as a new version: versions only "
+     "grow. --dry-run prints each change, \"NAME: OLD -> NEW\" and \"NAME lock: OLD -> NEW\", "
+     "and saves nothing. A VERSION older than what the history keeps values of is refused, "
+     "naming the oldest one it can go back to; a setting a more authoritative level locks is "
+     "refused as a set is.",
+     kDryRun},
     {"export", CommandKind::Export, "[--effective] [FILE]",
      "write the own stored settings in the text format",
      "Writes to FILE, or to standard output when FILE is missing or \"-\". By default only the "

@@ -680,15 +680,16 @@ std::vector<SettingChange> ChangesOfRecord(const std::vector<ZEPSettingKeyHistor
   return changes;
 }
 
-void PrintRecordChanges(const std::vector<SettingChange>& changes, std::ostream& out) {
+void PrintRecordChanges(const std::vector<SettingChange>& changes, std::ostream& out,
+                        const char* indent = "    ") {
   for (const SettingChange& change : changes) {
     const char* name = SettingName(change.setting);
     if (change.before.value != change.after.value) {
-      out << "    " << name << ": " << DescribeHistoryValue(change.setting, change.before.value)
+      out << indent << name << ": " << DescribeHistoryValue(change.setting, change.before.value)
           << " -> " << DescribeHistoryValue(change.setting, change.after.value) << '\n';
     }
     if (change.before.lock != change.after.lock) {
-      out << "    " << name << " lock: " << DescribeLock(change.before.lock) << " -> "
+      out << indent << name << " lock: " << DescribeLock(change.before.lock) << " -> "
           << DescribeLock(change.after.lock) << '\n';
     }
   }
@@ -807,6 +808,94 @@ int History(const Request& request, PrinterSettingsAccess& settings, CommandStre
   return status;
 }
 
+// The own layer's description, for messages.
+std::string OwnLayerText(const std::vector<ZEPSettingLayerStatus>& layers) {
+  for (const auto& layer : layers)
+    if (layer.own) return DescribeLayer(layer);
+  return "the own settings";
+}
+
+int Rollback(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
+  const std::vector<ZEPSettingLayerStatus> layers = settings.Layers();
+  const std::string version = std::to_string(request.version);
+  for (const auto& layer : layers) {
+    if (layer.own && request.version > layer.record.version) {
+      streams.err << kPrefix << "cannot roll " << DescribeLayer(layer) << " back to version "
+                  << version << ": "
+                  << (layer.record.version > 0
+                          ? "its newest version is " + std::to_string(layer.record.version)
+                          : std::string("nothing was saved to it yet"))
+                  << " (see history); nothing was saved\n";
+      return kExitFailure;
+    }
+  }
+  const ZEPSettingLayerContent before = settings.OwnContent();
+  std::int64_t oldest = 0;
+  std::string refusedKey;
+  const HRESULT restored = settings.RestoreVersion(request.version, oldest, refusedKey);
+  if (restored == ZEP_E_HISTORY_NOT_KEPT) {
+    streams.err << kPrefix << "cannot roll " << OwnLayerText(layers) << " back to version "
+                << version << ": its history "
+                << (oldest > 0 ? "tells its values back to version " + std::to_string(oldest) +
+                                     " only (see history --all); roll back to that or a later one"
+                               : "keeps no values of that version (see history --all)")
+                << "; nothing was saved\n";
+    return kExitFailure;
+  }
+  if (restored == E_ACCESSDENIED) {
+    const std::optional<SettingId> setting = SettingOfKey(refusedKey);
+    std::optional<SettingState> lock;
+    if (setting) lock = LockAbove(settings, *setting, layers);
+    if (lock) {
+      streams.err << kPrefix
+                  << DescribeLockRefusal(SettingName(*setting), lock->lockLevel, layers,
+                                         lock->lockReason)
+                  << '\n';
+    } else {
+      streams.err << kPrefix << "cannot roll back: " << DisplayText(refusedKey)
+                  << " is locked by a more authoritative level\n";
+    }
+    streams.err << kPrefix << "nothing was saved\n";
+    return kExitLocked;
+  }
+  if (restored == ZEP_E_LEVEL_UNAVAILABLE) {
+    if (const ZEPSettingLayerStatus* level = UnavailableLevelAbove(layers)) {
+      ReportUnavailableLevel(*level, streams.err, "cannot roll back: ");
+      return kExitUnreadable;
+    }
+  }
+  if (ZEP_FAILED(restored)) {
+    ReportFailure(streams.err, "cannot roll back to version " + version, restored);
+    streams.err << kPrefix << "nothing was saved\n";
+    return kExitFailure;
+  }
+  const ZEPSettingLayerContent after = settings.OwnContent();
+  bool changed = false;
+  for (const SettingId setting : kAllSettings) {
+    const LayerSetting was = LayerSettingOf(before, setting);
+    const LayerSetting is = LayerSettingOf(after, setting);
+    if (was == is) continue;
+    changed = true;
+    if (!request.dryRun) continue;
+    PrintRecordChanges({{setting, was, is}}, streams.out, "");
+  }
+  if (request.dryRun || !changed) {
+    const HRESULT undone = settings.Rollback();
+    if (ZEP_FAILED(undone)) {
+      ReportFailure(streams.err, "cannot roll the working set back", undone);
+      return kExitFailure;
+    }
+    if (!changed)
+      streams.out << OwnLayerText(layers) << " is as it was at version " << version
+                  << ": nothing to change\n";
+    if (request.dryRun) streams.out << kDryRunEnd;
+    return kExitSuccess;
+  }
+  const HRESULT saved = settings.Save();
+  if (ZEP_FAILED(saved)) return ReportSaveFailure(settings, saved, streams.err);
+  return kExitSuccess;
+}
+
 int Lock(const Request& request, PrinterSettingsAccess& settings, bool lock, std::ostream& err) {
   if (lock && request.lockReason) {
     const HRESULT given = settings.SetLockReason(*request.lockReason);
@@ -887,6 +976,8 @@ int RunCommand(const Request& request, PrinterSettingsAccess& settings, CommandS
       return Import(request, settings, streams);
     case CommandKind::History:
       return History(request, settings, streams);
+    case CommandKind::Rollback:
+      return Rollback(request, settings, streams);
     case CommandKind::Watch:
       return RunWatch(request, settings, streams);
   }

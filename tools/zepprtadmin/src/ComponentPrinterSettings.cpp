@@ -118,6 +118,19 @@ HRESULT ComponentPrinterSettings::WalkHistory(int level, std::size_t limit,
   return ZEPSettingRepositoryWalkHistory(kRepositoryName, level, limit, visit);
 }
 
+HRESULT ComponentPrinterSettings::RestoreVersion(std::int64_t version, std::int64_t& oldest,
+                                                 std::string& refusedKey) {
+  return ZEPSettingRepositoryRestoreVersion(kRepositoryName, version, &oldest, &refusedKey);
+}
+
+ZEPSettingLayerContent ComponentPrinterSettings::OwnContent() {
+  const std::vector<ZEPSettingLayerStatus> layers = Layers();
+  std::vector<ZEPSettingLayerContent> contents = ZEPSettingRepositoryLayerContents(kRepositoryName);
+  for (std::size_t i = 0; i < layers.size() && i < contents.size(); ++i)
+    if (layers[i].own) return std::move(contents[i]);
+  return {};
+}
+
 ZEPSettingSaveProblem ComponentPrinterSettings::LastSaveProblem() {
   return ZEPSettingRepositoryLastSaveProblem(kRepositoryName);
 }

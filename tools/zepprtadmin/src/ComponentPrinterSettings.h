@@ -32,6 +32,9 @@ class ComponentPrinterSettings : public PrinterSettingsAccess {
   HRESULT History(int level, std::size_t limit,
                   std::vector<ZEPSettingFileRecord>& records) override;
   HRESULT WalkHistory(int level, std::size_t limit, const ZEPSettingHistoryVisitor& visit) override;
+  HRESULT RestoreVersion(std::int64_t version, std::int64_t& oldest,
+                         std::string& refusedKey) override;
+  ZEPSettingLayerContent OwnContent() override;
   ZEPSettingSaveProblem LastSaveProblem() override;
   bool StoresEmptyValue(SettingId setting) override;
   ZEPBaseUnknown* ChangePublisher() override;

@@ -9,6 +9,7 @@
 #define ZEPPRTADMIN_PRINTER_SETTINGS_H
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,6 +89,14 @@ class PrinterSettingsAccess {
   // changed and the layer after it, when they can be told.
   virtual HRESULT WalkHistory(int level, std::size_t limit,
                               const ZEPSettingHistoryVisitor& visit) = 0;
+  // Makes the own layer's working set what its file held after the save
+  // of `version` (ZEPSettingRepositoryRestoreVersion): *oldest is the oldest
+  // version the history tells when it does not tell this one, *refusedKey
+  // the key a more authoritative lock refuses.
+  virtual HRESULT RestoreVersion(std::int64_t version, std::int64_t& oldest,
+                                 std::string& refusedKey) = 0;
+  // What the own layer's working set holds now.
+  virtual ZEPSettingLayerContent OwnContent() = 0;
   // What the last failed save was about.
   virtual ZEPSettingSaveProblem LastSaveProblem() = 0;
 

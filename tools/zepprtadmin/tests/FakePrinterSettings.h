@@ -66,6 +66,9 @@ class FakePrinterSettings : public PrinterSettingsAccess {
                   std::vector<ZEPSettingFileRecord>& records) override;
   // The records of `history`, whose values cannot be told.
   HRESULT WalkHistory(int level, std::size_t limit, const ZEPSettingHistoryVisitor& visit) override;
+  // Rolling back is run on the component alone (the end-to-end tests).
+  HRESULT RestoreVersion(std::int64_t, std::int64_t&, std::string&) override { return E_NOTIMPL; }
+  ZEPSettingLayerContent OwnContent() override { return {}; }
   ZEPSettingSaveProblem LastSaveProblem() override { return saveProblem; }
   // An empty list or an empty path is stored as empty; counted in
   // `emptinessAsked`.

@@ -353,4 +353,84 @@ TEST_F(SitePolicy, HistoryShowsWhatEachSaveChanged) {
   }
 }
 
+// rollback publishes a level as it was, values and locks, as a new
+// version; --dry-run says what it would change; a version older than the
+// history keeps, or one never made, is refused naming what there is.
+TEST_F(SitePolicy, RollbackPublishesAnEarlierVersionAsANewOne) {
+  AsAdministrator();
+  Succeed({"set-new-directory", "/srv/a"});
+  Succeed({"set-groups", "office=lp1"});
+  Succeed({"lock", "--reason", "help desk", "groups"});
+  Succeed({"set-new-directory", "/srv/b"});
+  Succeed({"unlock", "groups"});
+  Succeed({"set-groups", "office=lp9", "lab=lp2"});
+  ASSERT_EQ(LevelVersion(), 6);
+
+  EXPECT_EQ(Succeed({"rollback", "--dry-run", "3"}),
+            "NewPrinterDirectory: \"/srv/b\" -> \"/srv/a\"\n"
+            "PrinterGroups: [\"office\" = \"lp9\", \"lab\" = \"lp2\"] -> [\"office\" = \"lp1\"]\n"
+            "PrinterGroups lock: unlocked -> locked (\"help desk\")\n"
+            "Nothing was saved: this was a dry run.\n");
+  EXPECT_EQ(LevelVersion(), 6);
+  EXPECT_EQ(Succeed({"rollback", "3"}), "");
+  EXPECT_EQ(LevelVersion(), 7) << "a new version, never an old number again";
+  EXPECT_EQ(Succeed({"export"}),
+            "zepprtadmin-settings 3\n"
+            "NewPrinterDirectory \"/srv/a\"\n"
+            "PrinterGroups\n"
+            "group \"office\" \"lp1\"\n"
+            "lock PrinterGroups \"help desk\"\n");
+  // Again: nothing to change, nothing published.
+  EXPECT_NE(Succeed({"rollback", "3"}).find("is as it was at version 3: nothing to change"),
+            std::string::npos);
+  EXPECT_EQ(LevelVersion(), 7);
+  // Users see it as published.
+  AsUser();
+  EXPECT_EQ(Run({"set-groups", "mine=lp1"}).status, 4);
+  EXPECT_EQ(Run({"rollback", "--dry-run", "1"}).status, 1) << "the user's file has no version 1";
+
+  AsAdministrator();
+  ToolRun refused = Run({"rollback", "8"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("back to version 8: its newest version is 7 (see history)"),
+            std::string::npos)
+      << refused.err;
+  // Past the records a file keeps, the oldest it keeps is named.
+  for (int i = 0; i < 100; ++i) Succeed({"set-driver-config", "/etc/d" + std::to_string(i)});
+  refused = Run({"rollback", "2"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("back to version 2: its history tells its values back to version 8 "
+                             "only (see history --all)"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(LevelVersion(), 107);
+  Succeed({"rollback", "8"});
+  EXPECT_EQ(Succeed({"get", "driver-config"}), "/etc/d0\n");
+  EXPECT_EQ(LevelVersion(), 108);
+}
+
+// A level below another rolls back nothing the level above locks.
+TEST_F(SitePolicy, RollbackIsRefusedWhatAMoreAuthoritativeLevelLocks) {
+  const auto department = root / "department";
+  environment["ZEPReferenceSettingPath"] = level.string() + ":" + department.string();
+  std::filesystem::create_directories(department);
+  std::filesystem::create_directories(level);
+  AsAdministrator();
+  environment["ZEPSettingAdministrationLevel"] = "0";
+  Succeed({"set-groups", "site=lp1"});
+  environment["ZEPSettingAdministrationLevel"] = "1";
+  Succeed({"set-new-directory", "/srv/department-a"});
+  Succeed({"set-new-directory", "/srv/department-b"});
+  environment["ZEPSettingAdministrationLevel"] = "0";
+  Succeed({"lock", "--reason", "site policy", "new-directory"});
+  environment["ZEPSettingAdministrationLevel"] = "1";
+  const ToolRun refused = Run({"rollback", "1"});
+  EXPECT_EQ(refused.status, 4);
+  EXPECT_EQ(refused.err, "zepprtadmin: NewPrinterDirectory is locked by administration level 0 (" +
+                             level.string() +
+                             "): only the administrator of that directory can change it; their "
+                             "reason: \"site policy\"\n"
+                             "zepprtadmin: nothing was saved\n");
+}
+
 }  // namespace
