@@ -180,7 +180,7 @@ TEST_F(Watch, ALockAloneChangingIsSaidWithItsOldAndNewState) {
   for (const char* tag : {"text", "json"})
     ASSERT_TRUE(WaitFor("stderr", "zepprtadmin: watching ", tag)) << ReadFile(root / tag);
 
-  Succeed({"lock", "groups"});
+  ASSERT_EQ(Run({"lock", "groups"}).status, 0);
   const std::string locked =
       "PrinterGroups: [\"office\" = \"lp1\"] (unchanged), from the "
       "user's own settings (" +
