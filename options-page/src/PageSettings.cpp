@@ -162,9 +162,9 @@ std::optional<ChangeFailure> PageSettings::Write(const SettingChange& change,
   ChangeFailure failure;
   failure.setting = setting;
   if (const auto level = LockingLevelAbove(now)) {
-    failure.message =
-        zepprtadmin::DescribeLockRefusal(zepprtadmin::SettingName(setting), *level, layers) +
-        Tr(". Nothing was saved.");
+    failure.message = zepprtadmin::DescribeLockRefusal(zepprtadmin::SettingName(setting), *level,
+                                                       layers, now.lockReason) +
+                      Tr(". Nothing was saved.");
   } else if (const ZEPSettingLayerStatus* unavailable = UnavailableLevelAbove(layers)) {
     failure.message = UnavailableLevelText(*unavailable);
   } else {

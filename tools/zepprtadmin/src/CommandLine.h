@@ -37,6 +37,7 @@ enum class CommandKind {
   Unlock,
   Reset,
   History,
+  Rollback,
   Export,
   Import,
   Watch,
@@ -58,12 +59,24 @@ struct Request {
   std::optional<std::string> settingsDirectory;
   std::optional<std::vector<std::string>> referenceDirectories;
   bool administration = false;
+  // --wait[=SECONDS]: how long a publish waits for another publish's lock
+  // of the level (sets ZEPLevelLockWait); none: not at all.
+  std::optional<double> waitSeconds;
 
   bool json = false;          // show, get, info, history, watch
   bool withDefault = false;   // get --default
   bool nulSeparated = false;  // get -z
   bool effective = false;     // export --effective
   bool dryRun = false;        // import --dry-run
+  bool replace = false;       // import --replace
+  // lock --reason: the reason the locks are given (none: no reason).
+  std::optional<std::string> lockReason;
+  // history --max-count=N, --all: how many records of each layer (none:
+  // the newest 10), every one kept.
+  std::optional<std::size_t> maxCount;
+  bool all = false;
+  // rollback: the version the own layer goes back to (from 1).
+  std::int64_t version = 0;
 
   // show, info, watch: the settings to report (all when none was named);
   // get and the set commands: exactly one; lock, unlock: at least one;

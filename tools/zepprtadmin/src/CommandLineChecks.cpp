@@ -1,9 +1,11 @@
 #include "CommandLineChecks.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "SettingNames.h"
 #include "SettingsTextFormat.h"
+#include "ZEPSettingLimits.h"
 #include "ZEPUtf8.h"
 
 namespace zepprtadmin {
@@ -162,6 +164,16 @@ bool CheckArguments(const CommandEntry& command, const std::vector<std::string>&
         return false;
       }
       return true;
+    case CommandKind::Rollback:
+      if (!exactly(1, "one version")) return false;
+      if (values[0].empty() || values[0].size() > 18 ||
+          values[0].find_first_not_of("0123456789") != std::string::npos ||
+          std::stoll(values[0]) < 1) {
+        error = "rollback takes a version number from 1 (see history), not " + QuoteText(values[0]);
+        return false;
+      }
+      request.version = std::stoll(values[0]);
+      return true;
     case CommandKind::Version:
     case CommandKind::ListNames:
       return true;
@@ -192,6 +204,45 @@ bool CheckOptionsOf(const CommandEntry& command, unsigned given, std::string& er
       return false;
     }
   }
+  return true;
+}
+
+bool CheckLockReason(const std::string& reason, std::string& error) {
+  if (reason.empty()) {
+    error = "--reason needs a text: leave it out for a lock without a reason";
+    return false;
+  }
+  if (!ZEPIsStorableLockReason(reason.data(), reason.size())) {
+    error = "--reason " + QuoteText(reason) + " is not one short line: at most " +
+            std::to_string(ZEPSettingMaxLockReasonBytes) +
+            " bytes of UTF-8, without line breaks or other control characters";
+    return false;
+  }
+  return true;
+}
+
+bool ParseMaxCount(const std::string& text, std::optional<std::size_t>& count, std::string& error) {
+  if (text.empty() || text.size() > 9 ||
+      text.find_first_not_of("0123456789") != std::string::npos || std::stoul(text) == 0) {
+    error = "--max-count=" + QuoteText(text) +
+            ": give a number of records from 1, or --all for every record kept";
+    return false;
+  }
+  count = std::stoul(text);
+  return true;
+}
+
+bool ParseWaitSeconds(const std::string& text, std::optional<double>& seconds, std::string& error) {
+  char* end = nullptr;
+  const double given = text.empty() ? -1 : std::strtod(text.c_str(), &end);
+  if (text.empty() || end == nullptr || *end != '\0' || !(given >= 0) ||
+      given > kLongestWaitSeconds || text.find_first_not_of("0123456789.") != std::string::npos) {
+    error = "--wait=" + QuoteText(text) + ": give a number of seconds from 0 to " +
+            std::to_string(static_cast<long>(kLongestWaitSeconds)) +
+            ", or --wait alone to wait until the level is free (at most a day)";
+    return false;
+  }
+  seconds = given;
   return true;
 }
 

@@ -21,6 +21,11 @@ constexpr OptionEntry kFixedOptions[] = {
     {"admin", 0, nullptr, kAdmin,
      "administration mode: changes publish the first administration directory "
      "(sets ZEPSettingAdministrationMode=1)"},
+    {"wait", 0, "SECONDS", kWait,
+     "a publish waits for another publish of the level to end, at most SECONDS (without "
+     "=SECONDS: a day) (sets ZEPLevelLockWait); without it a busy level ends the command with "
+     "exit status 6",
+     true},
     {"component", 0, "PATH", kComponent,
      "load the component from PATH instead of the installed " ZEPPRTADMIN_COMPONENT_SONAME},
     {"json", 0, nullptr, kJson,
@@ -30,7 +35,14 @@ constexpr OptionEntry kFixedOptions[] = {
     {"null", 'z', nullptr, kNull, "get: end every field with NUL, values unescaped"},
     {"effective", 0, nullptr, kEffective,
      "export: write every value in effect, the administrators' included"},
-    {"dry-run", 'n', nullptr, kDryRun, "import: print what would change and change nothing"},
+    {"dry-run", 'n', nullptr, kDryRun,
+     "import, rollback: print what would change and change nothing"},
+    {"max-count", 0, "N", kMaxCount, "history: the newest N records of each layer (default 10)"},
+    {"all", 0, nullptr, kAll, "history: every record each layer keeps (at most 100)"},
+    {"replace", 0, nullptr, kReplace,
+     "import: make the own layer exactly the file, values and locks, in one save"},
+    {"reason", 0, "TEXT", kReason,
+     "lock: the reason users are told when the lock refuses them (one line, at most 200 bytes)"},
     // Its help names the set commands of the list settings (Options()).
     {"none", 0, nullptr, kNone, ""},
     {"help", 'h', nullptr, kHelp, "print the usage, or the command's"},
@@ -54,12 +66,13 @@ constexpr CommandEntry kFixedCommands[] = {
      "it is a default), whether a copy of the level served, whether and by which level it is "
      "locked, and whether the user changed it.",
      kJson},
-    {"lock", CommandKind::Lock, "SETTING...", "lock the settings",
+    {"lock", CommandKind::Lock, "[--reason TEXT] SETTING...", "lock the settings",
      "In administration mode a lock is published with the level and keeps every user from "
-     "changing the setting. In user mode a lock is only recorded in the user's own file and "
-     "shown by info: it refuses nothing, not even to that user, who can still change the "
-     "setting.",
-     0},
+     "changing the setting; --reason TEXT is told to the users it refuses, in info and in "
+     "--json (a lock made again without it has no reason). In user mode a lock is only recorded "
+     "in the user's own file and shown by info: it refuses nothing, not even to that user, who "
+     "can still change the setting, and the tool says so on standard error.",
+     kReason},
     {"unlock", CommandKind::Unlock, "SETTING...", "unlock the settings", "", 0},
     {"reset", CommandKind::Reset, "[SETTING...]",
      "drop the own values, so the administrator's value (or the default) shows again",
@@ -67,27 +80,48 @@ constexpr CommandEntry kFixedCommands[] = {
      "the level's values.",
      0},
     {"history", CommandKind::History, "[LEVEL...]",
-     "print the last saves of each level and of the user's file",
+     "print the last saves of each level and of the user's file, with what they changed",
      "LEVEL is an administration level's number (0 is the most authoritative) or \"user\"; every "
-     "layer when none is named. Newest first. Each save names the settings it changed (a key "
-     "of no setting by its own name); the version mark the component stores with its first "
-     "write is named only when nothing else changed.",
-     kJson},
+     "layer when none is named. Newest first: the newest 10 records, --max-count=N the newest N, "
+     "--all every record the file keeps (the last 100). Each save names the settings it changed "
+     "(a key of no setting by its own name; the version mark the component stores with its "
+     "first write only when nothing else changed), when, by whom and on which host, then one "
+     "line per change: \"NAME: OLD -> NEW\" for a value, \"NAME lock: OLD -> NEW\" for a lock "
+     "(unlocked, locked, locked (\"REASON\")). A save whose values the file no longer keeps says "
+     "so.",
+     kJson | kMaxCount | kAll},
+    {"rollback", CommandKind::Rollback, "[--dry-run] VERSION",
+     "publish the own layer again as it was at VERSION, as a new version",
+     "Makes the own layer (with --admin, the level) exactly what its file held after the save of "
+     "VERSION, values, locks and their reasons, and saves it as a new version: versions only "
+     "grow. --dry-run prints each change, \"NAME: OLD -> NEW\" and \"NAME lock: OLD -> NEW\", "
+     "and saves nothing. A VERSION older than what the history keeps values of is refused, "
+     "naming the oldest one it can go back to; a setting a more authoritative level locks is "
+     "refused as a set is.",
+     kDryRun},
     {"export", CommandKind::Export, "[--effective] [FILE]",
      "write the own stored settings in the text format",
      "Writes to FILE, or to standard output when FILE is missing or \"-\". By default only the "
      "values the own layer stores are written (what a user carries to another machine); "
      "--effective writes every value in effect, the administration levels' included. Settings "
-     "that are not set are left out; an empty list is written empty. A regular FILE (or the "
+     "that are not set are left out; an empty list is written empty. The own layer's locks are "
+     "written as lock lines with their reasons (format version 3), so that export, edit and "
+     "import --replace round-trip a level. A regular FILE (or the "
      "file a link names) is replaced whole and keeps its mode; a pipe, a device or /dev/stdout "
      "is written into.",
      kEffective},
-    {"import", CommandKind::Import, "[--dry-run] FILE",
+    {"import", CommandKind::Import, "[--dry-run] [--replace] FILE",
      "store the settings of a file in the text format",
      "Reads FILE (\"-\": standard input) line by line and checks all of it first: a file with "
-     "any bad line changes nothing, and every bad line is named. --dry-run prints, setting by "
-     "setting, what would change, then a line saying nothing was saved, and changes nothing.",
-     kDryRun},
+     "any bad line changes nothing, and every bad line is named. The settings the file names "
+     "take its values; a file of format version 3 also sets their locks (a lock line locks, "
+     "its absence unlocks), earlier versions leave locks alone. --replace makes the own layer "
+     "exactly the file: what the file does not name is withdrawn and unlocked. Everything lands "
+     "in one save (one publish in administration mode); what is already so is not changed "
+     "again, so importing the same file twice saves nothing the second time. --dry-run prints, "
+     "setting by setting, what would change, then a line saying nothing was saved, and changes "
+     "nothing.",
+     kDryRun | kReplace},
     {"watch", CommandKind::Watch, "[SETTING...]", "print each change of the settings as it lands",
      "Watches the user's settings directory and every administration directory and prints each "
      "change of a setting (from any process, or a newly published level): the setting, its old "

@@ -30,11 +30,16 @@ enum OptionBit : unsigned {
   kHelp = 1u << 10,
   kVersion = 1u << 11,
   kListNames = 1u << 12,
+  kReplace = 1u << 13,
+  kReason = 1u << 14,
+  kWait = 1u << 15,
+  kMaxCount = 1u << 16,
+  kAll = 1u << 17,
 };
 
 // Options every command takes, wherever they stand.
 constexpr unsigned kEveryCommand =
-    kComponent | kSettingsDir | kReferenceDir | kAdmin | kHelp | kVersion | kListNames;
+    kComponent | kSettingsDir | kReferenceDir | kAdmin | kWait | kHelp | kVersion | kListNames;
 
 struct OptionEntry {
   const char* name;      // long name, without "--"
@@ -42,6 +47,9 @@ struct OptionEntry {
   const char* argument;  // null: takes none
   OptionBit bit;
   const char* help;
+  // The argument may be left out (--wait, --wait=SECONDS): given only
+  // joined to the option by '='.
+  bool argumentOptional = false;
 };
 
 struct CommandEntry {

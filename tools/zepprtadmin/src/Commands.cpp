@@ -2,9 +2,11 @@
 
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <string>
 
+#include "LayerSettings.h"
 #include "ResultCodeText.h"
 #include "SettingInfoText.h"
 #include "SettingReport.h"
@@ -35,17 +37,18 @@ int OwnLevel(const std::vector<ZEPSettingLayerStatus>& layers) {
   return ZEPSettingLevelUser;
 }
 
-// The level above the own layer that locks the setting, if any: a lock the
-// own layer itself holds refuses nothing to it.
-std::optional<int> LockingLevelAbove(PrinterSettingsAccess& settings, SettingId setting,
-                                     const std::vector<ZEPSettingLayerStatus>& layers) {
+// The setting's state when a level above the own layer locks it (its
+// lockLevel and lockReason say which, and why): a lock the own layer itself
+// holds refuses nothing to it.
+std::optional<SettingState> LockAbove(PrinterSettingsAccess& settings, SettingId setting,
+                                      const std::vector<ZEPSettingLayerStatus>& layers) {
   SettingState state;
   if (ZEP_FAILED(settings.GetInfo(setting, state)) || !state.locked || state.lockLevel < 0)
     return std::nullopt;
   for (const auto& layer : layers) {
     if (layer.own && layer.level >= 0 && state.lockLevel >= layer.level) return std::nullopt;
   }
-  return state.lockLevel;
+  return state;
 }
 
 // The level above the own layer that could not be read and has no copy.
@@ -64,20 +67,40 @@ void ReportUnavailableLevel(const ZEPSettingLayerStatus& layer, std::ostream& er
       << ") and no copy of it is kept, so its locks cannot be checked; nothing was saved\n";
 }
 
+// `text` as one word of a POSIX shell: between single quotes.
+std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 int ReportSaveFailure(PrinterSettingsAccess& settings, HRESULT saved, std::ostream& err) {
   const ZEPSettingSaveProblem problem = settings.LastSaveProblem();
   const std::vector<ZEPSettingLayerStatus> layers = settings.Layers();
   const ZEPSettingLayerStatus* own = nullptr;
   for (const auto& layer : layers)
     if (layer.own) own = &layer;
+  const std::string ownLevel = own != nullptr ? DescribeLayer(*own) : "the level";
   if (saved == ZEP_E_LEVEL_LOCKED) {
     const std::string lockFile = DisplayText(problem.file);
-    err << kPrefix << "cannot publish " << (own != nullptr ? DescribeLayer(*own) : "the level")
-        << ": its lock file " << lockFile << " is held by " << DisplayText(problem.detail) << '\n'
-        << kPrefix << "another publish of this level is running, or one was stopped before it "
-        << "ended; if none is running, remove " << lockFile
-        << " and publish again; nothing was saved\n";
-    return kExitFailure;
+    err << kPrefix << "cannot publish " << ownLevel << ": its lock file " << lockFile
+        << " is held by " << DisplayText(problem.detail) << '\n'
+        << kPrefix << "another publish of this level is running (publish again with --wait to "
+        << "wait for it), or one was stopped before it ended; if none is running, remove "
+        << lockFile << " and publish again; nothing was saved\n";
+    return kExitBusy;
+  }
+  if (saved == ZEP_E_LEVEL_LOCK_STALE) {
+    // Its holder, a process of this host, ended without removing it. It is
+    // not removed here: the lock file is on a share other hosts publish
+    // to, and removing it is the administrator's call once they know why
+    // that publish ended.
+    err << kPrefix << "cannot publish " << ownLevel << ": its lock file "
+        << DisplayText(problem.file) << " is stale: it was left by " << DisplayText(problem.detail)
+        << ", which no longer runs" << '\n'
+        << kPrefix << "remove it with: rm -- " << ShellQuoted(problem.file)
+        << "; then publish again; nothing was saved\n";
+    return kExitBusy;
   }
   if (saved == ZEP_E_LEVEL_UNAVAILABLE) {
     if (const ZEPSettingLayerStatus* level = UnavailableLevelAbove(layers)) {
@@ -129,14 +152,16 @@ int ApplyChanges(PrinterSettingsAccess& settings, const std::vector<Change>& cha
     const HRESULT result = change.apply();
     if (ZEP_SUCCEEDED(result)) continue;
     const std::vector<ZEPSettingLayerStatus> layers = settings.Layers();
-    const std::optional<int> lockLevel =
-        change.setting ? LockingLevelAbove(settings, *change.setting, layers) : std::nullopt;
+    const std::optional<SettingState> lock =
+        change.setting ? LockAbove(settings, *change.setting, layers) : std::nullopt;
     const ZEPSettingLayerStatus* unavailable = UnavailableLevelAbove(layers);
     const HRESULT undone = settings.Rollback();
     int status = kExitFailure;
-    if (lockLevel) {
-      // Refused by a lock: one line says all.
-      err << kPrefix << DescribeLockRefusal(SettingName(*change.setting), *lockLevel, layers)
+    if (lock) {
+      // Refused by a lock: one line says all, the locking level's reason too.
+      err << kPrefix
+          << DescribeLockRefusal(SettingName(*change.setting), lock->lockLevel, layers,
+                                 lock->lockReason)
           << '\n';
       status = kExitLocked;
     } else if (unavailable != nullptr) {
@@ -374,6 +399,9 @@ int Export(const Request& request, PrinterSettingsAccess& settings, CommandStrea
       failed = true;
       continue;
     }
+    // The own layer's lock is written with it (a lock line), also of a
+    // setting it gives no value.
+    document.LockOf(setting) = settings.OwnLock(setting);
     // A setting that is not set is left out: importing the file leaves it
     // alone. So is, unless asked for, a value of another layer: imported,
     // it would become the user's own.
@@ -432,6 +460,13 @@ bool SameValue(const SettingReport& current, const SettingReport& incoming, int 
   return current.value == incoming.value;
 }
 
+// A lock as a dry run shows it: "unlocked", "locked", or "locked (REASON)".
+std::string DescribeLock(const std::optional<std::string>& lock) {
+  if (!lock) return "unlocked";
+  if (lock->empty()) return "locked";
+  return "locked (" + QuoteText(*lock) + ")";
+}
+
 int Import(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
   ChunkSource source;
   std::string source_name = request.file;
@@ -458,31 +493,78 @@ int Import(const Request& request, PrinterSettingsAccess& settings, CommandStrea
     streams.err << kPrefix << "nothing was imported\n";
     return kExitFailure;
   }
+  // What the import makes of each setting: its value as the document says
+  // (with --replace, none when it says none), and its lock when the
+  // document says locks (or, with --replace, always). All of it lands in
+  // one save; what the own layer already holds is not changed again, so
+  // the same file imported twice saves nothing the second time.
+  const int own = OwnLevel(settings.Layers());
   std::vector<Change> changes;
+  std::vector<std::string> dryRunLines;
+  bool reasonGiven = false;
   for (const ZEPPrtSettingRow& row : ZEPPrtSettingTable) {
-    if (document[row.id]) changes.push_back(SetChange(settings, row.id, *document[row.id]));
+    const SettingId setting = row.id;
+    const char* name = row.name;
+    const SettingReport current = ReadReport(settings, setting);
+    const bool ownValue = !current.failed && current.stored != SettingReport::Stored::None &&
+                          current.state.originLevel == own;
+    if (document[setting]) {
+      const SettingReport incoming = DocumentReport(document, setting);
+      if (!current.failed && SameValue(current, incoming, own)) {
+        dryRunLines.push_back(std::string(name) + ": unchanged");
+      } else {
+        changes.push_back(SetChange(settings, setting, *document[setting]));
+        dryRunLines.push_back(std::string(name) + ": " + DescribeReportValueInline(current) +
+                              " -> " + DescribeReportValueInline(incoming));
+      }
+    } else if (request.replace && (ownValue || current.failed)) {
+      changes.push_back({std::string("withdraw the value of ") + name,
+                         setting,
+                         [&settings, setting] { return settings.ResetToAdminValues({setting}); },
+                         {}});
+      dryRunLines.push_back(std::string(name) + ": " + DescribeReportValueInline(current) +
+                            " -> not set here");
+    }
+    if (!document.saysLocks && !request.replace) continue;
+    if (!request.replace && !document.Names(setting)) continue;
+    const std::optional<std::string> now = settings.OwnLock(setting);
+    const std::optional<std::string>& wanted = document.LockOf(setting);
+    if (now == wanted) {
+      if (wanted) dryRunLines.push_back(std::string(name) + " lock: unchanged");
+      continue;
+    }
+    dryRunLines.push_back(std::string(name) + " lock: " + DescribeLock(now) + " -> " +
+                          DescribeLock(wanted));
+    if (!wanted) {
+      changes.push_back({std::string("unlock ") + name,
+                         setting,
+                         [&settings, setting] { return settings.SetLock(setting, false); },
+                         {}});
+      continue;
+    }
+    const std::string reason = *wanted;
+    reasonGiven = reasonGiven || !reason.empty();
+    changes.push_back({std::string("lock ") + name,
+                       setting,
+                       [&settings, setting, reason] {
+                         const HRESULT given = settings.SetLockReason(reason);
+                         if (ZEP_FAILED(given)) return given;
+                         return settings.SetLock(setting, true);
+                       },
+                       {}});
   }
   if (!request.dryRun) {
     if (changes.empty()) return kExitSuccess;
-    return ApplyAndSave(settings, changes, streams.err);
+    const int status = ApplyAndSave(settings, changes, streams.err);
+    // Later locks of this process carry no reason again.
+    if (reasonGiven) settings.SetLockReason("");
+    return status;
   }
 
   // A dry run says what each setting would become, then makes the changes
   // in the working set only (so that locks and bounds are checked as the
   // import would) and rolls them back: nothing is saved.
-  const int own = OwnLevel(settings.Layers());
-  for (const auto setting : kAllSettings) {
-    if (!document[setting]) continue;
-    const SettingReport current = ReadReport(settings, setting);
-    const SettingReport incoming = DocumentReport(document, setting);
-    streams.out << SettingName(setting) << ": ";
-    if (!current.failed && SameValue(current, incoming, own)) {
-      streams.out << "unchanged\n";
-      continue;
-    }
-    streams.out << DescribeReportValueInline(current) << " -> "
-                << DescribeReportValueInline(incoming) << '\n';
-  }
+  for (const std::string& line : dryRunLines) streams.out << line << '\n';
   int status = ApplyChanges(settings, changes, streams.err);
   if (status == kExitSuccess) {
     const HRESULT undone = settings.Rollback();
@@ -496,7 +578,7 @@ int Import(const Request& request, PrinterSettingsAccess& settings, CommandStrea
   return status;
 }
 
-// How many records `history` shows of each layer.
+// How many records `history` shows of each layer unless told.
 constexpr std::size_t kHistoryLimit = 10;
 
 // The settings whose keys a save changed, in the table's order.
@@ -539,14 +621,106 @@ std::string DescribeRecordChanges(const ZEPSettingFileRecord& record) {
   return text;
 }
 
-Json RecordJson(const ZEPSettingFileRecord& record) {
-  return Json{{"version", record.version},
-              {"time", record.time},
-              {"user", record.user},
-              {"host", record.host},
-              {"keyCount", record.keyCount},
-              {"keys", record.keys},
-              {"settings", RecordSettings(record)}};
+// A setting's value as history shows it: "not set", or the value quoted
+// (an empty path "", an empty list []).
+std::string DescribeHistoryValue(SettingId setting, const std::optional<SettingValue>& value) {
+  if (!value) return "not set";
+  SettingReport report;
+  report.setting = setting;
+  report.stored = SettingReport::Stored::Value;
+  report.hasValue = true;
+  report.value = *value;
+  return DescribeReportValueInline(report);
+}
+
+Json HistoryValueJson(SettingId setting, const std::optional<SettingValue>& value) {
+  if (!value) return nullptr;
+  return ZEPPrtVisitKind(
+      ZEPPrtSetting(setting), [&](const ZEPPrtPathKind&) { return Json(value->path); },
+      [&](const ZEPPrtListKind& list) {
+        Json entries = Json::array();
+        for (const ListEntry& entry : value->entries)
+          entries.push_back({{list.first.name, entry.first}, {list.second.name, entry.second}});
+        return entries;
+      });
+}
+
+Json HistoryLockJson(const std::optional<std::string>& lock) {
+  Json json;
+  json["locked"] = lock.has_value();
+  json["reason"] = lock && !lock->empty() ? Json(*lock) : Json(nullptr);
+  return json;
+}
+
+// One setting a save changed: its value, its lock, or both, before and
+// after.
+struct SettingChange {
+  SettingId setting;
+  LayerSetting before;
+  LayerSetting after;
+};
+
+// The settings a save changed, told from the layer after it and the keys
+// it changed (the layer before it is the one after, each changed key put
+// back as it was).
+std::vector<SettingChange> ChangesOfRecord(const std::vector<ZEPSettingKeyHistory>& keys,
+                                           const ZEPSettingLayerContent& after) {
+  ZEPSettingLayerContent before = after;
+  for (const ZEPSettingKeyHistory& key : keys) {
+    if (key.before)
+      before[key.key] = *key.before;
+    else
+      before.erase(key.key);
+  }
+  std::vector<SettingChange> changes;
+  for (const SettingId setting : kAllSettings) {
+    SettingChange change{setting, LayerSettingOf(before, setting), LayerSettingOf(after, setting)};
+    if (change.before != change.after) changes.push_back(std::move(change));
+  }
+  return changes;
+}
+
+void PrintRecordChanges(const std::vector<SettingChange>& changes, std::ostream& out,
+                        const char* indent = "    ") {
+  for (const SettingChange& change : changes) {
+    const char* name = SettingName(change.setting);
+    if (change.before.value != change.after.value) {
+      out << indent << name << ": " << DescribeHistoryValue(change.setting, change.before.value)
+          << " -> " << DescribeHistoryValue(change.setting, change.after.value) << '\n';
+    }
+    if (change.before.lock != change.after.lock) {
+      out << indent << name << " lock: " << DescribeLock(change.before.lock) << " -> "
+          << DescribeLock(change.after.lock) << '\n';
+    }
+  }
+}
+
+Json RecordJson(const ZEPSettingFileRecord& record, const std::vector<SettingChange>* changes) {
+  Json json{{"version", record.version},
+            {"time", record.time},
+            {"user", record.user},
+            {"host", record.host},
+            {"keyCount", record.keyCount},
+            {"keys", record.keys},
+            {"settings", RecordSettings(record)},
+            {"valuesKept", changes != nullptr}};
+  json["changes"] = Json::array();
+  for (const SettingChange& change : changes != nullptr ? *changes : std::vector<SettingChange>{}) {
+    Json entry;
+    entry["setting"] = SettingName(change.setting);
+    entry["value"] = nullptr;
+    entry["lock"] = nullptr;
+    if (change.before.value != change.after.value) {
+      entry["value"] = {{"old", HistoryValueJson(change.setting, change.before.value)},
+                        {"new", HistoryValueJson(change.setting, change.after.value)}};
+    }
+    if (change.before.lock != change.after.lock) {
+      entry["lock"] = {{"old", HistoryLockJson(change.before.lock)},
+                       {"new", HistoryLockJson(change.after.lock)}};
+    }
+    json["changes"].push_back(entry);
+  }
+  return json;
 }
 
 int History(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
@@ -565,12 +739,29 @@ int History(const Request& request, PrinterSettingsAccess& settings, CommandStre
       shown.push_back(layer);
     }
   }
+  const std::size_t limit = request.all ? std::numeric_limits<std::size_t>::max()
+                                        : request.maxCount.value_or(kHistoryLimit);
   int status = kExitSuccess;
   Json document;
   document["layers"] = Json::array();
   for (const ZEPSettingLayerStatus* layer : shown) {
-    std::vector<ZEPSettingFileRecord> records;
-    const HRESULT result = settings.History(layer->level, kHistoryLimit, records);
+    // Each record with what it changed, when the file still tells it.
+    struct Shown {
+      ZEPSettingFileRecord record;
+      std::optional<std::vector<SettingChange>> changes;
+    };
+    std::vector<Shown> records;
+    const HRESULT result =
+        settings.WalkHistory(layer->level, limit,
+                             [&records](const ZEPSettingFileRecord& record,
+                                        const std::vector<ZEPSettingKeyHistory>* keys,
+                                        const ZEPSettingLayerContent* after) {
+                               Shown entry{record, std::nullopt};
+                               if (keys != nullptr && after != nullptr)
+                                 entry.changes = ChangesOfRecord(*keys, *after);
+                               records.push_back(std::move(entry));
+                               return true;
+                             });
     if (request.json) {
       Json entry = LayerJson(*layer);
       entry["exists"] = result != S_FALSE;
@@ -580,8 +771,10 @@ int History(const Request& request, PrinterSettingsAccess& settings, CommandStre
         ReportFailure(streams.err, "cannot read the history of " + DescribeLayer(*layer), result);
         status = kExitFailure;
       }
-      for (const ZEPSettingFileRecord& record : records)
-        entry["records"].push_back(RecordJson(record));
+      for (const Shown& shownRecord : records) {
+        entry["records"].push_back(
+            RecordJson(shownRecord.record, shownRecord.changes ? &*shownRecord.changes : nullptr));
+      }
       document["layers"].push_back(entry);
       continue;
     }
@@ -598,19 +791,126 @@ int History(const Request& request, PrinterSettingsAccess& settings, CommandStre
       streams.out << (result == S_FALSE ? "  nothing saved yet\n" : "  no save recorded\n");
       continue;
     }
-    for (const ZEPSettingFileRecord& record : records) {
+    for (const Shown& shownRecord : records) {
+      const ZEPSettingFileRecord& record = shownRecord.record;
       // The user and host are what some process wrote: shown so that they
       // cannot forge a line.
       streams.out << "  version " << record.version << ", " << DisplayText(record.time) << ", by "
                   << DisplayText(record.user) << " on " << DisplayText(record.host) << ": "
                   << DescribeRecordChanges(record) << '\n';
+      if (shownRecord.changes)
+        PrintRecordChanges(*shownRecord.changes, streams.out);
+      else if (record.keyCount > 0)
+        streams.out << "    (the values of this save are no longer kept)\n";
     }
   }
   if (request.json) streams.out << DumpJson(document) << '\n';
   return status;
 }
 
+// The own layer's description, for messages.
+std::string OwnLayerText(const std::vector<ZEPSettingLayerStatus>& layers) {
+  for (const auto& layer : layers)
+    if (layer.own) return DescribeLayer(layer);
+  return "the own settings";
+}
+
+int Rollback(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
+  const std::vector<ZEPSettingLayerStatus> layers = settings.Layers();
+  const std::string version = std::to_string(request.version);
+  for (const auto& layer : layers) {
+    if (layer.own && request.version > layer.record.version) {
+      streams.err << kPrefix << "cannot roll " << DescribeLayer(layer) << " back to version "
+                  << version << ": "
+                  << (layer.record.version > 0
+                          ? "its newest version is " + std::to_string(layer.record.version)
+                          : std::string("nothing was saved to it yet"))
+                  << " (see history); nothing was saved\n";
+      return kExitFailure;
+    }
+  }
+  const ZEPSettingLayerContent before = settings.OwnContent();
+  std::int64_t oldest = 0;
+  std::string refusedKey;
+  const HRESULT restored = settings.RestoreVersion(request.version, oldest, refusedKey);
+  if (restored == ZEP_E_HISTORY_NOT_KEPT) {
+    streams.err << kPrefix << "cannot roll " << OwnLayerText(layers) << " back to version "
+                << version << ": its history "
+                << (oldest > 0 ? "tells its values back to version " + std::to_string(oldest) +
+                                     " only (see history --all); roll back to that or a later one"
+                               : "keeps no values of that version (see history --all)")
+                << "; nothing was saved\n";
+    return kExitFailure;
+  }
+  if (restored == E_ACCESSDENIED) {
+    const std::optional<SettingId> setting = SettingOfKey(refusedKey);
+    std::optional<SettingState> lock;
+    if (setting) lock = LockAbove(settings, *setting, layers);
+    if (lock) {
+      streams.err << kPrefix
+                  << DescribeLockRefusal(SettingName(*setting), lock->lockLevel, layers,
+                                         lock->lockReason)
+                  << '\n';
+    } else {
+      streams.err << kPrefix << "cannot roll back: " << DisplayText(refusedKey)
+                  << " is locked by a more authoritative level\n";
+    }
+    streams.err << kPrefix << "nothing was saved\n";
+    return kExitLocked;
+  }
+  if (restored == ZEP_E_LEVEL_UNAVAILABLE) {
+    if (const ZEPSettingLayerStatus* level = UnavailableLevelAbove(layers)) {
+      ReportUnavailableLevel(*level, streams.err, "cannot roll back: ");
+      return kExitUnreadable;
+    }
+  }
+  if (ZEP_FAILED(restored)) {
+    ReportFailure(streams.err, "cannot roll back to version " + version, restored);
+    streams.err << kPrefix << "nothing was saved\n";
+    return kExitFailure;
+  }
+  const ZEPSettingLayerContent after = settings.OwnContent();
+  bool changed = false;
+  for (const SettingId setting : kAllSettings) {
+    const LayerSetting was = LayerSettingOf(before, setting);
+    const LayerSetting is = LayerSettingOf(after, setting);
+    if (was == is) continue;
+    changed = true;
+    if (!request.dryRun) continue;
+    PrintRecordChanges({{setting, was, is}}, streams.out, "");
+  }
+  if (request.dryRun || !changed) {
+    const HRESULT undone = settings.Rollback();
+    if (ZEP_FAILED(undone)) {
+      ReportFailure(streams.err, "cannot roll the working set back", undone);
+      return kExitFailure;
+    }
+    if (!changed)
+      streams.out << OwnLayerText(layers) << " is as it was at version " << version
+                  << ": nothing to change\n";
+    if (request.dryRun) streams.out << kDryRunEnd;
+    return kExitSuccess;
+  }
+  const HRESULT saved = settings.Save();
+  if (ZEP_FAILED(saved)) return ReportSaveFailure(settings, saved, streams.err);
+  return kExitSuccess;
+}
+
 int Lock(const Request& request, PrinterSettingsAccess& settings, bool lock, std::ostream& err) {
+  if (lock && request.lockReason) {
+    const HRESULT given = settings.SetLockReason(*request.lockReason);
+    if (ZEP_FAILED(given)) {
+      ReportFailure(err, "cannot give the locks the reason " + QuoteText(*request.lockReason),
+                    given);
+      return kExitUsage;
+    }
+  }
+  if (lock && !IsAdministrationMode(settings.Layers())) {
+    // Said before the save, as it holds whether or not the save lands.
+    err << kPrefix << "note: a lock in the user's own file refuses nothing, not even to this "
+        << "user; only an administration level's lock (--admin) keeps users from changing a "
+        << "setting\n";
+  }
   std::vector<Change> changes;
   for (const auto setting : request.settings) {
     changes.push_back({std::string(lock ? "lock " : "unlock ") + SettingName(setting),
@@ -676,6 +976,8 @@ int RunCommand(const Request& request, PrinterSettingsAccess& settings, CommandS
       return Import(request, settings, streams);
     case CommandKind::History:
       return History(request, settings, streams);
+    case CommandKind::Rollback:
+      return Rollback(request, settings, streams);
     case CommandKind::Watch:
       return RunWatch(request, settings, streams);
   }

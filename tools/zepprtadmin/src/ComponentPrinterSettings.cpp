@@ -55,6 +55,25 @@ HRESULT ComponentPrinterSettings::SetLock(SettingId setting, bool lock) {
   return (_settings->*ZEPPrtSetting(setting).setLock)(lock ? 1 : 0);
 }
 
+HRESULT ComponentPrinterSettings::SetLockReason(const std::string& reason) {
+  return ZEPSettingRepositorySetLockReason(kRepositoryName, reason.c_str());
+}
+
+// The component locks every key of a setting at once: its first key's lock
+// is the setting's.
+std::optional<std::string> ComponentPrinterSettings::OwnLock(SettingId setting) {
+  const std::vector<ZEPSettingLayerStatus> layers = Layers();
+  const std::vector<ZEPSettingLayerContent> contents =
+      ZEPSettingRepositoryLayerContents(kRepositoryName);
+  for (std::size_t i = 0; i < layers.size() && i < contents.size(); ++i) {
+    if (!layers[i].own) continue;
+    const auto found = contents[i].find(std::string_view(ZEPPrtSetting(setting).keys[0]));
+    if (found == contents[i].end() || !found->second.locked) return std::nullopt;
+    return found->second.lockReason;
+  }
+  return std::nullopt;
+}
+
 HRESULT ComponentPrinterSettings::GetInfo(SettingId setting, SettingState& state) {
   ZEPSettingInfo info;
   const HRESULT result = (_settings->*ZEPPrtSetting(setting).getInfo)(&info);
@@ -92,6 +111,24 @@ std::vector<ZEPSettingLayerStatus> ComponentPrinterSettings::Layers() {
 HRESULT ComponentPrinterSettings::History(int level, std::size_t limit,
                                           std::vector<ZEPSettingFileRecord>& records) {
   return ZEPSettingRepositoryHistory(kRepositoryName, level, limit, &records);
+}
+
+HRESULT ComponentPrinterSettings::WalkHistory(int level, std::size_t limit,
+                                              const ZEPSettingHistoryVisitor& visit) {
+  return ZEPSettingRepositoryWalkHistory(kRepositoryName, level, limit, visit);
+}
+
+HRESULT ComponentPrinterSettings::RestoreVersion(std::int64_t version, std::int64_t& oldest,
+                                                 std::string& refusedKey) {
+  return ZEPSettingRepositoryRestoreVersion(kRepositoryName, version, &oldest, &refusedKey);
+}
+
+ZEPSettingLayerContent ComponentPrinterSettings::OwnContent() {
+  const std::vector<ZEPSettingLayerStatus> layers = Layers();
+  std::vector<ZEPSettingLayerContent> contents = ZEPSettingRepositoryLayerContents(kRepositoryName);
+  for (std::size_t i = 0; i < layers.size() && i < contents.size(); ++i)
+    if (layers[i].own) return std::move(contents[i]);
+  return {};
 }
 
 ZEPSettingSaveProblem ComponentPrinterSettings::LastSaveProblem() {

@@ -22,6 +22,8 @@ class ComponentPrinterSettings : public PrinterSettingsAccess {
   HRESULT Get(SettingId setting, SettingValue& value) override;
   HRESULT Set(SettingId setting, const SettingValue& value) override;
   HRESULT SetLock(SettingId setting, bool lock) override;
+  HRESULT SetLockReason(const std::string& reason) override;
+  std::optional<std::string> OwnLock(SettingId setting) override;
   HRESULT GetInfo(SettingId setting, SettingState& state) override;
   HRESULT ResetToAdminValues(const std::vector<SettingId>& settings) override;
   HRESULT Rollback() override;
@@ -29,6 +31,10 @@ class ComponentPrinterSettings : public PrinterSettingsAccess {
   std::vector<ZEPSettingLayerStatus> Layers() override;
   HRESULT History(int level, std::size_t limit,
                   std::vector<ZEPSettingFileRecord>& records) override;
+  HRESULT WalkHistory(int level, std::size_t limit, const ZEPSettingHistoryVisitor& visit) override;
+  HRESULT RestoreVersion(std::int64_t version, std::int64_t& oldest,
+                         std::string& refusedKey) override;
+  ZEPSettingLayerContent OwnContent() override;
   ZEPSettingSaveProblem LastSaveProblem() override;
   bool StoresEmptyValue(SettingId setting) override;
   ZEPBaseUnknown* ChangePublisher() override;

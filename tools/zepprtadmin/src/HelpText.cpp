@@ -14,7 +14,10 @@ namespace {
 std::string OptionLabel(const OptionEntry& option) {
   std::string label = option.shortName != 0 ? std::string("-") + option.shortName + ", " : "    ";
   label += std::string("--") + option.name;
-  if (option.argument != nullptr) label += std::string("=") + option.argument;
+  if (option.argument != nullptr && option.argumentOptional)
+    label += std::string("[=") + option.argument + "]";
+  else if (option.argument != nullptr)
+    label += std::string("=") + option.argument;
   return label;
 }
 
@@ -83,8 +86,7 @@ std::string ExitStatusText() {
   return Row("0", "success") +
          Row("1",
              "failure (a result code, a file that cannot be read or "
-             "written, an import file with a bad line, a publish refused by another "
-             "publish's lock file)") +
+             "written, an import file with a bad line)") +
          Row("2",
              "usage error (the command line, a ZEPSettingAdministrationMode other than 0 or "
              "1, or administration mode without an administration directory): nothing was "
@@ -93,7 +95,11 @@ std::string ExitStatusText() {
          Row("4", "refused: a more authoritative administration level locks the setting") +
          Row("5",
              "a repository file cannot be read (the user's own: nothing is done; an "
-             "administration level without a copy: no change is saved)");
+             "administration level without a copy: no change is saved)") +
+         Row("6",
+             "busy: another publish holds the level's lock file (past --wait's time), or a "
+             "process of this host that ended left it (stale: the message says how to remove "
+             "it); nothing was saved");
 }
 
 std::string CommandSynopsis(const CommandEntry& command) {
@@ -145,6 +151,9 @@ std::string UsageText() {
       Row("XDG_CACHE_HOME",
           "the user's copies of the administration levels: $XDG_CACHE_HOME/zep/levels, else "
           "~/.cache/zep/levels") +
+      Row("ZEPLevelLockWait",
+          "how many seconds a publish waits for another publish's lock of the level (0 to "
+          "86400; default 0); --wait sets it") +
       Row("ZEPSettingPollInterval",
           "watch: how often, in milliseconds (10 to 86400000, default 2000), the files on "
           "network file systems (NFS, SMB, sshfs) are looked at for changes made on other "

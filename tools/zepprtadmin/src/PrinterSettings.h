@@ -9,6 +9,8 @@
 #define ZEPPRTADMIN_PRINTER_SETTINGS_H
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,13 @@ class PrinterSettingsAccess {
   virtual HRESULT Get(SettingId setting, SettingValue& value) = 0;
   virtual HRESULT Set(SettingId setting, const SettingValue& value) = 0;
   virtual HRESULT SetLock(SettingId setting, bool lock) = 0;
+  // The reason the locks SetLock makes from now on carry (empty: none);
+  // E_INVALIDARG for a text ZEPIsStorableLockReason refuses.
+  virtual HRESULT SetLockReason(const std::string& reason) = 0;
+  // The own layer's lock of the setting as its working set holds it: its
+  // reason ("" when none was given), or nothing when the own layer does not
+  // lock it (a more authoritative level's lock is not the own layer's).
+  virtual std::optional<std::string> OwnLock(SettingId setting) = 0;
   virtual HRESULT GetInfo(SettingId setting, SettingState& state) = 0;
   // Drops the user's values of the settings; an empty list means every key.
   virtual HRESULT ResetToAdminValues(const std::vector<SettingId>& settings) = 0;
@@ -75,6 +84,19 @@ class PrinterSettingsAccess {
   // ZEPSettingLayerStatus).
   virtual HRESULT History(int level, std::size_t limit,
                           std::vector<ZEPSettingFileRecord>& records) = 0;
+  // Walks the history of one layer's file, its newest `limit` records
+  // first (ZEPSettingRepositoryWalkHistory): each record with the keys it
+  // changed and the layer after it, when they can be told.
+  virtual HRESULT WalkHistory(int level, std::size_t limit,
+                              const ZEPSettingHistoryVisitor& visit) = 0;
+  // Makes the own layer's working set what its file held after the save
+  // of `version` (ZEPSettingRepositoryRestoreVersion): *oldest is the oldest
+  // version the history tells when it does not tell this one, *refusedKey
+  // the key a more authoritative lock refuses.
+  virtual HRESULT RestoreVersion(std::int64_t version, std::int64_t& oldest,
+                                 std::string& refusedKey) = 0;
+  // What the own layer's working set holds now.
+  virtual ZEPSettingLayerContent OwnContent() = 0;
   // What the last failed save was about.
   virtual ZEPSettingSaveProblem LastSaveProblem() = 0;
 

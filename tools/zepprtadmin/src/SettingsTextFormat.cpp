@@ -11,6 +11,7 @@ namespace zepprtadmin {
 namespace {
 
 constexpr std::string_view kHeaderWord = "zepprtadmin-settings";
+constexpr std::string_view kLockWord = "lock";
 
 struct Token {
   bool quoted;
@@ -227,6 +228,10 @@ class SettingsDocumentReader::Parser {
       Fail("a second format header");
       return;
     }
+    if (keyword == kLockWord) {
+      Lock(tokens);
+      return;
+    }
     for (const ZEPPrtSettingRow& row : ZEPPrtSettingTable) {
       if (keyword == row.name) {
         Setting(row, tokens);
@@ -261,6 +266,49 @@ class SettingsDocumentReader::Parser {
         });
   }
 
+  // A lock line: the setting's name, and its reason when one is given.
+  void Lock(const std::vector<Token>& tokens) {
+    _open.reset();
+    if (_version < kSettingsFormatLocksVersion) {
+      Fail("a lock line needs format version " + std::to_string(kSettingsFormatLocksVersion) +
+           " (make the header \"" + HeaderText(kSettingsFormatLocksVersion) + "\")");
+      return;
+    }
+    if (tokens.size() < 2 || tokens.size() > 3) {
+      Fail("lock takes a setting's name and, quoted, its reason, not " +
+           std::to_string(tokens.size() - 1) + " fields");
+      return;
+    }
+    const ZEPPrtSettingRow* named = nullptr;
+    for (const ZEPPrtSettingRow& row : ZEPPrtSettingTable)
+      if (!tokens[1].quoted && tokens[1].text == row.name) named = &row;
+    if (named == nullptr) {
+      std::string names;
+      for (const ZEPPrtSettingRow& row : ZEPPrtSettingTable)
+        names += std::string(names.empty() ? "" : ", ") + row.name;
+      Fail("lock names no setting: \"" + tokens[1].text + "\" is not one of " + names);
+      return;
+    }
+    std::string reason;
+    if (tokens.size() == 3) {
+      if (!Quoted(tokens, 2)) return;
+      reason = tokens[2].text;
+      if (reason.empty()) {
+        Fail("the reason of the lock of " + std::string(named->name) +
+             " is empty: leave it out, or give one");
+        return;
+      }
+      if (!ZEPIsStorableLockReason(reason.data(), reason.size())) {
+        Fail("the reason of the lock of " + std::string(named->name) + " is not one short line: " +
+             "at most " + std::to_string(ZEPSettingMaxLockReasonBytes) +
+             " bytes, without line breaks or other control characters");
+        return;
+      }
+    }
+    if (!FirstTime(std::string(kLockWord) + " " + named->name)) return;
+    _document.LockOf(named->id) = std::move(reason);
+  }
+
   void Header(const std::vector<Token>& tokens) {
     _headerSeen = true;  // a bad header is reported once, the rest still checked
     if (tokens.size() != 2 || tokens[0].quoted || tokens[0].text != kHeaderWord ||
@@ -270,8 +318,12 @@ class SettingsDocumentReader::Parser {
       return;
     }
     bool known = false;
-    for (int version = kSettingsFormatVersion; version <= kSettingsFormatNewestVersion; ++version)
-      known = known || tokens[1].text == std::to_string(version);
+    for (int version = kSettingsFormatVersion; version <= kSettingsFormatNewestVersion; ++version) {
+      if (tokens[1].text != std::to_string(version)) continue;
+      known = true;
+      _version = version;
+      _document.saysLocks = version >= kSettingsFormatLocksVersion;
+    }
     if (!known) {
       Fail("format version " + tokens[1].text + " is not supported (this tool reads versions " +
            std::to_string(kSettingsFormatVersion) + " to " +
@@ -346,6 +398,7 @@ class SettingsDocumentReader::Parser {
   std::map<std::string, long> _seen;
   long _line = 0;
   bool _headerSeen = false;
+  int _version = 0;  // the header's, once it is known
   bool _listFull = false;
   // The list the entry lines now belong to.
   std::optional<SettingId> _open;
@@ -446,10 +499,25 @@ std::string DisplayText(std::string_view text) {
 std::string WriteSettingsDocument(const SettingsDocument& document) {
   std::string body;
   bool unicodeEscape = false;
+  bool locks = false;
   auto text = [&](std::string_view value) { unicodeEscape |= AppendQuoted(body, value); };
+  auto lock = [&](const ZEPPrtSettingRow& row) {
+    const std::optional<std::string>& reason = document.LockOf(row.id);
+    if (!reason) return;
+    locks = true;
+    body += std::string(kLockWord) + " " + row.name;
+    if (!reason->empty()) {
+      body += " ";
+      text(*reason);
+    }
+    body += "\n";
+  };
   for (const ZEPPrtSettingRow& row : ZEPPrtSettingTable) {
     const std::optional<SettingValue>& value = document[row.id];
-    if (!value) continue;
+    if (!value) {
+      lock(row);
+      continue;
+    }
     body += row.name;
     ZEPPrtVisitKind(
         row,
@@ -471,9 +539,12 @@ std::string WriteSettingsDocument(const SettingsDocument& document) {
             body += "\n";
           }
         });
+    lock(row);
   }
-  return HeaderText(unicodeEscape ? kSettingsFormatNewestVersion : kSettingsFormatVersion) + "\n" +
-         body;
+  const int version = locks           ? kSettingsFormatLocksVersion
+                      : unicodeEscape ? kSettingsFormatUnicodeVersion
+                                      : kSettingsFormatVersion;
+  return HeaderText(version) + "\n" + body;
 }
 
 bool ParseSettingsDocument(std::string_view content, SettingsDocument& document,

@@ -32,8 +32,19 @@
 // character a text holds is visible. Fields are separated by spaces or tabs.
 // A line may end in "\r\n".
 //
-// The header says version 2 when a "\\u{...}" escape is written, else 1, so
-// a file without one is read by earlier tools; both versions are read.
+// Version 3 says the settings' locks: a line `lock NAME` locks the setting
+// named (its component name), and `lock NAME "REASON"` gives the reason
+// users are told (at most ZEPSettingMaxLockReasonBytes of text on one
+// line). Every setting a version 3 document names, with a value or a lock
+// line, is locked as it says: one it names without a lock line is
+// unlocked. A lock line may name a setting the document gives no value
+// (the lock alone). Earlier versions say nothing of locks: an import leaves
+// them as they are, and a lock line in them is refused.
+//
+// The header says version 3 when a lock line is written, else 2 when a
+// "\\u{...}" escape is, else 1, so a file is read by every earlier tool that
+// knows what it holds; a tool that does not know its version refuses it
+// whole, naming the versions it reads. Versions 1 to 3 are read.
 //
 // Reading is bounded: a line of more than kMaxImportLineBytes, a file of
 // more than kMaxImportFileBytes, a text of more than a value holds
@@ -55,9 +66,12 @@
 
 namespace zepprtadmin {
 
-// The version written when no "\\u{...}" escape is needed, and the newest.
+// The version written when neither a "\\u{...}" escape nor a lock line is
+// needed, the one with "\\u{...}" escapes, the one with locks (the newest).
 inline constexpr int kSettingsFormatVersion = 1;
-inline constexpr int kSettingsFormatNewestVersion = 2;
+inline constexpr int kSettingsFormatUnicodeVersion = 2;
+inline constexpr int kSettingsFormatLocksVersion = 3;
+inline constexpr int kSettingsFormatNewestVersion = kSettingsFormatLocksVersion;
 
 // The longest line read: two texts of the longest value, every byte escaped
 // as "\\xHH", fit in it, so whatever export writes is read back.
@@ -71,6 +85,13 @@ inline constexpr std::size_t kMaxReportedErrors = 100;
 // document does not name holds nothing.
 struct SettingsDocument {
   std::array<std::optional<SettingValue>, ZEPPrtSettingCount> settings;
+  // The lock lines: the reason each gives ("" when it gives none); nothing
+  // for a setting without one.
+  std::array<std::optional<std::string>, ZEPPrtSettingCount> locks;
+  // The document says the lock of every setting it names (version 3): one
+  // it names without a lock line is unlocked. Earlier versions say nothing
+  // of locks.
+  bool saysLocks = false;
 
   std::optional<SettingValue>& operator[](SettingId setting) {
     return settings[static_cast<std::size_t>(setting)];
@@ -78,9 +99,17 @@ struct SettingsDocument {
   const std::optional<SettingValue>& operator[](SettingId setting) const {
     return settings[static_cast<std::size_t>(setting)];
   }
+  std::optional<std::string>& LockOf(SettingId setting) {
+    return locks[static_cast<std::size_t>(setting)];
+  }
+  const std::optional<std::string>& LockOf(SettingId setting) const {
+    return locks[static_cast<std::size_t>(setting)];
+  }
+  // Whether the document names the setting: a value or a lock line.
+  bool Names(SettingId setting) const { return (*this)[setting] || LockOf(setting); }
   bool Empty() const {
-    for (const auto& setting : settings)
-      if (setting) return false;
+    for (const SettingId setting : kAllSettings)
+      if (Names(setting)) return false;
     return true;
   }
   bool operator==(const SettingsDocument&) const = default;
@@ -138,9 +167,10 @@ std::string QuoteText(std::string_view text);
 // so that a path or a name can never forge a line or move the cursor.
 std::string DisplayText(std::string_view text);
 
-// The document in the format above, header first, the settings it holds in
-// the table's order (PrinterDirectories, NewPrinterDirectory,
-// DriverConfigurationPath, PrinterGroups).
+// The document in the format above, header first (the lowest version that
+// holds what it writes), then the settings it holds in the table's order
+// (PrinterDirectories, NewPrinterDirectory, DriverConfigurationPath,
+// PrinterGroups), each setting's lock line right after its value.
 std::string WriteSettingsDocument(const SettingsDocument& document);
 
 // Reads a whole document held in memory. On success fills `document` and returns true. On

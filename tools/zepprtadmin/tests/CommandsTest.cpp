@@ -234,6 +234,10 @@ TEST_F(CommandsTest, InfoDescribesOriginLockAndUserChange) {
       << err.str();
 }
 
+constexpr const char* kOwnLockNote =
+    "zepprtadmin: note: a lock in the user's own file refuses nothing, not even to this user; "
+    "only an administration level's lock (--admin) keeps users from changing a setting\n";
+
 TEST_F(CommandsTest, EachChangeIsMadeThenSavedOnce) {
   struct Case {
     std::vector<std::string> arguments;
@@ -253,9 +257,11 @@ TEST_F(CommandsTest, EachChangeIsMadeThenSavedOnce) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments[0]);
     settings.calls.clear();
+    err.str("");
     EXPECT_EQ(Run(c.arguments), kExitSuccess);
     EXPECT_EQ(settings.Changes(), c.changes);
-    EXPECT_EQ(err.str(), "");
+    // A user's own lock is said to refuse nothing.
+    EXPECT_EQ(err.str(), c.arguments[0] == "lock" ? kOwnLockNote : "");
   }
 }
 
@@ -566,9 +572,13 @@ TEST_F(CommandsTest, HistoryNamesTheSettingsOfTheKeysASaveChanged) {
     record.keyCount = c.keyCount < 0 ? static_cast<long long>(c.keys.size()) : c.keyCount;
     settings.history[ZEPSettingLevelUser] = {record};
     EXPECT_EQ(Run({"history"}), kExitSuccess);
-    EXPECT_EQ(out.str(), std::string("the user's own settings (/home/me):\n"
-                                     "  version 7, 2026-01-02T03:04:05Z, by me on box: ") +
-                             c.text + "\n");
+    // This record keeps no values: the history says so.
+    EXPECT_EQ(
+        out.str(),
+        std::string("the user's own settings (/home/me):\n"
+                    "  version 7, 2026-01-02T03:04:05Z, by me on box: ") +
+            c.text + "\n" +
+            (record.keyCount > 0 ? "    (the values of this save are no longer kept)\n" : ""));
     EXPECT_EQ(err.str(), "");
 
     // The JSON keeps the keys as recorded and adds the settings beside them.

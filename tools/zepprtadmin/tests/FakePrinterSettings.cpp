@@ -47,7 +47,23 @@ HRESULT FakePrinterSettings::Set(SettingId setting, const SettingValue& value) {
 HRESULT FakePrinterSettings::SetLock(SettingId setting, bool lock) {
   calls.push_back(std::string(lock ? "lock " : "unlock ") + SettingName(setting));
   if (lockFailures.count(setting)) return lockFailures[setting];
+  if (lock)
+    ownLocks[setting] = _lockReason;
+  else
+    ownLocks.erase(setting);
   return S_OK;
+}
+
+HRESULT FakePrinterSettings::SetLockReason(const std::string& reason) {
+  calls.push_back("reason " + reason);
+  _lockReason = reason;
+  return S_OK;
+}
+
+std::optional<std::string> FakePrinterSettings::OwnLock(SettingId setting) {
+  auto found = ownLocks.find(setting);
+  if (found == ownLocks.end()) return std::nullopt;
+  return found->second;
 }
 
 HRESULT FakePrinterSettings::GetInfo(SettingId setting, SettingState& state) {
@@ -82,12 +98,16 @@ HRESULT FakePrinterSettings::ResetToAdminValues(const std::vector<SettingId>& se
 HRESULT FakePrinterSettings::Rollback() {
   calls.push_back("rollback");
   values = _committed;
+  ownLocks = _committedLocks;
   return S_OK;
 }
 
 HRESULT FakePrinterSettings::Save() {
   calls.push_back("save");
-  if (ZEP_SUCCEEDED(saveResult)) _committed = values;
+  if (ZEP_SUCCEEDED(saveResult)) {
+    _committed = values;
+    _committedLocks = ownLocks;
+  }
   return saveResult;
 }
 
@@ -108,6 +128,15 @@ HRESULT FakePrinterSettings::History(int level, std::size_t limit,
     records.push_back(record);
   }
   return S_OK;
+}
+
+HRESULT FakePrinterSettings::WalkHistory(int level, std::size_t limit,
+                                         const ZEPSettingHistoryVisitor& visit) {
+  std::vector<ZEPSettingFileRecord> records;
+  const HRESULT result = History(level, limit, records);
+  for (const auto& record : records)
+    if (!visit(record, nullptr, nullptr)) break;
+  return result;
 }
 
 }  // namespace zepprtadmin::testing

@@ -46,11 +46,17 @@ class FakePrinterSettings : public PrinterSettingsAccess {
   std::vector<std::string> calls;
   std::vector<std::string> Changes() const;  // calls without get and info
 
-  void Start() { _committed = values; }
+  void Start() {
+    _committed = values;
+    _committedLocks = ownLocks;
+  }
 
   HRESULT Get(SettingId setting, SettingValue& value) override;
   HRESULT Set(SettingId setting, const SettingValue& value) override;
+  // Locks and unlocks the setting in `ownLocks`, with the reason last set.
   HRESULT SetLock(SettingId setting, bool lock) override;
+  HRESULT SetLockReason(const std::string& reason) override;
+  std::optional<std::string> OwnLock(SettingId setting) override;
   HRESULT GetInfo(SettingId setting, SettingState& state) override;
   HRESULT ResetToAdminValues(const std::vector<SettingId>& settings) override;
   HRESULT Rollback() override;
@@ -58,11 +64,19 @@ class FakePrinterSettings : public PrinterSettingsAccess {
   std::vector<ZEPSettingLayerStatus> Layers() override { return layers; }
   HRESULT History(int level, std::size_t limit,
                   std::vector<ZEPSettingFileRecord>& records) override;
+  // The records of `history`, whose values cannot be told.
+  HRESULT WalkHistory(int level, std::size_t limit, const ZEPSettingHistoryVisitor& visit) override;
+  // Rolling back is run on the component alone (the end-to-end tests).
+  HRESULT RestoreVersion(std::int64_t, std::int64_t&, std::string&) override { return E_NOTIMPL; }
+  ZEPSettingLayerContent OwnContent() override { return {}; }
   ZEPSettingSaveProblem LastSaveProblem() override { return saveProblem; }
   // An empty list or an empty path is stored as empty; counted in
   // `emptinessAsked`.
   bool StoresEmptyValue(SettingId setting) override;
   int emptinessAsked = 0;
+
+  // The own layer's locks, by setting, with their reasons.
+  std::map<SettingId, std::string> ownLocks;
 
   std::vector<ZEPSettingLayerStatus> layers;
   std::map<int, std::vector<ZEPSettingFileRecord>> history;  // by level
@@ -70,6 +84,8 @@ class FakePrinterSettings : public PrinterSettingsAccess {
 
  private:
   SettingsDocument _committed;
+  std::map<SettingId, std::string> _committedLocks;
+  std::string _lockReason;
 };
 
 }  // namespace zepprtadmin::testing

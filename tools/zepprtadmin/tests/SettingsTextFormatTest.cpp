@@ -120,7 +120,7 @@ TEST(SettingsDocument, RefusesEveryBadLineAndKeepsTheTarget) {
       {"empty file", "", 1, "no format header"},
       {"only comments", "# nothing\n\n", 1, "no format header"},
       {"missing header", "NewPrinterDirectory \"x\"\n", 1, "format header"},
-      {"future version", "zepprtadmin-settings 3\n", 1, "version 3 is not supported"},
+      {"future version", "zepprtadmin-settings 4\n", 1, "version 4 is not supported"},
       {"second header", header + "zepprtadmin-settings 1\n", 2, "second format header"},
       {"unknown keyword", header + "Printers \"x\"\n", 2, "unknown keyword"},
       {"bare value", header + "NewPrinterDirectory x\n", 2, "must be quoted"},

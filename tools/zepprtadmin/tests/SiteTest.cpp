@@ -221,8 +221,9 @@ TEST_F(Site, AdministratorsPublishingAtOnceNeverInterleave) {
     const ToolRun ranFirst = Wait(first, "a", "first administrator");
     const ToolRun ranSecond = Wait(second, "b", "second administrator");
     for (const ToolRun* run : {&ranFirst, &ranSecond}) {
-      ASSERT_TRUE(run->status == 0 || run->status == 1) << run->err;
-      if (run->status == 1) {
+      // Busy: a status of its own.
+      ASSERT_TRUE(run->status == 0 || run->status == 6) << run->err;
+      if (run->status == 6) {
         ++refusals;
         EXPECT_NE(std::string::npos,
                   run->err.find("its lock file " + LevelFile() + ".lock is held by process "))
@@ -249,13 +250,14 @@ TEST_F(Site, AStaleLockIsReportedWithHowToClearIt) {
   std::ofstream(LevelFile() + ".lock")
       << "process 4242 on host admin-box, user admin, since 2026-12-24T10:00:00Z\n";
   ToolRun refused = Run({"set-new-directory", "/srv/second"});
-  EXPECT_EQ(1, refused.status);
+  EXPECT_EQ(6, refused.status);
   EXPECT_EQ("zepprtadmin: cannot publish administration level 0 (" + level.string() +
                 "): its lock file " + LevelFile() +
                 ".lock is held by process 4242 on host admin-box, user admin, since "
                 "2026-12-24T10:00:00Z\n"
-                "zepprtadmin: another publish of this level is running, or one was stopped "
-                "before it ended; if none is running, remove " +
+                "zepprtadmin: another publish of this level is running (publish again with "
+                "--wait to wait for it), or one was stopped before it ended; if none is "
+                "running, remove " +
                 LevelFile() + ".lock and publish again; nothing was saved\n",
             refused.err);
   AsUser();
@@ -277,7 +279,10 @@ TEST_F(Site, HistoryAndInfoShowThePublishedVersions) {
       << history;
   // Each save names the settings it changed, not the repository's keys:
   // a list's three keys are one setting, and the version mark is left out.
-  EXPECT_NE(std::string::npos, history.find(": PrinterGroups\n  version 2, ")) << history;
+  EXPECT_NE(std::string::npos,
+            history.find(": PrinterGroups\n    PrinterGroups lock: unlocked -> locked\n"
+                         "  version 2, "))
+      << history;
   EXPECT_NE(std::string::npos, history.find(", by root on ")) << history;
   EXPECT_NE(std::string::npos, history.find(": NewPrinterDirectory\n")) << history;
   for (const char* key : {"PrintersGroupsCount", "AddPrintersDir", "Version"})
