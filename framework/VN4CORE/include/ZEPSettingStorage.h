@@ -197,9 +197,10 @@ struct ZEPSettingLevelRead {
   // File: whether the bytes read proved to be one publish whole (a publish
   // record names them); false for a level without a record.
   bool provenWhole = false;
-  // File: the level's file and its publish record were looked at, not read:
-  // they look as they did when the user's copy was taken from them, and the
-  // copy (which holds the bytes the record names) served as the file.
+  // File: the level's file was looked at, not read: it and its publish
+  // record look as they did when the user's copy was taken from them, the
+  // record (read, one page) names the copy's bytes, and the copy served as
+  // the file.
   bool lookedAtOnly = false;
   // Copy served because the level's file is of an older version than the
   // copy (ZEP_E_LEVEL_OLDER_THAN_COPY): the version the file is at.
@@ -260,10 +261,12 @@ class ZEP_VN4CORE_API ZEPSettingStorage {
   // file and its record looked (size, modification and change times), when
   // they looked alike before and after the read, and the record named the
   // bytes. A later read whose copy still holds those bytes, and whose
-  // level's file and record still look so, takes the copy as the level's
-  // file without opening either (read->lookedAtOnly): no content of the
-  // level crosses a network then, and its file system is asked two
-  // attribute lookups at most. A publish renames its record into place
+  // level's file and record still look so, and whose record (read through
+  // the open that asks its attributes) still names those bytes, takes the
+  // copy as the level's file without opening it (read->lookedAtOnly): of
+  // the level only the record's page crosses a network then. The record's
+  // bytes are asked as well as its look, as a client may show a new file
+  // with the attributes of the one it replaced. A publish renames its record into place
   // before its file and gives it a later second than the record it
   // replaces, so a completed publish always changes how the record looks;
   // any other change of the file changes how the file looks. When either

@@ -1,5 +1,6 @@
 #include "storage/ZEPLevelCopySource.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,9 +56,45 @@ bool ZEPLookAtFile(const std::string& path, ZEPFileLook* look) {
   return true;
 }
 
+namespace {
+
+bool LookAtOpenFile(int fd, ZEPFileLook* look);
+
+}  // namespace
+
 bool ZEPLookAtFileAsItIs(const std::string& path, ZEPFileLook* look) {
   const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
+  const bool told = LookAtOpenFile(fd, look);
+  close(fd);
+  return told;
+}
+
+bool ZEPReadFileAsItIs(const std::string& path, ZEPFileLook* look, std::string* bytes,
+                       std::size_t maxBytes) {
+  bytes->clear();
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool told = LookAtOpenFile(fd, look) && look->size <= maxBytes;
+  if (told) {
+    // One read: a short one is the file's end. (A record that came short
+    // for another reason fails its own check line.)
+    bytes->resize(maxBytes + 1);
+    ssize_t n;
+    do {
+      n = read(fd, bytes->data(), bytes->size());
+    } while (n < 0 && errno == EINTR);
+    told = n >= 0 && static_cast<std::size_t>(n) <= maxBytes;
+    bytes->resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  }
+  close(fd);
+  if (!told) bytes->clear();
+  return told;
+}
+
+namespace {
+
+bool LookAtOpenFile(int fd, ZEPFileLook* look) {
   struct statx status;
   bool told = statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &status) == 0 &&
               (status.stx_mask & (STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_CTIME)) ==
@@ -78,9 +115,10 @@ bool ZEPLookAtFileAsItIs(const std::string& path, ZEPFileLook* look) {
     look->changedSeconds = plain.st_ctim.tv_sec;
     look->changedNanoseconds = plain.st_ctim.tv_nsec;
   }
-  close(fd);
   return told;
 }
+
+}  // namespace
 
 std::string ZEPLevelCopySourcePath(const std::string& copyFile) { return copyFile + ".source"; }
 

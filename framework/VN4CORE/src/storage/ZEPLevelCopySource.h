@@ -51,6 +51,11 @@ bool ZEPLookAtFile(const std::string& path, ZEPFileLook* look);
 // (open, its attribute lookup, close) and no content.
 bool ZEPLookAtFileAsItIs(const std::string& path, ZEPFileLook* look);
 
+// The same, and the file's bytes (at most `maxBytes`; false when it holds
+// more), read through the same open: through sshfs one request more.
+bool ZEPReadFileAsItIs(const std::string& path, ZEPFileLook* look, std::string* bytes,
+                       std::size_t maxBytes);
+
 struct ZEPLevelCopySource {
   std::uint64_t size = 0;
   std::string digest;  // SHA-256 of the copy's bytes, hexadecimal

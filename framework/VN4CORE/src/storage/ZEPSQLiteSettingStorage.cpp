@@ -481,10 +481,12 @@ struct BoundedLevelRead {
 // not end in time. *directoryThere: whether the level's directory exists
 // (looked at by the same thread, for a file that is missing).
 // With `source` (what the user's copy was taken from): when the level's
-// file and its record look as they did then, the level is not read at all
-// (snapshot->unchanged). The two looks are all that is asked of the file
-// system then: no journal or log is looked for, since nothing of the file
-// is taken (a change made in place writes the file, which changes its look).
+// file and its record look as they did then and the record names the
+// copy's bytes, the level's file is not read at all (snapshot->unchanged).
+// The record (looked at and read through one open) and the file's look are
+// all that is asked of the file system then: no journal or log is looked
+// for, since nothing of the file is taken (a change made in place writes
+// the file, which changes its look).
 HRESULT ReadWholeLevelInTime(const std::string& path, const std::string& directory,
                              std::shared_ptr<const std::set<std::string>> keysInUse, int attempts,
                              const std::optional<ZEPLevelCopySource>& source,
@@ -495,10 +497,18 @@ HRESULT ReadWholeLevelInTime(const std::string& path, const std::string& directo
     // The record first, as it is now: a publish renames its record into
     // place before its file, so a record that still looks the same means no
     // publish has completed since; the file as its client shows it.
+    // The record's bytes too: a client may show a new record with the old
+    // one's attributes (smbnetfs does), never with its bytes after an open.
     ZEPFileLook recordBefore, levelBefore;
     const std::string recordFile = ZEPLevelPublishRecordPath(file);
-    const bool recordLooked = ZEPLookAtFileAsItIs(recordFile, &recordBefore);
+    std::string recordText;
+    const bool recordLooked = source ? ZEPReadFileAsItIs(recordFile, &recordBefore, &recordText,
+                                                         kZEPLevelPublishRecordMaxBytes)
+                                     : ZEPLookAtFileAsItIs(recordFile, &recordBefore);
+    ZEPLevelPublishRecord record;
     if (source && recordLooked && recordBefore == source->record &&
+        ZEPParseLevelPublishRecord(recordText, &record) == ZEPLevelPublishRecordText::Valid &&
+        record.size == source->size && record.digest == source->digest &&
         ZEPLookAtFile(file, &levelBefore) && levelBefore == source->level) {
       into->unchanged = true;
       *there = true;

@@ -222,9 +222,9 @@ TEST_F(FaultCases, ALevelWhoseJournalCannotBeLookedForIsNotServed) {
 }
 
 // A reader whose copy was taken from the level as it stands asks the
-// level's directory three things: it opens the publish record and closes it
-// again (reading nothing), and looks at the level's file. Nothing of either
-// is read, the file is not opened, nothing is looked for beside it.
+// level's directory four things: it opens the publish record, reads it (one
+// page at most) and closes it again, and looks at the level's file. Nothing
+// of the file is read, it is not opened, nothing is looked for beside it.
 TEST_F(FaultCases, AnUnchangedLevelIsLookedAtNotRead) {
   TemporaryDirectory root("zep-case");
   const std::string level = root.Sub("site/level");
@@ -251,8 +251,10 @@ TEST_F(FaultCases, AnUnchangedLevelIsLookedAtNotRead) {
   EXPECT_EQ(OldContent(), content);
   const std::string file = ZEPSQLiteSettingFilePath(level, kName);
   const std::string record = ZEPSQLiteSettingPublishRecordPath(level, kName);
-  const std::vector<std::string> expected = {"open(" + record + ", read)", "close(" + record + ")",
-                                             "lstat(" + file + ")"};
+  const std::vector<std::string> expected = {
+      "open(" + record + ", read)",
+      "read(" + record + ", 4097 bytes)",  // a record's most, one page, and a byte
+      "close(" + record + ")", "lstat(" + file + ")"};
   EXPECT_EQ(expected, asked);
 }
 

@@ -110,6 +110,55 @@ TEST(UnchangedLevel, IsLookedAtAndServedFromTheCopy) {
   EXPECT_EQ(note, ReadFileBytes(site.Source())) << "a look rewrites nothing";
 }
 
+// SHA-256 of `text`, in hexadecimal, as sha256sum(1) gives it.
+std::string Sha256Of(const TemporaryDirectory& root, const std::string& text) {
+  const std::string file = root.Path() + "/hashed";
+  WriteFileBytes(file, text);
+  std::string digest;
+  if (FILE* pipe = popen(("sha256sum '" + file + "'").c_str(), "r")) {
+    char line[256] = {};
+    if (std::fgets(line, sizeof line, pipe) != nullptr) digest.assign(line, 64);
+    pclose(pipe);
+  }
+  return digest;
+}
+
+// A client may show a new record with the attributes of the one it replaced
+// (smbnetfs does, whatever an open asks): the record's bytes, read through
+// the same open, name another file than the copy's, and the level is read.
+TEST(UnchangedLevel, ARecordThatLooksOldButNamesAnotherFileSendsTheReaderToTheLevel) {
+  TemporaryDirectory root("zep-unchanged-level");
+  Site site(root, "site");
+  ZEPSettingLayerContent content;
+  ZEPSettingLevelRead read;
+  ASSERT_EQ(S_OK, site.Publish(Generation(101)));
+  ASSERT_EQ(S_OK, site.Read(&content, &read));
+  const std::string oldCopy = ReadFileBytes(site.Copy());
+  const std::string oldNote = ReadFileBytes(site.Source());
+  ASSERT_EQ(S_OK, site.Publish(Generation(102)));
+  ASSERT_EQ(S_OK, site.Read(&content, &read));
+  ASSERT_EQ(Generation(102), content);
+  // The old copy and its note, with the looks of the new record and file:
+  // what a reader whose client kept the old attributes has.
+  const std::string newNote = ReadFileBytes(site.Source());
+  const auto lineAfter = [](const std::string& text, const std::string& start) {
+    const std::size_t at = text.find(start);
+    return text.substr(at, text.find('\n', at) + 1 - at);
+  };
+  std::string stale = newNote.substr(0, newNote.find("check "));
+  stale.replace(stale.find("bytes "), lineAfter(newNote, "bytes ").size(),
+                lineAfter(oldNote, "bytes "));
+  stale += "check " + Sha256Of(root, stale) + "\n";
+  ASSERT_EQ(stale.size(), newNote.size());
+  WriteFileBytes(site.Copy(), oldCopy);
+  WriteFileBytes(site.Source(), stale);
+  content.clear();
+  ASSERT_EQ(S_OK, site.Read(&content, &read));
+  EXPECT_FALSE(read.lookedAtOnly) << "the record names the new file";
+  EXPECT_EQ(Generation(102), content);
+  EXPECT_EQ(ReadFileBytes(site.File()), ReadFileBytes(site.Copy()));
+}
+
 // Each publish's record is given a later second than the one it replaces,
 // so that even where times are kept in whole seconds (SFTP) a completed
 // publish changes how its record looks; the reader then reads the level.
