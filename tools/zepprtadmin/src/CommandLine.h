@@ -33,6 +33,10 @@ enum class CommandKind {
   Get,
   Info,
   Set,  // set-directories, set-new-directory, ...: one per setting of the table
+  // add-directory, remove-group, ...: one entry of a list setting, one pair
+  // per list setting of the table
+  AddEntry,
+  RemoveEntry,
   Lock,
   Unlock,
   Reset,
@@ -75,15 +79,19 @@ struct Request {
   // the newest 10), every one kept.
   std::optional<std::size_t> maxCount;
   bool all = false;
+  // add-directory, add-group --at N: the position the entry takes (from 1;
+  // none: after the last).
+  std::optional<std::size_t> position;
   // rollback: the version the own layer goes back to (from 1).
   std::int64_t version = 0;
 
   // show, info, watch: the settings to report (all when none was named);
-  // get and the set commands: exactly one; lock, unlock: at least one;
+  // get, the set commands, add-* and remove-*: exactly one; lock, unlock: at least one;
   // reset: the named ones, empty for all keys.
   std::vector<SettingId> settings;
   // A set command: the value to store (a path's text, or a list's entries;
-  // none for --none).
+  // none for --none). add-*: the one entry to add; remove-*: the entry's
+  // first column alone, in `entries[0].first`.
   SettingValue value;
   // history: the layers to show (a level's number, or ZEPSettingLevelUser),
   // all when none was named.

@@ -88,7 +88,9 @@ bool CheckArguments(const CommandEntry& command, const std::vector<std::string>&
   const std::string name = command.name;
   // Values go into the settings, whose strings hold UTF-8 only (they would
   // replace anything else silently); file and library paths need not be.
-  const bool storesValues = command.kind == CommandKind::Set;
+  const bool storesValues = command.kind == CommandKind::Set ||
+                            command.kind == CommandKind::AddEntry ||
+                            command.kind == CommandKind::RemoveEntry;
   for (std::size_t i = 0; storesValues && i < values.size(); ++i) {
     if (!zeputf::IsValidUtf8(values[i].data(), values[i].size())) {
       error = "value " + std::to_string(i + 1) + " of " + name + " is not valid UTF-8 text";
@@ -151,6 +153,19 @@ bool CheckArguments(const CommandEntry& command, const std::vector<std::string>&
             }
             return ParseEntries(list, values, request.value.entries, error);
           });
+    }
+    case CommandKind::AddEntry:
+    case CommandKind::RemoveEntry: {
+      const ZEPPrtListKind* list = command.setting ? ListKindOf(*command.setting) : nullptr;
+      if (list == nullptr) return false;
+      request.settings = {*command.setting};
+      const bool add = command.kind == CommandKind::AddEntry;
+      if (!exactly(1, add ? (std::string("one ") + list->entryWord).c_str()
+                          : (std::string("one ") + list->first.name).c_str()))
+        return false;
+      if (add) return ParseEntries(*list, values, request.value.entries, error);
+      request.value.entries = {{values[0], {}}};
+      return true;
     }
     case CommandKind::Export:
       if (values.size() > 1) return exactly(1, "at most one file");
@@ -218,6 +233,17 @@ bool CheckLockReason(const std::string& reason, std::string& error) {
             " bytes of UTF-8, without line breaks or other control characters";
     return false;
   }
+  return true;
+}
+
+bool ParsePosition(const std::string& text, std::optional<std::size_t>& position,
+                   std::string& error) {
+  if (text.empty() || text.size() > 9 ||
+      text.find_first_not_of("0123456789") != std::string::npos || std::stoul(text) == 0) {
+    error = "--at=" + QuoteText(text) + ": give the entry's position in the list, from 1";
+    return false;
+  }
+  position = std::stoul(text);
   return true;
 }
 

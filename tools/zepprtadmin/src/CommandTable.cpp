@@ -41,6 +41,9 @@ constexpr OptionEntry kFixedOptions[] = {
     {"all", 0, nullptr, kAll, "history: every record each layer keeps (at most 100)"},
     {"replace", 0, nullptr, kReplace,
      "import: make the own layer exactly the file, values and locks, in one save"},
+    {"at", 0, "N", kAt,
+     "add-directory, add-group: the entry becomes entry N of the list (1 is the first; "
+     "default: after the last)"},
     {"reason", 0, "TEXT", kReason,
      "lock: the reason users are told when the lock refuses them (one line, at most 200 bytes)"},
     // Its help names the set commands of the list settings (Options()).
@@ -178,6 +181,47 @@ CommandEntry SetCommand(const ZEPPrtSettingRow& row) {
   return entry;
 }
 
+// The add and remove commands of a list setting: "add-" and "remove-" and
+// its entry word, one entry each, in one save.
+CommandEntry AddEntryCommand(const ZEPPrtSettingRow& row, const ZEPPrtListKind& list) {
+  const std::string first = ColumnPlaceholder(list.first);
+  const std::string second = ColumnPlaceholder(list.second);
+  const bool states = TakesStateWords(list);
+  const std::string entry = states ? first + ":" + second : first + "=" + second;
+  return {
+      Keep(std::string("add-") + list.entryWord),
+      CommandKind::AddEntry,
+      Keep("[--at N] " + entry),
+      Keep(std::string("add one ") + list.entryWord + " to the " + row.readableName),
+      Keep(std::string("Adds the ") + list.entryWord + " " + entry + " (read as " + "set-" +
+           row.shortName + " reads an entry) after the last entry, or as entry N " +
+           "with --at N, and saves the list (one publish with --admin). The list is the own " +
+           "layer's; when the own layer stores none yet, the entries in effect are the start. " +
+           "A " + list.entryWord + " whose " + list.first.name +
+           " is in the list already is not added again: with the same " + list.second.name +
+           " nothing changes, with another one it is refused (remove it first)."),
+      kAt,
+      row.id};
+}
+
+CommandEntry RemoveEntryCommand(const ZEPPrtSettingRow& row, const ZEPPrtListKind& list) {
+  const std::string first = ColumnPlaceholder(list.first);
+  return {Keep(std::string("remove-") + list.entryWord),
+          CommandKind::RemoveEntry,
+          Keep(first),
+          Keep(std::string("remove one ") + list.entryWord + " from the " + row.readableName),
+          Keep(std::string("Removes the ") + list.entryWord + " whose " + list.first.name + " is " +
+               first + " (exactly as stored) and saves the list (one publish with " +
+               "--admin). The list is the own layer's; when the own layer stores none yet, the " +
+               "entries in effect are the start. A " + first + " that is not in the list is " +
+               "refused naming it, with exit status 3, and nothing is saved." +
+               (list.defaults.empty() ? ""
+                                      : " A list left with no entry reads back as the default "
+                                        "entries, and the tool says so.")),
+          0,
+          row.id};
+}
+
 // What get prints of each list setting's entry: "a directory as
 // PATH<TAB>STATE, a group as NAME<TAB>PRINTERS".
 std::string ListFieldsText() {
@@ -207,9 +251,16 @@ const std::vector<CommandEntry>& AllCommands() {
             "nothing for a list.");
       }
       all.push_back(entry);
-      // The set commands stand after info.
+      // The set commands, then the add and remove commands of the lists,
+      // stand after info.
       if (entry.kind == CommandKind::Info) {
         for (const ZEPPrtSettingRow& row : ZEPPrtSettingTable) all.push_back(SetCommand(row));
+        for (const ZEPPrtSettingRow& row : ZEPPrtSettingTable) {
+          if (const ZEPPrtListKind* list = ListKindOf(row.id)) {
+            all.push_back(AddEntryCommand(row, *list));
+            all.push_back(RemoveEntryCommand(row, *list));
+          }
+        }
       }
     }
     return all;

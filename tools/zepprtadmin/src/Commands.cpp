@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <limits>
@@ -896,6 +897,88 @@ int Rollback(const Request& request, PrinterSettingsAccess& settings, CommandStr
   return kExitSuccess;
 }
 
+// An entry of a list in words: the directory "/srv/a" (Protect), the
+// group "lab" ("lp1,lp2").
+std::string DescribeEntry(const ZEPPrtListKind& list, const ListEntry& entry) {
+  std::string text = std::string("the ") + list.entryWord + " " + QuoteText(entry.first);
+  if (TakesStateWords(list)) return text + " (" + entry.second + ")";
+  return text + " (" + QuoteText(entry.second) + ")";
+}
+
+// add-directory, remove-group, ...: one entry added to or removed from a
+// list, the rest of it kept, in one save. The list edited is the own
+// layer's; when the own layer stores none, the entries in effect (another
+// layer's stored value, not a default), so that a user's list is what the
+// user saw with the one change.
+int EditList(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
+  const SettingId setting = request.settings.at(0);
+  const char* name = SettingName(setting);
+  const ZEPPrtListKind& list = *ListKindOf(setting);
+  const bool add = request.command == CommandKind::AddEntry;
+  const ListEntry& given = request.value.entries.at(0);
+  const std::string what =
+      std::string(add ? "add " : "remove ") +
+      (add ? DescribeEntry(list, given)
+           : std::string("the ") + list.entryWord + " " + QuoteText(given.first)) +
+      (add ? " to " : " from ") + name;
+  const SettingReport report = ReadReport(settings, setting);
+  if (report.failed) {
+    ReportUnreadable(streams.err, report);
+    streams.err << kPrefix << "cannot " << what << "; nothing was saved\n";
+    return kExitFailure;
+  }
+  const LayerSetting own = LayerSettingOf(settings.OwnContent(), setting);
+  std::vector<ListEntry> entries;
+  if (own.value)
+    entries = own.value->entries;
+  else if (report.stored == SettingReport::Stored::Value)
+    entries = report.value.entries;
+  const auto found = std::find_if(entries.begin(), entries.end(), [&](const ListEntry& entry) {
+    return entry.first == given.first;
+  });
+  const std::string count = std::to_string(entries.size());
+  if (add) {
+    if (found != entries.end()) {
+      const std::string position = std::to_string(found - entries.begin() + 1);
+      if (found->second == given.second) {
+        streams.out << name << " holds " << DescribeEntry(list, given) << " already (entry "
+                    << position << "): nothing to change\n";
+        return kExitSuccess;
+      }
+      streams.err << kPrefix << "cannot " << what << ": it holds " << DescribeEntry(list, *found)
+                  << " already (entry " << position << "); remove it first (zepprtadmin remove-"
+                  << list.entryWord << " " << ShellQuoted(given.first) << "); nothing was saved\n";
+      return kExitFailure;
+    }
+    const std::size_t at = request.position.value_or(entries.size() + 1);
+    if (at > entries.size() + 1) {
+      streams.err << kPrefix << "cannot " << what << " as entry " << at << ": the list has "
+                  << count << (entries.size() == 1 ? " entry" : " entries")
+                  << ", so --at takes 1 to " << entries.size() + 1 << "; nothing was saved\n";
+      return kExitFailure;
+    }
+    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at - 1), given);
+  } else {
+    if (found == entries.end()) {
+      streams.err << kPrefix << "cannot " << what << ": it is not in the list ("
+                  << (entries.empty() ? std::string("no entry")
+                                      : count + (entries.size() == 1 ? " entry" : " entries"))
+                  << ": see zepprtadmin get " << ZEPPrtSetting(setting).shortName
+                  << "); nothing was saved\n";
+      return kExitNotSet;
+    }
+    entries.erase(found);
+  }
+  SettingValue value;
+  value.entries = std::move(entries);
+  const int status = ApplyAndSave(settings, {SetChange(settings, setting, value)}, streams.err);
+  if (status == kExitSuccess && value.entries.empty() && !list.defaults.empty()) {
+    streams.err << kPrefix << "note: " << name
+                << " is now an empty list, which reads back as the default entries\n";
+  }
+  return status;
+}
+
 int Lock(const Request& request, PrinterSettingsAccess& settings, bool lock, std::ostream& err) {
   if (lock && request.lockReason) {
     const HRESULT given = settings.SetLockReason(*request.lockReason);
@@ -964,6 +1047,9 @@ int RunCommand(const Request& request, PrinterSettingsAccess& settings, CommandS
     case CommandKind::Set:
       return ApplyAndSave(settings, {SetChange(settings, request.settings.at(0), request.value)},
                           streams.err);
+    case CommandKind::AddEntry:
+    case CommandKind::RemoveEntry:
+      return EditList(request, settings, streams);
     case CommandKind::Lock:
       return Lock(request, settings, true, streams.err);
     case CommandKind::Unlock:

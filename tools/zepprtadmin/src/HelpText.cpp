@@ -91,7 +91,9 @@ std::string ExitStatusText() {
              "usage error (the command line, a ZEPSettingAdministrationMode other than 0 or "
              "1, or administration mode without an administration directory): nothing was "
              "read or changed") +
-         Row("3", "get: the setting is not set (nothing stores it)") +
+         Row("3",
+             "get: the setting is not set (nothing stores it); remove-directory, "
+             "remove-group: the entry is not in the list (nothing was saved)") +
          Row("4", "refused: a more authoritative administration level locks the setting") +
          Row("5",
              "a repository file cannot be read (the user's own: nothing is done; an "
