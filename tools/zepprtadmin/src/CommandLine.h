@@ -32,7 +32,8 @@ enum class CommandKind {
   Show,
   Get,
   Info,
-  Set,  // set-directories, set-new-directory, ...: one per setting of the table
+  Explain,  // every layer's value and lock of a setting
+  Set,      // set-directories, set-new-directory, ...: one per setting of the table
   // add-directory, remove-group, ...: one entry of a list setting, one pair
   // per list setting of the table
   AddEntry,
@@ -85,7 +86,7 @@ struct Request {
   // rollback: the version the own layer goes back to (from 1).
   std::int64_t version = 0;
 
-  // show, info, watch: the settings to report (all when none was named);
+  // show, info, explain, watch: the settings to report (all when none was named);
   // get, the set commands, add-* and remove-*: exactly one; lock, unlock: at least one;
   // reset: the named ones, empty for all keys.
   std::vector<SettingId> settings;

@@ -116,6 +116,7 @@ bool CheckArguments(const CommandEntry& command, const std::vector<std::string>&
       return true;
     case CommandKind::Show:
     case CommandKind::Info:
+    case CommandKind::Explain:
     case CommandKind::Reset:
     case CommandKind::Watch:
       return ParseSettingNames(values, request.settings, error);

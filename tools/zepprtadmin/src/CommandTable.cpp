@@ -29,7 +29,7 @@ constexpr OptionEntry kFixedOptions[] = {
     {"component", 0, "PATH", kComponent,
      "load the component from PATH instead of the installed " ZEPPRTADMIN_COMPONENT_SONAME},
     {"json", 0, nullptr, kJson,
-     "print one JSON document (show, get, info, history; watch: one a line)"},
+     "print one JSON document (show, get, info, explain, history; watch: one a line)"},
     {"default", 0, nullptr, kDefault,
      "get: print the value the component hands out, its default when nothing is stored"},
     {"null", 'z', nullptr, kNull, "get: end every field with NUL, values unescaped"},
@@ -68,6 +68,15 @@ constexpr CommandEntry kFixedCommands[] = {
      "For each setting: the level, directory, file and version its value was read from (or that "
      "it is a default), whether a copy of the level served, whether and by which level it is "
      "locked, and whether the user changed it.",
+     kJson},
+    {"explain", CommandKind::Explain, "[SETTING...]",
+     "print every layer's value and lock of the settings, and which one is in effect",
+     "For each setting, one line per layer, the most authoritative first (each administration "
+     "level, then the user's own settings): the value it stores (\"not set\" when none) and "
+     "its lock with the lock's reason; the value in effect is marked \"(in effect)\", a value "
+     "a more authoritative level's lock keeps out \"(hidden under the lock of LEVEL)\", "
+     "another one \"(not in effect)\". A last line tells the value in effect and who locks "
+     "it, and why. A level that could not be read and has no copy is said to be left out.",
      kJson},
     {"lock", CommandKind::Lock, "[--reason TEXT] SETTING...", "lock the settings",
      "In administration mode a lock is published with the level and keeps every user from "

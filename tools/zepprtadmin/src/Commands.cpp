@@ -809,6 +809,120 @@ int History(const Request& request, PrinterSettingsAccess& settings, CommandStre
   return status;
 }
 
+// One layer's part in a setting, as explain tells it.
+struct LayerPart {
+  const ZEPSettingLayerStatus* layer;
+  LayerSetting stored;
+  bool readable;  // false: the level could not be read and has no copy
+  bool inEffect;  // its value is the one the component hands out
+  // A more authoritative level's lock keeps its value out (or would).
+  bool hiddenByLock;
+};
+
+// True when `layer` is less authoritative than the administration level
+// `lockLevel`: the user's own settings, or a level of a greater number.
+bool BelowLock(const ZEPSettingLayerStatus& layer, int lockLevel) {
+  if (lockLevel < 0) return false;  // no lock, or the user's own: refuses nothing
+  return layer.level == ZEPSettingLevelUser || layer.level > lockLevel;
+}
+
+std::vector<LayerPart> LayerParts(const std::vector<ZEPSettingLayerStatus>& layers,
+                                  const std::vector<ZEPSettingLayerContent>& contents,
+                                  SettingId setting, const SettingState& state) {
+  std::vector<LayerPart> parts;
+  for (std::size_t i = 0; i < layers.size(); ++i) {
+    const ZEPSettingLayerStatus& layer = layers[i];
+    LayerPart part{&layer, {}, layer.source != ZEPSettingLevelSource::Unavailable, false, false};
+    if (i < contents.size()) part.stored = LayerSettingOf(contents[i], setting);
+    part.inEffect = part.stored.value && state.origin != ZEPSettingOriginDefault &&
+                    state.originLevel == layer.level;
+    part.hiddenByLock =
+        part.stored.value && !part.inEffect && state.locked && BelowLock(layer, state.lockLevel);
+    parts.push_back(std::move(part));
+  }
+  return parts;
+}
+
+std::string DescribeLayerPart(SettingId setting, const LayerPart& part,
+                              const std::vector<ZEPSettingLayerStatus>& layers,
+                              const SettingState& state) {
+  const ZEPSettingLayerStatus& layer = *part.layer;
+  std::string line = "  " + DescribeLayer(layer);
+  if (layer.source == ZEPSettingLevelSource::Copy) line += " (from its copy)";
+  line += ": ";
+  if (!part.readable) return line + "could not be read and no copy is kept: left out";
+  line += DescribeHistoryValue(setting, part.stored.value);
+  if (part.stored.lock) {
+    line += ", " + DescribeLock(part.stored.lock);
+    if (layer.level == ZEPSettingLevelUser) line += " (a user's lock refuses nothing)";
+  }
+  if (part.inEffect) {
+    line += " (in effect)";
+  } else if (part.hiddenByLock) {
+    const ZEPSettingLayerStatus* locker = FindLayer(layers, state.lockLevel);
+    line += " (hidden under the lock of " +
+            (locker != nullptr ? DescribeLayer(*locker) : DescribeLevel(state.lockLevel)) + ")";
+  } else if (part.stored.value) {
+    line += " (not in effect)";
+  }
+  return line;
+}
+
+Json LayerPartJson(SettingId setting, const LayerPart& part) {
+  Json json = LayerJson(*part.layer);
+  json["readable"] = part.readable;
+  json["value"] = HistoryValueJson(setting, part.stored.value);
+  json["lock"] = HistoryLockJson(part.stored.lock);
+  json["inEffect"] = part.inEffect;
+  json["hiddenByLock"] = part.hiddenByLock;
+  return json;
+}
+
+// explain: every layer's value and lock of each setting, which one is in
+// effect, who locks it and why, and what a lock hides.
+int Explain(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
+  int status = kExitSuccess;
+  const std::vector<ZEPSettingLayerStatus> layers = settings.Layers();
+  const std::vector<ZEPSettingLayerContent> contents = settings.LayerContents();
+  const std::vector<SettingReport> reports = ReadReports(request, settings, streams.err, status);
+  Json document = SettingsDocumentJson(reports, layers);
+  for (const std::string& note : RelativeLayerNotes(layers))
+    if (!request.json) streams.out << "note: " << note << '\n';
+  for (const SettingReport& report : reports) {
+    const SettingId setting = report.setting;
+    const char* name = SettingName(setting);
+    const std::vector<LayerPart> parts = LayerParts(layers, contents, setting, report.state);
+    if (request.json) {
+      Json& entry = document["settings"][name];
+      entry["layers"] = Json::array();
+      for (const LayerPart& part : parts) entry["layers"].push_back(LayerPartJson(setting, part));
+      continue;
+    }
+    if (report.failed) continue;
+    streams.out << name << ":\n";
+    for (const LayerPart& part : parts)
+      streams.out << DescribeLayerPart(setting, part, layers, report.state) << '\n';
+    streams.out << "  in effect: " << DescribeReportValueInline(report)
+                << (report.state.origin == ZEPSettingOriginDefault
+                        ? std::string(" (no layer stores it)")
+                        : ", from " + DescribeReportOrigin(report, layers))
+                << '\n';
+    const SettingState& state = report.state;
+    if (state.locked && state.lockLevel >= 0) {
+      const ZEPSettingLayerStatus* locker = FindLayer(layers, state.lockLevel);
+      streams.out << "  locked by "
+                  << (locker != nullptr ? DescribeLayer(*locker) : DescribeLevel(state.lockLevel))
+                  << (state.lockReason.empty() ? std::string()
+                                               : ", reason: " + QuoteText(state.lockReason))
+                  << '\n';
+    } else {
+      streams.out << "  locked by no administration level\n";
+    }
+  }
+  if (request.json) streams.out << DumpJson(document) << '\n';
+  return status;
+}
+
 // The own layer's description, for messages.
 std::string OwnLayerText(const std::vector<ZEPSettingLayerStatus>& layers) {
   for (const auto& layer : layers)
@@ -1044,6 +1158,8 @@ int RunCommand(const Request& request, PrinterSettingsAccess& settings, CommandS
       return Get(request, settings, streams);
     case CommandKind::Info:
       return Info(request, settings, streams);
+    case CommandKind::Explain:
+      return Explain(request, settings, streams);
     case CommandKind::Set:
       return ApplyAndSave(settings, {SetChange(settings, request.settings.at(0), request.value)},
                           streams.err);

@@ -189,8 +189,8 @@ std::string CommandHelpText(std::string_view name) {
     text += '\n';
   }
   if (kind == CommandKind::Show || kind == CommandKind::Get || kind == CommandKind::Info ||
-      kind == CommandKind::Lock || kind == CommandKind::Unlock || kind == CommandKind::Reset ||
-      kind == CommandKind::Watch) {
+      kind == CommandKind::Explain || kind == CommandKind::Lock || kind == CommandKind::Unlock ||
+      kind == CommandKind::Reset || kind == CommandKind::Watch) {
     text += "\nSettings:\n" + SettingNamesText();
   }
   text += "\nOptions:\n";

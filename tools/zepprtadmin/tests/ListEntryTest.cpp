@@ -109,7 +109,11 @@ TEST_F(ListEntry, AddsAndRemovesOneEntryKeepingTheRest) {
        "/srv:c\tFree\n/srv/d\tFree\n/srv/b\tFree\n",
        ""},
       // A group's name ends at the first '='.
-      {{"add-group", "lab=lp1,lp2"}, 0, "", "", "/srv:c\tFree\n/srv/d\tFree\n/srv/b\tFree\n",
+      {{"add-group", "lab=lp1,lp2"},
+       0,
+       "",
+       "",
+       "/srv:c\tFree\n/srv/d\tFree\n/srv/b\tFree\n",
        "lab\tlp1,lp2\n"},
       {{"add-group", "--at", "1", "office=a=b"},
        0,
@@ -117,7 +121,11 @@ TEST_F(ListEntry, AddsAndRemovesOneEntryKeepingTheRest) {
        "",
        "/srv:c\tFree\n/srv/d\tFree\n/srv/b\tFree\n",
        "office\ta=b\nlab\tlp1,lp2\n"},
-      {{"remove-group", "office"}, 0, "", "", "/srv:c\tFree\n/srv/d\tFree\n/srv/b\tFree\n",
+      {{"remove-group", "office"},
+       0,
+       "",
+       "",
+       "/srv:c\tFree\n/srv/d\tFree\n/srv/b\tFree\n",
        "lab\tlp1,lp2\n"},
       {{"remove-group", "lab"}, 0, "", "", "/srv:c\tFree\n/srv/d\tFree\n/srv/b\tFree\n", ""},
       // The last directory gone, the list reads as the default entries.
@@ -164,7 +172,8 @@ TEST_F(ListEntry, RefusesMalformedArgumentsAsUsageErrors) {
       {{"add-group", "--at", "0", "a=b"},
        "zepprtadmin: --at=\"0\": give the entry's position in the list, from 1\n"},
       {{"remove-group"}, "zepprtadmin: remove-group takes one name, 0 given\n"},
-      {{"remove-directory", "--at", "1", "/a"}, "zepprtadmin: remove-directory does not take --at\n"},
+      {{"remove-directory", "--at", "1", "/a"},
+       "zepprtadmin: remove-directory does not take --at\n"},
       {{"set-groups", "--at", "1", "a=b"}, "zepprtadmin: set-groups does not take --at\n"},
   };
   for (const Case& c : cases) {
@@ -248,14 +257,14 @@ TEST_F(ListEntry, ValuesWithBackslashesRoundTripThroughGetAndSet) {
 
   // What get printed, its escapes undone by printf '%b', set again: the
   // same value.
-  const ToolRun shell = RunProgram(
-      {"bash", "-c",
-       "set -e; tool=\"$1\"; value=$(\"$tool\" get new-directory); "
-       "\"$tool\" set-new-directory \"$(printf '%b' \"$value\")\"; "
-       "IFS=$'\\t' read -r group members < <(\"$tool\" get groups); "
-       "\"$tool\" remove-group \"$(printf '%b' \"$group\")\"; "
-       "\"$tool\" add-group \"$(printf '%b' \"$group\")=$(printf '%b' \"$members\")\"",
-       "bash", ZEPPRTADMIN_EXECUTABLE});
+  const ToolRun shell =
+      RunProgram({"bash", "-c",
+                  "set -e; tool=\"$1\"; value=$(\"$tool\" get new-directory); "
+                  "\"$tool\" set-new-directory \"$(printf '%b' \"$value\")\"; "
+                  "IFS=$'\\t' read -r group members < <(\"$tool\" get groups); "
+                  "\"$tool\" remove-group \"$(printf '%b' \"$group\")\"; "
+                  "\"$tool\" add-group \"$(printf '%b' \"$group\")=$(printf '%b' \"$members\")\"",
+                  "bash", ZEPPRTADMIN_EXECUTABLE});
   if (shell.status == -1 || shell.status == 127) GTEST_SKIP() << "bash is not installed";
   ASSERT_EQ(shell.status, 0) << shell.err;
   EXPECT_EQ(Succeed({"get", "-z", "new-directory"}), path + std::string(1, '\0'));
