@@ -43,9 +43,20 @@ enum class CommandKind {
   Reset,
   History,
   Rollback,
+  Diff,
   Export,
   Import,
   Watch,
+};
+
+// One side of diff: the own layer after the save of a version, or now; the
+// user's own settings; an administration level as read; what this machine
+// sees (every layer resolved); what the administration levels publish (the
+// same without the user's own settings).
+struct DiffSide {
+  enum class Kind { Version, Now, User, Level, Seen, Published } kind = Kind::Now;
+  std::int64_t number = 0;  // Version: the version; Level: the level
+  bool operator==(const DiffSide&) const = default;
 };
 
 struct Request {
@@ -83,6 +94,8 @@ struct Request {
   // add-directory, add-group --at N: the position the entry takes (from 1;
   // none: after the last).
   std::optional<std::size_t> position;
+  // diff: the two sides compared, old first.
+  std::vector<DiffSide> diffSides;
   // rollback: the version the own layer goes back to (from 1).
   std::int64_t version = 0;
 

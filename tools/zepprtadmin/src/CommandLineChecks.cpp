@@ -64,6 +64,36 @@ bool ParseEntries(const ZEPPrtListKind& list, const std::vector<std::string>& va
   return true;
 }
 
+bool ParseDiffSide(const std::string& value, DiffSide& side, std::string& error) {
+  auto number = [](std::string_view text, std::int64_t& out) {
+    if (text.empty() || text.size() > 18 ||
+        text.find_first_not_of("0123456789") != std::string_view::npos)
+      return false;
+    out = std::stoll(std::string(text));
+    return true;
+  };
+  using Kind = DiffSide::Kind;
+  if (value == "now") {
+    side = {Kind::Now, 0};
+  } else if (value == "user") {
+    side = {Kind::User, 0};
+  } else if (value == "seen") {
+    side = {Kind::Seen, 0};
+  } else if (value == "published") {
+    side = {Kind::Published, 0};
+  } else if (value.rfind("level:", 0) == 0 &&
+             number(std::string_view(value).substr(6), side.number) && side.number < 100000) {
+    side.kind = Kind::Level;
+  } else if (number(value, side.number) && side.number >= 1) {
+    side.kind = Kind::Version;
+  } else {
+    error = "diff compares a VERSION (from 1), now, user, level:N, seen or published, not " +
+            QuoteText(value);
+    return false;
+  }
+  return true;
+}
+
 bool ParseLevels(const std::vector<std::string>& values, std::vector<int>& levels,
                  std::string& error) {
   for (const std::string& value : values) {
@@ -180,6 +210,19 @@ bool CheckArguments(const CommandEntry& command, const std::vector<std::string>&
         return false;
       }
       return true;
+    case CommandKind::Diff: {
+      if (values.size() > 2) return exactly(2, "at most two sides");
+      for (const std::string& value : values) {
+        DiffSide side;
+        if (!ParseDiffSide(value, side, error)) return false;
+        request.diffSides.push_back(side);
+      }
+      if (request.diffSides.empty())
+        request.diffSides = {{DiffSide::Kind::Published, 0}, {DiffSide::Kind::Seen, 0}};
+      else if (request.diffSides.size() == 1)
+        request.diffSides.push_back({DiffSide::Kind::Now, 0});
+      return true;
+    }
     case CommandKind::Rollback:
       if (!exactly(1, "one version")) return false;
       if (values[0].empty() || values[0].size() > 18 ||

@@ -111,6 +111,19 @@ constexpr CommandEntry kFixedCommands[] = {
      "naming the oldest one it can go back to; a setting a more authoritative level locks is "
      "refused as a set is.",
      kDryRun},
+    {"diff", CommandKind::Diff, "[A [B]]",
+     "print what differs between two versions of the own layer, two layers, or what this "
+     "machine sees and what is published",
+     "A and B are each a VERSION of the own layer (with --admin, the level; see history), now "
+     "(the own layer as it is), user (the user's own settings), level:N (administration level "
+     "N as this machine read it), seen (what this machine sees: every layer as the repository "
+     "resolves it) or published (the same without the user's own settings: what the "
+     "administration levels give). Without B, B is now; without either, A is published and B "
+     "seen. Prints one line per difference, \"NAME: OLD -> NEW\" for a value and \"NAME lock: "
+     "OLD -> NEW\" for a lock, as rollback --dry-run does. The exit status is that of diff(1): "
+     "0 when they are the same, 1 when they differ, 2 when they cannot be compared (a side "
+     "that is not there, a version whose values the history no longer keeps).",
+     0},
     {"export", CommandKind::Export, "[--effective] [FILE]",
      "write the own stored settings in the text format",
      "Writes to FILE, or to standard output when FILE is missing or \"-\". By default only the "

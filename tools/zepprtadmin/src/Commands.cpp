@@ -930,6 +930,157 @@ std::string OwnLayerText(const std::vector<ZEPSettingLayerStatus>& layers) {
   return "the own settings";
 }
 
+// diff's own exit statuses, those of diff(1).
+constexpr int kDiffSame = 0;
+constexpr int kDiffDifferent = 1;
+constexpr int kDiffTrouble = 2;
+
+// Each setting's value and lock as one side of diff holds it.
+using SideSettings = std::vector<LayerSetting>;  // in the order of kAllSettings
+
+// The settings as the layers resolve them, the most authoritative first, as
+// the repository does: a lock of a level above the own layer makes that
+// level's value hold; else the own layer's value; else the most
+// authoritative value. The lock is the most authoritative level's (a user's
+// own lock refuses nothing and is left out).
+SideSettings Resolve(const std::vector<ZEPSettingLayerStatus>& layers,
+                     const std::vector<ZEPSettingLayerContent>& contents, bool withUser) {
+  SideSettings resolved;
+  for (const SettingId setting : kAllSettings) {
+    std::optional<std::size_t> lockIndex;
+    std::optional<std::size_t> ownIndex;
+    std::vector<LayerSetting> parts;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+      const bool user = layers[i].level == ZEPSettingLevelUser;
+      LayerSetting part;
+      if ((withUser || !user) && i < contents.size()) part = LayerSettingOf(contents[i], setting);
+      if (layers[i].own && (withUser || !user)) ownIndex = i;
+      if (!user && part.lock && !lockIndex) lockIndex = i;
+      parts.push_back(std::move(part));
+    }
+    LayerSetting result;
+    if (lockIndex) result.lock = parts[*lockIndex].lock;
+    const bool lockedAboveOwn = lockIndex && (!ownIndex || *lockIndex < *ownIndex);
+    const std::optional<std::size_t> first = lockedAboveOwn ? lockIndex : ownIndex;
+    if (first && parts[*first].value) {
+      result.value = parts[*first].value;
+    } else {
+      for (const LayerSetting& part : parts) {
+        if (part.value) {
+          result.value = part.value;
+          break;
+        }
+      }
+    }
+    resolved.push_back(std::move(result));
+  }
+  return resolved;
+}
+
+SideSettings SettingsOfContent(const ZEPSettingLayerContent& content) {
+  SideSettings side;
+  for (const SettingId setting : kAllSettings) side.push_back(LayerSettingOf(content, setting));
+  return side;
+}
+
+// One side of diff, or nothing with the reason said on `err`.
+std::optional<SideSettings> ReadDiffSide(const DiffSide& side, PrinterSettingsAccess& settings,
+                                         const std::vector<ZEPSettingLayerStatus>& layers,
+                                         const std::vector<ZEPSettingLayerContent>& contents,
+                                         std::ostream& err) {
+  using Kind = DiffSide::Kind;
+  auto layerAt = [&](auto matches, const std::string& missing) -> std::optional<SideSettings> {
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+      if (!matches(layers[i])) continue;
+      if (layers[i].source == ZEPSettingLevelSource::Unavailable) {
+        err << kPrefix << "cannot compare " << DescribeLayer(layers[i])
+            << ": it could not be read and no copy of it is kept\n";
+        return std::nullopt;
+      }
+      return SettingsOfContent(i < contents.size() ? contents[i] : ZEPSettingLayerContent{});
+    }
+    err << kPrefix << missing << '\n';
+    return std::nullopt;
+  };
+  switch (side.kind) {
+    case Kind::Now:
+      return layerAt([](const ZEPSettingLayerStatus& layer) { return layer.own; },
+                     "there is no own layer to compare");
+    case Kind::User:
+      return layerAt(
+          [](const ZEPSettingLayerStatus& layer) { return layer.level == ZEPSettingLevelUser; },
+          "the user's own settings are not read in administration mode: compare them without "
+          "--admin");
+    case Kind::Level: {
+      const auto named =
+          std::count_if(layers.begin(), layers.end(),
+                        [](const ZEPSettingLayerStatus& layer) { return layer.level >= 0; });
+      return layerAt(
+          [&side](const ZEPSettingLayerStatus& layer) { return layer.level == side.number; },
+          "there is no administration level " + std::to_string(side.number) + ": " +
+              (named == 1 ? std::string("1 administration directory is named")
+                          : std::to_string(named) + " administration directories are named") +
+              " (--reference-dir, ZEPReferenceSettingPath), level 0 the first");
+    }
+    case Kind::Seen:
+      return Resolve(layers, contents, true);
+    case Kind::Published:
+      return Resolve(layers, contents, false);
+    case Kind::Version: {
+      const int own = OwnLevel(layers);
+      std::optional<SideSettings> found;
+      bool recorded = false;
+      std::int64_t oldest = 0;
+      const HRESULT walked = settings.WalkHistory(
+          own, std::numeric_limits<std::size_t>::max(),
+          [&](const ZEPSettingFileRecord& record, const std::vector<ZEPSettingKeyHistory>*,
+              const ZEPSettingLayerContent* after) {
+            if (after != nullptr) oldest = record.version;
+            if (record.version != side.number) return true;
+            recorded = true;
+            if (after != nullptr) found = SettingsOfContent(*after);
+            return false;
+          });
+      if (ZEP_FAILED(walked)) {
+        ReportFailure(err, "cannot read the history of " + OwnLayerText(layers), walked);
+        return std::nullopt;
+      }
+      if (!found) {
+        err << kPrefix << "cannot compare version " << side.number << " of " << OwnLayerText(layers)
+            << ": "
+            << (recorded ? std::string("its history no longer keeps that version's values")
+                         : std::string("its history has no version ") + std::to_string(side.number))
+            << (oldest > 0 ? " (the oldest it tells is version " + std::to_string(oldest) +
+                                 "; see history --all)"
+                           : std::string(" (see history --all)"))
+            << '\n';
+      }
+      return found;
+    }
+  }
+  return std::nullopt;
+}
+
+// diff [A [B]]: what differs between two sides, as rollback --dry-run says
+// it; the exit status says whether anything does.
+int Diff(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
+  const std::vector<ZEPSettingLayerStatus> layers = settings.Layers();
+  const std::vector<ZEPSettingLayerContent> contents = settings.LayerContents();
+  const std::optional<SideSettings> before =
+      ReadDiffSide(request.diffSides.at(0), settings, layers, contents, streams.err);
+  const std::optional<SideSettings> after =
+      before ? ReadDiffSide(request.diffSides.at(1), settings, layers, contents, streams.err)
+             : std::nullopt;
+  if (!before || !after) return kDiffTrouble;
+  bool different = false;
+  for (std::size_t i = 0; i < kAllSettings.size(); ++i) {
+    if ((*before)[i] == (*after)[i]) continue;
+    different = true;
+    PrintRecordChanges({{kAllSettings[i], (*before)[i], (*after)[i]}}, streams.out, "");
+  }
+  return different ? kDiffDifferent : kDiffSame;
+}
+
 int Rollback(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
   const std::vector<ZEPSettingLayerStatus> layers = settings.Layers();
   const std::string version = std::to_string(request.version);
@@ -1180,6 +1331,8 @@ int RunCommand(const Request& request, PrinterSettingsAccess& settings, CommandS
       return History(request, settings, streams);
     case CommandKind::Rollback:
       return Rollback(request, settings, streams);
+    case CommandKind::Diff:
+      return Diff(request, settings, streams);
     case CommandKind::Watch:
       return RunWatch(request, settings, streams);
   }

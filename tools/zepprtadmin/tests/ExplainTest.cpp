@@ -55,27 +55,48 @@ TEST_F(Explain, TellsEveryLayersValueWhichWinsWhoLocksItAndWhatTheLockHides) {
   const std::string userText = "the user's own settings (" + settingsDirectory.string() + ")";
   EXPECT_EQ(Succeed({"explain", "new-directory", "groups", "driver-config"}),
             "NewPrinterDirectory:\n"
-            "  " + siteText + ": \"/srv/site\", locked (\"ask the help desk\") (in effect)\n"
-            "  " + departmentText + ": \"/srv/department\" (hidden under the lock of " +
-                siteText + ")\n"
-            "  " + userText + ": \"/home/me/new\" (hidden under the lock of " + siteText + ")\n"
-            "  in effect: \"/srv/site\", from administration level 0 (" + site.string() +
+            "  " +
+                siteText +
+                ": \"/srv/site\", locked (\"ask the help desk\") (in effect)\n"
+                "  " +
+                departmentText + ": \"/srv/department\" (hidden under the lock of " + siteText +
+                ")\n"
+                "  " +
+                userText + ": \"/home/me/new\" (hidden under the lock of " + siteText +
+                ")\n"
+                "  in effect: \"/srv/site\", from administration level 0 (" +
+                site.string() +
                 "/Printers.zepsettings, version 3)\n"
-            "  locked by " + siteText + ", reason: \"ask the help desk\"\n"
-            "PrinterGroups:\n"
-            "  " + siteText + ": [\"office\" = \"lp1\"] (not in effect)\n"
-            "  " + departmentText + ": [\"lab\" = \"lp2\"] (not in effect)\n"
-            "  " + userText + ": [\"mine\" = \"lp9\"] (in effect)\n"
-            "  in effect: [\"mine\" = \"lp9\"], from the user's own settings (" +
-                settingsDirectory.string() + "/Printers.zepsettings, version 2)\n"
-            "  locked by no administration level\n"
-            "DriverConfigurationPath:\n"
-            "  " + siteText + ": not set\n"
-            "  " + departmentText + ": not set\n"
-            "  " + userText + ": not set\n"
-            "  in effect: not set (default \"${ZEPUserSettingPath}/Printers/Drivers.cfg\") (no "
-            "layer stores it)\n"
-            "  locked by no administration level\n");
+                "  locked by " +
+                siteText +
+                ", reason: \"ask the help desk\"\n"
+                "PrinterGroups:\n"
+                "  " +
+                siteText +
+                ": [\"office\" = \"lp1\"] (not in effect)\n"
+                "  " +
+                departmentText +
+                ": [\"lab\" = \"lp2\"] (not in effect)\n"
+                "  " +
+                userText +
+                ": [\"mine\" = \"lp9\"] (in effect)\n"
+                "  in effect: [\"mine\" = \"lp9\"], from the user's own settings (" +
+                settingsDirectory.string() +
+                "/Printers.zepsettings, version 2)\n"
+                "  locked by no administration level\n"
+                "DriverConfigurationPath:\n"
+                "  " +
+                siteText +
+                ": not set\n"
+                "  " +
+                departmentText +
+                ": not set\n"
+                "  " +
+                userText +
+                ": not set\n"
+                "  in effect: not set (default \"${ZEPUserSettingPath}/Printers/Drivers.cfg\") (no "
+                "layer stores it)\n"
+                "  locked by no administration level\n");
 
   const nlohmann::json document =
       nlohmann::json::parse(Succeed({"explain", "--json", "new-directory"}));
