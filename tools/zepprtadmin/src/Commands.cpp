@@ -65,7 +65,22 @@ const ZEPSettingLayerStatus* UnavailableLevelAbove(
 void ReportUnavailableLevel(const ZEPSettingLayerStatus& layer, std::ostream& err,
                             const std::string& lead = "") {
   err << kPrefix << lead << DescribeLayer(layer) << " could not be read (" << layer.problemFile
-      << ") and no copy of it is kept, so its locks cannot be checked; nothing was saved\n";
+      << ") and no copy of it is kept, so its locks cannot be checked; nothing was saved\n"
+      << kPrefix << "try again once the level can be read; a site whose users may change what "
+      << "no level they have read locks while a level is away sets ZEPLevelUnavailable=open "
+      << "on its machines\n";
+}
+
+// The levels above the own layer that could not be read, have no copy and
+// fail open (ZEPLevelUnavailable): a save went through without their locks.
+void ReportSavedWithoutLevels(const std::vector<ZEPSettingLayerStatus>& layers, std::ostream& err) {
+  for (const auto& layer : layers) {
+    if (layer.own) return;
+    if (layer.source != ZEPSettingLevelSource::Unavailable || !layer.failsOpen) continue;
+    err << kPrefix << "warning: saved without " << DescribeLayer(layer)
+        << ", which could not be read: its locks were not checked (ZEPLevelUnavailable=open); "
+        << "once it can be read again, its locks hold over what was saved\n";
+  }
 }
 
 // `text` as one word of a POSIX shell: between single quotes.
@@ -184,6 +199,7 @@ int ApplyAndSave(PrinterSettingsAccess& settings, const std::vector<Change>& cha
   if (applied != kExitSuccess) return applied;
   const HRESULT saved = settings.Save();
   if (ZEP_FAILED(saved)) return ReportSaveFailure(settings, saved, err);
+  ReportSavedWithoutLevels(settings.Layers(), err);
   const ZEPSettingSaveProblem problem = settings.LastSaveProblem();
   if (!problem.warning.empty()) {
     const std::string directory = DisplayText(problem.file);

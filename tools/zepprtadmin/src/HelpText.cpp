@@ -153,6 +153,10 @@ std::string UsageText() {
       Row("XDG_CACHE_HOME",
           "the user's copies of the administration levels: $XDG_CACHE_HOME/zep/levels, else "
           "~/.cache/zep/levels") +
+      Row("ZEPLevelUnavailable",
+          "what a level that cannot be read and has no copy does: closed (the default) refuses "
+          "every change; open lets users change what no level they have read locks, with a "
+          "warning; one word per level, ':'-separated, level 0 first, the last for the rest") +
       Row("ZEPLevelLockWait",
           "how many seconds a publish waits for another publish's lock of the level (0 to "
           "86400; default 0); --wait sets it") +

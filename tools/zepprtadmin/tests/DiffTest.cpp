@@ -29,10 +29,10 @@ class Diff : public zepprtadmin::testing::ToolTest {
 
 TEST_F(Diff, ComparesVersionsLayersAndWhatThisMachineSees) {
   AsAdministrator();
-  Succeed({"set-new-directory", "/srv/a"});                        // version 1
-  Succeed({"set-groups", "office=lp1"});                           // 2
-  Succeed({"lock", "--reason", "ask the help desk", "groups"});    // 3
-  Succeed({"set-new-directory", "/srv/b"});                        // 4
+  Succeed({"set-new-directory", "/srv/a"});                      // version 1
+  Succeed({"set-groups", "office=lp1"});                         // 2
+  Succeed({"lock", "--reason", "ask the help desk", "groups"});  // 3
+  Succeed({"set-new-directory", "/srv/b"});                      // 4
   AsUser();
   Succeed({"set-new-directory", "/home/me/new"});
   Succeed({"set-driver-config", "/home/me/drivers.cfg"});
@@ -43,13 +43,19 @@ TEST_F(Diff, ComparesVersionsLayersAndWhatThisMachineSees) {
     int status;
     std::string out;
   } cases[] = {
-      {true, {"1", "3"}, 1,
+      {true,
+       {"1", "3"},
+       1,
        "PrinterGroups: not set -> [\"office\" = \"lp1\"]\n"
        "PrinterGroups lock: unlocked -> locked (\"ask the help desk\")\n"},
-      {true, {"3", "1"}, 1,
+      {true,
+       {"3", "1"},
+       1,
        "PrinterGroups: [\"office\" = \"lp1\"] -> not set\n"
        "PrinterGroups lock: locked (\"ask the help desk\") -> unlocked\n"},
-      {true, {"2"}, 1,
+      {true,
+       {"2"},
+       1,
        "NewPrinterDirectory: \"/srv/a\" -> \"/srv/b\"\n"
        "PrinterGroups lock: unlocked -> locked (\"ask the help desk\")\n"},
       {true, {"4"}, 0, ""},
@@ -58,17 +64,23 @@ TEST_F(Diff, ComparesVersionsLayersAndWhatThisMachineSees) {
       // Administration mode reads no user's settings: what is seen is
       // what is published.
       {true, {}, 0, ""},
-      {false, {"level:0", "user"}, 1,
+      {false,
+       {"level:0", "user"},
+       1,
        "NewPrinterDirectory: \"/srv/b\" -> \"/home/me/new\"\n"
        "DriverConfigurationPath: not set -> \"/home/me/drivers.cfg\"\n"
        "PrinterGroups: [\"office\" = \"lp1\"] -> not set\n"
        "PrinterGroups lock: locked (\"ask the help desk\") -> unlocked\n"},
       // What the user sees against what the site publishes: the user's own
       // values where no lock keeps them out.
-      {false, {}, 1,
+      {false,
+       {},
+       1,
        "NewPrinterDirectory: \"/srv/b\" -> \"/home/me/new\"\n"
        "DriverConfigurationPath: not set -> \"/home/me/drivers.cfg\"\n"},
-      {false, {"seen", "published"}, 1,
+      {false,
+       {"seen", "published"},
+       1,
        "NewPrinterDirectory: \"/home/me/new\" -> \"/srv/b\"\n"
        "DriverConfigurationPath: \"/home/me/drivers.cfg\" -> not set\n"},
       {false, {"user", "now"}, 0, ""},
@@ -113,17 +125,21 @@ TEST_F(Diff, SaysWhatCannotBeComparedWithStatusTwo) {
     std::vector<std::string> sides;
     std::string err;
   } cases[] = {
-      {true, {"7"},
+      {true,
+       {"7"},
        "zepprtadmin: cannot compare version 7 of administration level 0 (" + level.string() +
            "): its history has no version 7 (the oldest it tells is version 1; see history "
            "--all)\n"},
-      {false, {"level:1"},
+      {false,
+       {"level:1"},
        "zepprtadmin: there is no administration level 1: 1 administration directory is named "
        "(--reference-dir, ZEPReferenceSettingPath), level 0 the first\n"},
-      {true, {"user"},
+      {true,
+       {"user"},
        "zepprtadmin: the user's own settings are not read in administration mode: compare them "
        "without --admin\n"},
-      {false, {"latest"},
+      {false,
+       {"latest"},
        "zepprtadmin: diff compares a VERSION (from 1), now, user, level:N, seen or published, "
        "not \"latest\"\n"},
       {false, {"1", "2", "3"}, "zepprtadmin: diff takes at most two sides, 3 given\n"},
