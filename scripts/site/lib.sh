@@ -19,10 +19,11 @@
 # directories /g/K/1 ... /g/K/ENTRIES, published in one import; a read
 # (`zepprtadmin get directories`) is whole when it has ENTRIES entries all of
 # one K, and torn otherwise. Torn reads are counted and judged against
-# ZEP_SITE_MAX_TORN: unset or "report", they are reported as a known finding
-# (issue 19: sshfs mixes the pages of two publishes) and do not fail the run;
-# a number N fails the run when more than N reads were torn (ZEP_SITE_MAX_TORN=0
-# is the strict check, for once the reader proves its reads whole).
+# ZEP_SITE_MAX_TORN: a number N fails the run when more than N reads were
+# torn; unset, 0 (every read is proven one publish whole by the level's
+# publish record, so none may be torn); "report" counts and reports them
+# without failing the run (for looking at a file system that mixes the
+# pages of two publishes).
 
 site_skip() {
   echo "skipped: $*"
@@ -94,6 +95,16 @@ site_pid_start() {
 # site_pid_is PID START: the process PID is still the one that started then.
 site_pid_is() { [ -n "$2" ] && [ "$(site_pid_start "$1")" = "$2" ]; }
 # site_track_pid PID: stopped at teardown, if it is still that process.
+# A port for a server that is killed and started again on it: below the
+# kernel's range of local ports (32768 and up by default), which outgoing
+# connections take, so that none of them holds it while the server is down.
+site_free_port_guess() {
+  local low
+  read -r low _ < /proc/sys/net/ipv4/ip_local_port_range 2> /dev/null || low=32768
+  [ "$low" -gt 21024 ] || low=32768
+  echo $((20000 + RANDOM % (low - 20000)))
+}
+
 site_track_pid() { site_pids+=("$1:$(site_pid_start "$1")"); }
 site_track_mount() { site_mounts+=("$1"); }
 site_on_teardown() { site_cleanups+=("$1"); }
@@ -288,7 +299,7 @@ WRAP
   chmod 0755 "$site_work/ssh/sftp-logged"
   : >> "$site_work/ssh/sftp.log"
   for attempt in 1 2 3 4 5; do
-    [ "$2" = 0 ] && port=$((20000 + RANDOM % 20000))
+    [ "$2" = 0 ] && port=$(site_free_port_guess)
     cat > "$site_work/ssh/sshd_config" << CONFIG
 Port $port
 ListenAddress $address
@@ -368,7 +379,7 @@ site_samba_start() {
   mkdir -p "$dir"/{private,lock,state,cache,pid,ncalrpc,log}
   site_samba_share=$share site_samba_address=$address site_samba_netns=$ns
   for attempt in 1 2 3 4 5; do
-    [ "$3" = 0 ] && port=$((20000 + RANDOM % 20000))
+    [ "$3" = 0 ] && port=$(site_free_port_guess)
     cat > "$dir/smb.conf" << CONFIG
 [global]
   smb ports = $port
@@ -644,10 +655,10 @@ site_percentiles() {
 # site_torn_verdict TORN: 0 when the torn reads are within ZEP_SITE_MAX_TORN
 # (see the top of this file); prints the verdict either way.
 site_torn_verdict() {
-  local torn=$1 limit=${ZEP_SITE_MAX_TORN:-report}
+  local torn=$1 limit=${ZEP_SITE_MAX_TORN:-0}
   if [ "$limit" = report ]; then
     [ "$torn" -gt 0 ] &&
-      echo "torn reads: $torn, a known finding (issue 19), reported and not failed; ZEP_SITE_MAX_TORN=0 makes it strict"
+      echo "torn reads: $torn, reported and not failed (ZEP_SITE_MAX_TORN=report)"
     return 0
   fi
   if [ "$torn" -gt "$limit" ]; then

@@ -197,6 +197,10 @@ struct ZEPSettingLevelRead {
   // File: whether the bytes read proved to be one publish whole (a publish
   // record names them); false for a level without a record.
   bool provenWhole = false;
+  // File: the level's file and its publish record were looked at, not read:
+  // they look as they did when the user's copy was taken from them, and the
+  // copy (which holds the bytes the record names) served as the file.
+  bool lookedAtOnly = false;
   // Copy served because the level's file is of an older version than the
   // copy (ZEP_E_LEVEL_OLDER_THAN_COPY): the version the file is at.
   std::int64_t refusedVersion = 0;
@@ -252,6 +256,19 @@ class ZEP_VN4CORE_API ZEPSettingStorage {
   // other user replace it): a file read whole is kept there as the level's
   // last good copy (owner-only), and when the file cannot be read (missing,
   // unreadable, damaged, not whole, its directory gone) the copy serves.
+  // Beside the copy the read keeps what it was taken from: how the level's
+  // file and its record looked (size, modification and change times), when
+  // they looked alike before and after the read, and the record named the
+  // bytes. A later read whose copy still holds those bytes, and whose
+  // level's file and record still look so, takes the copy as the level's
+  // file without opening either (read->lookedAtOnly): no content of the
+  // level crosses a network then, and its file system is asked two
+  // attribute lookups at most. A publish renames its record into place
+  // before its file and gives it a later second than the record it
+  // replaces, so a completed publish always changes how the record looks;
+  // any other change of the file changes how the file looks. When either
+  // looks otherwise, or the copy or what it says cannot be believed, the
+  // level is read as above.
   // A copies directory that others control is not used at all
   // (read->copiesProblem says why). The level's file system is waited for
   // at most ZEPLevelReadTimeout seconds (from the environment at each call;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -23,6 +24,7 @@
 
 #include "ZEPSettingLimits.h"
 #include "ZEPSettingStorage.h"
+#include "storage/ZEPLevelCopySource.h"
 #include "storage/ZEPLevelPublishRecord.h"
 #include "storage/ZEPLevelVersionMark.h"
 #include "storage/ZEPRepositoryName.h"
@@ -279,9 +281,18 @@ struct LevelSnapshot {
   ZEPSettingFileFacts facts;
   std::vector<ZEPSettingFileRecord> records;  // when asked for
   bool recorded = false;                      // a publish record named the bytes
+  bool current = false;                       // ... as the file it puts in place
   std::int64_t recordVersion = 0;             // the version the publish record names (0: none)
   std::string besideFile;                     // the journal or log that stopped the read
   std::string recordText;                     // the publish record as read ("" when none)
+  // The level's file and its record look as when the user's copy was taken
+  // from them: nothing was read, the copy is the level.
+  bool unchanged = false;
+  // The bytes read are of the file and record that look so: they looked
+  // alike before and after the read.
+  bool looked = false;
+  ZEPFileLook recordLook;
+  ZEPFileLook levelLook;
 };
 
 // How often a level is read before it is judged, and the pause before the
@@ -307,6 +318,7 @@ HRESULT ReadLevelOnce(const std::string& path, bool fresh, std::size_t recordLim
   snapshot->content.clear();
   snapshot->records.clear();
   snapshot->recorded = false;
+  snapshot->current = false;
   snapshot->recordVersion = 0;
   snapshot->besideFile.clear();
   std::string& text = snapshot->recordText;
@@ -338,8 +350,11 @@ HRESULT ReadLevelOnce(const std::string& path, bool fresh, std::size_t recordLim
     *again = hr == ZEP_E_REPOSITORY_READ;
     return hr;
   }
-  if (hasRecord)
-    snapshot->recorded = record.Names(snapshot->bytes.size(), ZEPSha256Hex(snapshot->bytes));
+  if (hasRecord) {
+    const std::string digest = ZEPSha256Hex(snapshot->bytes);
+    snapshot->recorded = record.Names(snapshot->bytes.size(), digest);
+    snapshot->current = snapshot->bytes.size() == record.size && digest == record.digest;
+  }
   hr = ReadSnapshotBytes(snapshot->bytes, &snapshot->content, &snapshot->facts,
                          recordLimit > 0 ? &snapshot->records : nullptr, recordLimit, keysInUse);
   if (hasRecord && !snapshot->recorded) {
@@ -465,13 +480,44 @@ struct BoundedLevelRead {
 // ReadWholeLevel within the bound; ZEP_E_LEVEL_NOT_ANSWERING when it did
 // not end in time. *directoryThere: whether the level's directory exists
 // (looked at by the same thread, for a file that is missing).
+// With `source` (what the user's copy was taken from): when the level's
+// file and its record look as they did then, the level is not read at all
+// (snapshot->unchanged). The two looks are all that is asked of the file
+// system then: no journal or log is looked for, since nothing of the file
+// is taken (a change made in place writes the file, which changes its look).
 HRESULT ReadWholeLevelInTime(const std::string& path, const std::string& directory,
                              std::shared_ptr<const std::set<std::string>> keysInUse, int attempts,
+                             const std::optional<ZEPLevelCopySource>& source,
                              LevelSnapshot* snapshot, bool* directoryThere) {
   const std::chrono::milliseconds bound = LevelReadTimeout();
-  auto read = [keysInUse, attempts](const std::string& file, const std::string& folder,
-                                    LevelSnapshot* into, bool* there) {
+  auto read = [keysInUse, attempts, source](const std::string& file, const std::string& folder,
+                                            LevelSnapshot* into, bool* there) {
+    // The record first, as it is now: a publish renames its record into
+    // place before its file, so a record that still looks the same means no
+    // publish has completed since; the file as its client shows it.
+    ZEPFileLook recordBefore, levelBefore;
+    const std::string recordFile = ZEPLevelPublishRecordPath(file);
+    const bool recordLooked = ZEPLookAtFileAsItIs(recordFile, &recordBefore);
+    if (source && recordLooked && recordBefore == source->record &&
+        ZEPLookAtFile(file, &levelBefore) && levelBefore == source->level) {
+      into->unchanged = true;
+      *there = true;
+      return S_OK;
+    }
+    // To be read: the file as it is now too, so that what is kept of its
+    // look is the file's, not a cached one.
+    const bool lookedBefore = recordLooked && ZEPLookAtFileAsItIs(file, &levelBefore);
     const HRESULT hr = ReadWholeLevel(file, 0, into, true, keysInUse.get(), attempts);
+    // The looks are those of what was read when they did not change while
+    // it was read.
+    if (hr == S_OK && into->recorded && lookedBefore) {
+      ZEPFileLook recordAfter, levelAfter;
+      into->looked = ZEPLookAtFileAsItIs(recordFile, &recordAfter) &&
+                     ZEPLookAtFile(file, &levelAfter) && recordAfter == recordBefore &&
+                     levelAfter == levelBefore;
+      into->recordLook = recordAfter;
+      into->levelLook = levelAfter;
+    }
     struct stat status;
     *there = hr != S_FALSE && hr != ZEP_E_REPOSITORY_READ
                  ? true
@@ -558,11 +604,60 @@ std::string CopiesProblem(const std::string& copies) {
 
 // Keeps `bytes` (a level's file just read whole) as its copy, which held
 // other bytes. A copy that cannot be kept is no failure of the read.
-void KeepCopy(const std::string& copyPath, const std::string& copies, const std::string& bytes) {
-  if (ZEPEnsureSettingDirectory(copies, 0700) != S_OK) return;
+bool KeepCopy(const std::string& copyPath, const std::string& copies, const std::string& bytes) {
+  if (ZEPEnsureSettingDirectory(copies, 0700) != S_OK) return false;
   // Made meanwhile by someone else: not used.
-  if (!CopiesProblem(copies).empty()) return;
-  ZEPReplaceFileWhole(copyPath, bytes, 0600);
+  if (!CopiesProblem(copies).empty()) return false;
+  return ZEPReplaceFileWhole(copyPath, bytes, 0600) == S_OK;
+}
+
+// The copy at `copyPath` and what it was taken from, when both may be
+// believed: the source file reads whole, the copy holds the bytes it names
+// and reads as a level (*content, *facts). A copy of a file that keeps a
+// write-ahead log is never taken for its level unread (its log may hold
+// what the file does not): nullopt, as for anything else.
+std::optional<ZEPLevelCopySource> CopyAndSource(const std::string& copyPath,
+                                                const std::set<std::string>* keysInUse,
+                                                std::string* sourceText,
+                                                ZEPSettingLayerContent* content,
+                                                ZEPSettingFileFacts* facts) {
+  ZEPLevelCopySource source;
+  std::string bytes;
+  if (ZEPReadWholeFile(ZEPLevelCopySourcePath(copyPath), sourceText, kZEPLevelCopySourceMaxBytes) !=
+          S_OK ||
+      !ZEPParseLevelCopySource(*sourceText, &source) ||
+      ZEPReadWholeFile(copyPath, &bytes, static_cast<std::size_t>(ZEPSettingMaxFileBytes)) !=
+          S_OK ||
+      bytes.size() != source.size || bytes.size() <= 19 || bytes[18] == 2 || bytes[19] == 2 ||
+      ZEPSha256Hex(bytes) != source.digest ||
+      ReadSnapshotBytes(bytes, content, facts, nullptr, 0, keysInUse) != S_OK) {
+    content->clear();
+    return std::nullopt;
+  }
+  return source;
+}
+
+// Says beside the copy at `copyPath` (which holds `bytes`, just read whole
+// from the level) what it was taken from. Left as it was when it already
+// says so; removed when the looks may not be those of the bytes (a later
+// read then reads the level). Only the file a record puts in place is
+// noted: bytes of the file it replaces are read while a publish is under
+// way, and the file that then stands in their place, new, may still look
+// old to a client that caches attributes.
+void KeepCopySource(const std::string& copyPath, const std::string& bytes,
+                    const LevelSnapshot& snapshot, const std::string& kept) {
+  const std::string path = ZEPLevelCopySourcePath(copyPath);
+  if (!snapshot.current || !snapshot.looked) {
+    if (!kept.empty()) std::remove(path.c_str());
+    return;
+  }
+  ZEPLevelCopySource source;
+  source.size = bytes.size();
+  source.digest = ZEPSha256Hex(bytes);
+  source.record = snapshot.recordLook;
+  source.level = snapshot.levelLook;
+  const std::string text = ZEPFormatLevelCopySource(source);
+  if (text != kept) ZEPReplaceFileWhole(path, text, 0600);
 }
 
 // A level's file read whole at `fileVersion` whose copy (`copyBytes`, kept
@@ -736,9 +831,27 @@ HRESULT ZEPSQLiteSettingStorage::ReadLevel(const std::string& directory, const s
   const bool copyKept =
       !usedCopies.empty() &&
       ZEPProbeSettingFile(CopyPathOf(usedCopies, directory, name)) == ZEPSettingFileState::Regular;
+  // A copy that says what it was taken from lets the level be looked at
+  // instead of read.
+  std::string sourceText;
+  ZEPSettingLayerContent copied;
+  ZEPSettingFileFacts copiedFacts;
+  const std::optional<ZEPLevelCopySource> source =
+      copyKept ? CopyAndSource(CopyPathOf(usedCopies, directory, name), keysInUse.get(),
+                               &sourceText, &copied, &copiedFacts)
+               : std::nullopt;
   HRESULT hr = ReadWholeLevelInTime(path, directory, keysInUse,
                                     copyKept ? kLevelReadAttempts : kPatientLevelReadAttempts,
-                                    &snapshot, &directoryThere);
+                                    source, &snapshot, &directoryThere);
+  if (hr == S_OK && snapshot.unchanged) {
+    *content = std::move(copied);
+    read->source = ZEPSettingLevelSource::File;
+    read->file = path;
+    read->record = copiedFacts.last;
+    read->provenWhole = true;
+    read->lookedAtOnly = true;
+    return S_OK;
+  }
   if (hr == S_OK) {
     if (!usedCopies.empty()) {
       const std::string copyPath = CopyPathOf(usedCopies, directory, name);
@@ -747,12 +860,14 @@ HRESULT ZEPSQLiteSettingStorage::ReadLevel(const std::string& directory, const s
           ZEPReadWholeFile(copyPath, &kept, static_cast<std::size_t>(ZEPSettingMaxFileBytes)) ==
           S_OK;
       if (copied && kept == snapshot.bytes) {
-        // The level as the copy holds it: nothing to keep.
+        // The level as the copy holds it: nothing to keep but what it was
+        // taken from.
+        KeepCopySource(copyPath, snapshot.bytes, snapshot, sourceText);
       } else if (copied && ServeNewerCopy(kept, copyPath, path, snapshot.facts.last.version,
                                           keysInUse.get(), content, read)) {
         return S_OK;
-      } else {
-        KeepCopy(copyPath, usedCopies, snapshot.bytes);
+      } else if (KeepCopy(copyPath, usedCopies, snapshot.bytes)) {
+        KeepCopySource(copyPath, snapshot.bytes, snapshot, sourceText);
       }
     }
     *content = std::move(snapshot.content);
@@ -1066,9 +1181,16 @@ HRESULT ZEPSQLiteSettingStorage::Publish(const std::string& directory, const std
   hr = record.version > mark
            ? ZEPReplaceFileWhole(markPath, ZEPFormatLevelVersionMark(record.version), 0644)
            : S_OK;
+  // The new record is made to look unlike the one it replaces (a later
+  // second), which is how readers holding a copy of the level tell that it
+  // changed without reading it.
+  ZEPFileLook replacedRecord;
+  const long long laterThan = ZEPLookAtFile(ZEPLevelPublishRecordPath(path), &replacedRecord)
+                                  ? static_cast<long long>(replacedRecord.modifiedSeconds)
+                                  : kZEPAnySecond;
   if (hr == S_OK) {
     hr = ZEPReplaceFileWhole(ZEPLevelPublishRecordPath(path),
-                             ZEPFormatLevelPublishRecord(publishRecord), 0644);
+                             ZEPFormatLevelPublishRecord(publishRecord), 0644, laterThan);
   }
   if (hr == S_OK) hr = ZEPReplaceFileWhole(path, published, 0644);
   if (ZEP_FAILED(release(hr))) {

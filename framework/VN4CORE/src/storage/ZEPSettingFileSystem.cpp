@@ -272,7 +272,8 @@ HRESULT ZEPReadWholeFile(const std::string& path, std::string* bytes, std::size_
   return result;
 }
 
-HRESULT ZEPReplaceFileWhole(const std::string& path, const std::string& bytes, unsigned mode) {
+HRESULT ZEPReplaceFileWhole(const std::string& path, const std::string& bytes, unsigned mode,
+                            long long laterThanSecond) {
   const std::string next = path + ".new";
   // A ".new" left by a writer that was killed is the caller's to replace
   // (the caller holds the lock that guards it).
@@ -287,6 +288,13 @@ HRESULT ZEPReplaceFileWhole(const std::string& path, const std::string& bytes, u
   const bool written = fchmod(descriptor, mode) == 0 &&
                        WriteAll(descriptor, bytes.data(), bytes.size()) && fsync(descriptor) == 0;
   int error = errno;
+  struct stat status;
+  if (written && laterThanSecond != kZEPAnySecond && fstat(descriptor, &status) == 0 &&
+      status.st_mtim.tv_sec <= laterThanSecond) {
+    const struct timespec times[2] = {{0, UTIME_OMIT},
+                                      {static_cast<time_t>(laterThanSecond + 1), 0}};
+    futimens(descriptor, times);
+  }
   const bool closed = close(descriptor) == 0;
   if (written && !closed) error = errno;
   if (!written || !closed || !RenameOver(next, path)) {

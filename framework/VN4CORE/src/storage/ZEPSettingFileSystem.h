@@ -86,8 +86,14 @@ HRESULT ZEPReadWholeFile(const std::string& path, std::string* bytes,
 // one, whole. A rename refused because another client holds the old file
 // open (EEXIST from smbnetfs, EACCES or EBUSY from others) is tried again
 // for about a second. S_OK, or ZEP_E_REPOSITORY_WRITE (ZEP_E_DISK_FULL when the
-// disk is full) with `path` as it was.
-HRESULT ZEPReplaceFileWhole(const std::string& path, const std::string& bytes, unsigned mode);
+// disk is full) with `path` as it was. `laterThanSecond` (when not
+// kZEPAnySecond): a new file whose modification time falls in that second
+// or before is given the next second as its modification time, so that it
+// looks unlike the file it replaces where times are kept in whole seconds
+// (SFTP); a time that cannot be set is left as it is.
+inline constexpr long long kZEPAnySecond = -(1LL << 62);
+HRESULT ZEPReplaceFileWhole(const std::string& path, const std::string& bytes, unsigned mode,
+                            long long laterThanSecond = kZEPAnySecond);
 
 // Creates the lock file at `path` exclusively (never through a link) and
 // writes `holder` into it. S_OK: the caller holds the lock. While it

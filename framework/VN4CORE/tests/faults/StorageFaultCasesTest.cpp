@@ -221,6 +221,41 @@ TEST_F(FaultCases, ALevelWhoseJournalCannotBeLookedForIsNotServed) {
   EXPECT_TRUE(content.empty());
 }
 
+// A reader whose copy was taken from the level as it stands asks the
+// level's directory three things: it opens the publish record and closes it
+// again (reading nothing), and looks at the level's file. Nothing of either
+// is read, the file is not opened, nothing is looked for beside it.
+TEST_F(FaultCases, AnUnchangedLevelIsLookedAtNotRead) {
+  TemporaryDirectory root("zep-case");
+  const std::string level = root.Sub("site/level");
+  const std::string copies = root.Path() + "/cache/zep/levels";
+  auto storage = ZEPMakeSQLiteSettingStorage();
+  ASSERT_EQ(S_OK, storage->Publish(level, kName, ChangesBetween({}, OldContent()), false, nullptr,
+                                   nullptr, nullptr));
+  ZEPSettingLayerContent content;
+  ZEPSettingLevelRead read;
+  ASSERT_EQ(S_OK, storage->ReadLevel(level, kName, copies, &content, &read));
+  ASSERT_FALSE(read.lookedAtOnly);
+  std::vector<std::string> asked;
+  {
+    FileFaultScope fault(FileFaultPlan{}, true);
+    EXPECT_EQ(S_OK, storage->ReadLevel(level, kName, copies, &content, &read));
+    for (const auto& call : fault.RecordedCalls()) {
+      if (call.detail.find(level) == std::string::npos) continue;
+      std::string detail = call.detail;
+      if (detail.compare(0, 3, "fd ") == 0) detail.erase(0, detail.find(' ', 3) + 1);
+      asked.push_back(call.function + "(" + detail + ")");
+    }
+  }
+  EXPECT_TRUE(read.lookedAtOnly);
+  EXPECT_EQ(OldContent(), content);
+  const std::string file = ZEPSQLiteSettingFilePath(level, kName);
+  const std::string record = ZEPSQLiteSettingPublishRecordPath(level, kName);
+  const std::vector<std::string> expected = {"open(" + record + ", read)", "close(" + record + ")",
+                                             "lstat(" + file + ")"};
+  EXPECT_EQ(expected, asked);
+}
+
 // A publisher whose share stops answering while it renames its file cannot
 // remove its lock either: the publish fails, and says what its lock file
 // says of it, which stays in place to refuse every publish until removed.

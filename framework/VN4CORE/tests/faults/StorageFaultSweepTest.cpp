@@ -450,10 +450,23 @@ struct LevelReadSetup {
   }
 
   // Empty when the copies directory holds one copy, whole, of the new
-  // content, and nothing else.
+  // content, and nothing else but (maybe) the note of what it was taken
+  // from, which then lets a reader look at the level instead of reading
+  // it, and serve that content.
   std::string CheckCopy() const {
-    const std::vector<std::string> entries = Entries(copies);
+    std::vector<std::string> entries = Entries(copies);
     const std::string suffix = std::string("-") + kName + ".zepsettings";
+    if (entries.size() == 2 && entries[1] == entries[0] + ".source") {
+      entries.pop_back();
+      ZEPSettingLayerContent content;
+      ZEPSettingLevelRead read;
+      const HRESULT hr =
+          ZEPMakeSQLiteSettingStorage()->ReadLevel(level, kName, copies, &content, &read);
+      if (hr != S_OK || !read.lookedAtOnly || content != NewContent("Site.")) {
+        return "with a note beside the copy, the level reads " + CodeText(hr) + ", " +
+               ContentText(content) + (read.lookedAtOnly ? " (looked at)" : " (read)");
+      }
+    }
     if (entries.size() != 1 || entries[0].size() <= suffix.size() ||
         entries[0].compare(entries[0].size() - suffix.size(), suffix.size(), suffix) != 0) {
       return "the copies directory holds " + Joined(entries);

@@ -65,10 +65,12 @@ class LevelSoundness : public ::testing::Test {
   }
   std::string File() const { return ZEPSQLiteSettingFilePath(level, kName); }
   std::string Record() const { return ZEPSQLiteSettingPublishRecordPath(level, kName); }
-  // The one copy kept in the copies directory, or "" when there is none.
+  // The one copy kept in the copies directory, or "" when there is none
+  // (beside it: the note of what it was taken from).
   std::string CopyBytes() const {
     if (!std::filesystem::exists(copies)) return std::string();
     for (const auto& entry : std::filesystem::directory_iterator(copies)) {
+      if (entry.path().extension() == ".source") continue;
       return ReadFileBytes(entry.path().string());
     }
     return std::string();
