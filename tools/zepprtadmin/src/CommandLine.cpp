@@ -133,6 +133,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       case kAll:
         request.all = true;
         break;
+      case kAt:
+        if (!ParsePosition(optarg, request.position, error)) return Failure(error);
+        break;
       case kReason:
         if (!CheckLockReason(optarg, error)) return Failure(error);
         request.lockReason = optarg;

@@ -32,15 +32,31 @@ enum class CommandKind {
   Show,
   Get,
   Info,
-  Set,  // set-directories, set-new-directory, ...: one per setting of the table
+  Explain,  // every layer's value and lock of a setting
+  Set,      // set-directories, set-new-directory, ...: one per setting of the table
+  // add-directory, remove-group, ...: one entry of a list setting, one pair
+  // per list setting of the table
+  AddEntry,
+  RemoveEntry,
   Lock,
   Unlock,
   Reset,
   History,
   Rollback,
+  Diff,
   Export,
   Import,
   Watch,
+};
+
+// One side of diff: the own layer after the save of a version, or now; the
+// user's own settings; an administration level as read; what this machine
+// sees (every layer resolved); what the administration levels publish (the
+// same without the user's own settings).
+struct DiffSide {
+  enum class Kind { Version, Now, User, Level, Seen, Published } kind = Kind::Now;
+  std::int64_t number = 0;  // Version: the version; Level: the level
+  bool operator==(const DiffSide&) const = default;
 };
 
 struct Request {
@@ -75,15 +91,21 @@ struct Request {
   // the newest 10), every one kept.
   std::optional<std::size_t> maxCount;
   bool all = false;
+  // add-directory, add-group --at N: the position the entry takes (from 1;
+  // none: after the last).
+  std::optional<std::size_t> position;
+  // diff: the two sides compared, old first.
+  std::vector<DiffSide> diffSides;
   // rollback: the version the own layer goes back to (from 1).
   std::int64_t version = 0;
 
-  // show, info, watch: the settings to report (all when none was named);
-  // get and the set commands: exactly one; lock, unlock: at least one;
+  // show, info, explain, watch: the settings to report (all when none was named);
+  // get, the set commands, add-* and remove-*: exactly one; lock, unlock: at least one;
   // reset: the named ones, empty for all keys.
   std::vector<SettingId> settings;
   // A set command: the value to store (a path's text, or a list's entries;
-  // none for --none).
+  // none for --none). add-*: the one entry to add; remove-*: the entry's
+  // first column alone, in `entries[0].first`.
   SettingValue value;
   // history: the layers to show (a level's number, or ZEPSettingLevelUser),
   // all when none was named.

@@ -64,6 +64,36 @@ bool ParseEntries(const ZEPPrtListKind& list, const std::vector<std::string>& va
   return true;
 }
 
+bool ParseDiffSide(const std::string& value, DiffSide& side, std::string& error) {
+  auto number = [](std::string_view text, std::int64_t& out) {
+    if (text.empty() || text.size() > 18 ||
+        text.find_first_not_of("0123456789") != std::string_view::npos)
+      return false;
+    out = std::stoll(std::string(text));
+    return true;
+  };
+  using Kind = DiffSide::Kind;
+  if (value == "now") {
+    side = {Kind::Now, 0};
+  } else if (value == "user") {
+    side = {Kind::User, 0};
+  } else if (value == "seen") {
+    side = {Kind::Seen, 0};
+  } else if (value == "published") {
+    side = {Kind::Published, 0};
+  } else if (value.rfind("level:", 0) == 0 &&
+             number(std::string_view(value).substr(6), side.number) && side.number < 100000) {
+    side.kind = Kind::Level;
+  } else if (number(value, side.number) && side.number >= 1) {
+    side.kind = Kind::Version;
+  } else {
+    error = "diff compares a VERSION (from 1), now, user, level:N, seen or published, not " +
+            QuoteText(value);
+    return false;
+  }
+  return true;
+}
+
 bool ParseLevels(const std::vector<std::string>& values, std::vector<int>& levels,
                  std::string& error) {
   for (const std::string& value : values) {
@@ -88,7 +118,9 @@ bool CheckArguments(const CommandEntry& command, const std::vector<std::string>&
   const std::string name = command.name;
   // Values go into the settings, whose strings hold UTF-8 only (they would
   // replace anything else silently); file and library paths need not be.
-  const bool storesValues = command.kind == CommandKind::Set;
+  const bool storesValues = command.kind == CommandKind::Set ||
+                            command.kind == CommandKind::AddEntry ||
+                            command.kind == CommandKind::RemoveEntry;
   for (std::size_t i = 0; storesValues && i < values.size(); ++i) {
     if (!zeputf::IsValidUtf8(values[i].data(), values[i].size())) {
       error = "value " + std::to_string(i + 1) + " of " + name + " is not valid UTF-8 text";
@@ -114,6 +146,7 @@ bool CheckArguments(const CommandEntry& command, const std::vector<std::string>&
       return true;
     case CommandKind::Show:
     case CommandKind::Info:
+    case CommandKind::Explain:
     case CommandKind::Reset:
     case CommandKind::Watch:
       return ParseSettingNames(values, request.settings, error);
@@ -152,6 +185,19 @@ bool CheckArguments(const CommandEntry& command, const std::vector<std::string>&
             return ParseEntries(list, values, request.value.entries, error);
           });
     }
+    case CommandKind::AddEntry:
+    case CommandKind::RemoveEntry: {
+      const ZEPPrtListKind* list = command.setting ? ListKindOf(*command.setting) : nullptr;
+      if (list == nullptr) return false;
+      request.settings = {*command.setting};
+      const bool add = command.kind == CommandKind::AddEntry;
+      if (!exactly(1, add ? (std::string("one ") + list->entryWord).c_str()
+                          : (std::string("one ") + list->first.name).c_str()))
+        return false;
+      if (add) return ParseEntries(*list, values, request.value.entries, error);
+      request.value.entries = {{values[0], {}}};
+      return true;
+    }
     case CommandKind::Export:
       if (values.size() > 1) return exactly(1, "at most one file");
       if (!values.empty()) request.file = values[0];
@@ -164,6 +210,19 @@ bool CheckArguments(const CommandEntry& command, const std::vector<std::string>&
         return false;
       }
       return true;
+    case CommandKind::Diff: {
+      if (values.size() > 2) return exactly(2, "at most two sides");
+      for (const std::string& value : values) {
+        DiffSide side;
+        if (!ParseDiffSide(value, side, error)) return false;
+        request.diffSides.push_back(side);
+      }
+      if (request.diffSides.empty())
+        request.diffSides = {{DiffSide::Kind::Published, 0}, {DiffSide::Kind::Seen, 0}};
+      else if (request.diffSides.size() == 1)
+        request.diffSides.push_back({DiffSide::Kind::Now, 0});
+      return true;
+    }
     case CommandKind::Rollback:
       if (!exactly(1, "one version")) return false;
       if (values[0].empty() || values[0].size() > 18 ||
@@ -218,6 +277,17 @@ bool CheckLockReason(const std::string& reason, std::string& error) {
             " bytes of UTF-8, without line breaks or other control characters";
     return false;
   }
+  return true;
+}
+
+bool ParsePosition(const std::string& text, std::optional<std::size_t>& position,
+                   std::string& error) {
+  if (text.empty() || text.size() > 9 ||
+      text.find_first_not_of("0123456789") != std::string::npos || std::stoul(text) == 0) {
+    error = "--at=" + QuoteText(text) + ": give the entry's position in the list, from 1";
+    return false;
+  }
+  position = std::stoul(text);
   return true;
 }
 

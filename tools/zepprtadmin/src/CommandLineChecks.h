@@ -29,6 +29,10 @@ bool CheckListNamesTopic(std::string_view what, std::string& error);
 // --reason TEXT: one short line (ZEPIsStorableLockReason), not empty.
 bool CheckLockReason(const std::string& reason, std::string& error);
 
+// --at=N: a position in a list, from 1.
+bool ParsePosition(const std::string& text, std::optional<std::size_t>& position,
+                   std::string& error);
+
 // --max-count=N: a number of records from 1.
 bool ParseMaxCount(const std::string& text, std::optional<std::size_t>& count, std::string& error);
 

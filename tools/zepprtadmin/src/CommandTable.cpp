@@ -29,7 +29,7 @@ constexpr OptionEntry kFixedOptions[] = {
     {"component", 0, "PATH", kComponent,
      "load the component from PATH instead of the installed " ZEPPRTADMIN_COMPONENT_SONAME},
     {"json", 0, nullptr, kJson,
-     "print one JSON document (show, get, info, history; watch: one a line)"},
+     "print one JSON document (show, get, info, explain, history; watch: one a line)"},
     {"default", 0, nullptr, kDefault,
      "get: print the value the component hands out, its default when nothing is stored"},
     {"null", 'z', nullptr, kNull, "get: end every field with NUL, values unescaped"},
@@ -41,6 +41,9 @@ constexpr OptionEntry kFixedOptions[] = {
     {"all", 0, nullptr, kAll, "history: every record each layer keeps (at most 100)"},
     {"replace", 0, nullptr, kReplace,
      "import: make the own layer exactly the file, values and locks, in one save"},
+    {"at", 0, "N", kAt,
+     "add-directory, add-group: the entry becomes entry N of the list (1 is the first; "
+     "default: after the last)"},
     {"reason", 0, "TEXT", kReason,
      "lock: the reason users are told when the lock refuses them (one line, at most 200 bytes)"},
     // Its help names the set commands of the list settings (Options()).
@@ -65,6 +68,15 @@ constexpr CommandEntry kFixedCommands[] = {
      "For each setting: the level, directory, file and version its value was read from (or that "
      "it is a default), whether a copy of the level served, whether and by which level it is "
      "locked, and whether the user changed it.",
+     kJson},
+    {"explain", CommandKind::Explain, "[SETTING...]",
+     "print every layer's value and lock of the settings, and which one is in effect",
+     "For each setting, one line per layer, the most authoritative first (each administration "
+     "level, then the user's own settings): the value it stores (\"not set\" when none) and "
+     "its lock with the lock's reason; the value in effect is marked \"(in effect)\", a value "
+     "a more authoritative level's lock keeps out \"(hidden under the lock of LEVEL)\", "
+     "another one \"(not in effect)\". A last line tells the value in effect and who locks "
+     "it, and why. A level that could not be read and has no copy is said to be left out.",
      kJson},
     {"lock", CommandKind::Lock, "[--reason TEXT] SETTING...", "lock the settings",
      "In administration mode a lock is published with the level and keeps every user from "
@@ -99,6 +111,19 @@ constexpr CommandEntry kFixedCommands[] = {
      "naming the oldest one it can go back to; a setting a more authoritative level locks is "
      "refused as a set is.",
      kDryRun},
+    {"diff", CommandKind::Diff, "[A [B]]",
+     "print what differs between two versions of the own layer, two layers, or what this "
+     "machine sees and what is published",
+     "A and B are each a VERSION of the own layer (with --admin, the level; see history), now "
+     "(the own layer as it is), user (the user's own settings), level:N (administration level "
+     "N as this machine read it), seen (what this machine sees: every layer as the repository "
+     "resolves it) or published (the same without the user's own settings: what the "
+     "administration levels give). Without B, B is now; without either, A is published and B "
+     "seen. Prints one line per difference, \"NAME: OLD -> NEW\" for a value and \"NAME lock: "
+     "OLD -> NEW\" for a lock, as rollback --dry-run does. The exit status is that of diff(1): "
+     "0 when they are the same, 1 when they differ, 2 when they cannot be compared (a side "
+     "that is not there, a version whose values the history no longer keeps).",
+     0},
     {"export", CommandKind::Export, "[--effective] [FILE]",
      "write the own stored settings in the text format",
      "Writes to FILE, or to standard output when FILE is missing or \"-\". By default only the "
@@ -178,6 +203,47 @@ CommandEntry SetCommand(const ZEPPrtSettingRow& row) {
   return entry;
 }
 
+// The add and remove commands of a list setting: "add-" and "remove-" and
+// its entry word, one entry each, in one save.
+CommandEntry AddEntryCommand(const ZEPPrtSettingRow& row, const ZEPPrtListKind& list) {
+  const std::string first = ColumnPlaceholder(list.first);
+  const std::string second = ColumnPlaceholder(list.second);
+  const bool states = TakesStateWords(list);
+  const std::string entry = states ? first + ":" + second : first + "=" + second;
+  return {
+      Keep(std::string("add-") + list.entryWord),
+      CommandKind::AddEntry,
+      Keep("[--at N] " + entry),
+      Keep(std::string("add one ") + list.entryWord + " to the " + row.readableName),
+      Keep(std::string("Adds the ") + list.entryWord + " " + entry + " (read as " + "set-" +
+           row.shortName + " reads an entry) after the last entry, or as entry N " +
+           "with --at N, and saves the list (one publish with --admin). The list is the own " +
+           "layer's; when the own layer stores none yet, the entries in effect are the start. " +
+           "A " + list.entryWord + " whose " + list.first.name +
+           " is in the list already is not added again: with the same " + list.second.name +
+           " nothing changes, with another one it is refused (remove it first)."),
+      kAt,
+      row.id};
+}
+
+CommandEntry RemoveEntryCommand(const ZEPPrtSettingRow& row, const ZEPPrtListKind& list) {
+  const std::string first = ColumnPlaceholder(list.first);
+  return {Keep(std::string("remove-") + list.entryWord),
+          CommandKind::RemoveEntry,
+          Keep(first),
+          Keep(std::string("remove one ") + list.entryWord + " from the " + row.readableName),
+          Keep(std::string("Removes the ") + list.entryWord + " whose " + list.first.name + " is " +
+               first + " (exactly as stored) and saves the list (one publish with " +
+               "--admin). The list is the own layer's; when the own layer stores none yet, the " +
+               "entries in effect are the start. A " + first + " that is not in the list is " +
+               "refused naming it, with exit status 3, and nothing is saved." +
+               (list.defaults.empty() ? ""
+                                      : " A list left with no entry reads back as the default "
+                                        "entries, and the tool says so.")),
+          0,
+          row.id};
+}
+
 // What get prints of each list setting's entry: "a directory as
 // PATH<TAB>STATE, a group as NAME<TAB>PRINTERS".
 std::string ListFieldsText() {
@@ -207,9 +273,16 @@ const std::vector<CommandEntry>& AllCommands() {
             "nothing for a list.");
       }
       all.push_back(entry);
-      // The set commands stand after info.
+      // The set commands, then the add and remove commands of the lists,
+      // stand after info.
       if (entry.kind == CommandKind::Info) {
         for (const ZEPPrtSettingRow& row : ZEPPrtSettingTable) all.push_back(SetCommand(row));
+        for (const ZEPPrtSettingRow& row : ZEPPrtSettingTable) {
+          if (const ZEPPrtListKind* list = ListKindOf(row.id)) {
+            all.push_back(AddEntryCommand(row, *list));
+            all.push_back(RemoveEntryCommand(row, *list));
+          }
+        }
       }
     }
     return all;

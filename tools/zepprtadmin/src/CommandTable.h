@@ -35,6 +35,7 @@ enum OptionBit : unsigned {
   kWait = 1u << 15,
   kMaxCount = 1u << 16,
   kAll = 1u << 17,
+  kAt = 1u << 18,
 };
 
 // Options every command takes, wherever they stand.
@@ -59,7 +60,7 @@ struct CommandEntry {
   const char* summary;    // one line in the usage
   const char* details;    // the rest of `help COMMAND`
   unsigned options;       // what it takes beyond kEveryCommand
-  // A set command: the setting it sets.
+  // A set, add or remove command: the setting it changes.
   std::optional<SettingId> setting = std::nullopt;
 };
 

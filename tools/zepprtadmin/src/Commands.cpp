@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <limits>
@@ -64,7 +65,22 @@ const ZEPSettingLayerStatus* UnavailableLevelAbove(
 void ReportUnavailableLevel(const ZEPSettingLayerStatus& layer, std::ostream& err,
                             const std::string& lead = "") {
   err << kPrefix << lead << DescribeLayer(layer) << " could not be read (" << layer.problemFile
-      << ") and no copy of it is kept, so its locks cannot be checked; nothing was saved\n";
+      << ") and no copy of it is kept, so its locks cannot be checked; nothing was saved\n"
+      << kPrefix << "try again once the level can be read; a site whose users may change what "
+      << "no level they have read locks while a level is away sets ZEPLevelUnavailable=open "
+      << "on its machines\n";
+}
+
+// The levels above the own layer that could not be read, have no copy and
+// fail open (ZEPLevelUnavailable): a save went through without their locks.
+void ReportSavedWithoutLevels(const std::vector<ZEPSettingLayerStatus>& layers, std::ostream& err) {
+  for (const auto& layer : layers) {
+    if (layer.own) return;
+    if (layer.source != ZEPSettingLevelSource::Unavailable || !layer.failsOpen) continue;
+    err << kPrefix << "warning: saved without " << DescribeLayer(layer)
+        << ", which could not be read: its locks were not checked (ZEPLevelUnavailable=open); "
+        << "once it can be read again, its locks hold over what was saved\n";
+  }
 }
 
 // `text` as one word of a POSIX shell: between single quotes.
@@ -183,6 +199,7 @@ int ApplyAndSave(PrinterSettingsAccess& settings, const std::vector<Change>& cha
   if (applied != kExitSuccess) return applied;
   const HRESULT saved = settings.Save();
   if (ZEP_FAILED(saved)) return ReportSaveFailure(settings, saved, err);
+  ReportSavedWithoutLevels(settings.Layers(), err);
   const ZEPSettingSaveProblem problem = settings.LastSaveProblem();
   if (!problem.warning.empty()) {
     const std::string directory = DisplayText(problem.file);
@@ -808,11 +825,276 @@ int History(const Request& request, PrinterSettingsAccess& settings, CommandStre
   return status;
 }
 
+// One layer's part in a setting, as explain tells it.
+struct LayerPart {
+  const ZEPSettingLayerStatus* layer;
+  LayerSetting stored;
+  bool readable;  // false: the level could not be read and has no copy
+  bool inEffect;  // its value is the one the component hands out
+  // A more authoritative level's lock keeps its value out (or would).
+  bool hiddenByLock;
+};
+
+// True when `layer` is less authoritative than the administration level
+// `lockLevel`: the user's own settings, or a level of a greater number.
+bool BelowLock(const ZEPSettingLayerStatus& layer, int lockLevel) {
+  if (lockLevel < 0) return false;  // no lock, or the user's own: refuses nothing
+  return layer.level == ZEPSettingLevelUser || layer.level > lockLevel;
+}
+
+std::vector<LayerPart> LayerParts(const std::vector<ZEPSettingLayerStatus>& layers,
+                                  const std::vector<ZEPSettingLayerContent>& contents,
+                                  SettingId setting, const SettingState& state) {
+  std::vector<LayerPart> parts;
+  for (std::size_t i = 0; i < layers.size(); ++i) {
+    const ZEPSettingLayerStatus& layer = layers[i];
+    LayerPart part{&layer, {}, layer.source != ZEPSettingLevelSource::Unavailable, false, false};
+    if (i < contents.size()) part.stored = LayerSettingOf(contents[i], setting);
+    part.inEffect = part.stored.value && state.origin != ZEPSettingOriginDefault &&
+                    state.originLevel == layer.level;
+    part.hiddenByLock =
+        part.stored.value && !part.inEffect && state.locked && BelowLock(layer, state.lockLevel);
+    parts.push_back(std::move(part));
+  }
+  return parts;
+}
+
+std::string DescribeLayerPart(SettingId setting, const LayerPart& part,
+                              const std::vector<ZEPSettingLayerStatus>& layers,
+                              const SettingState& state) {
+  const ZEPSettingLayerStatus& layer = *part.layer;
+  std::string line = "  " + DescribeLayer(layer);
+  if (layer.source == ZEPSettingLevelSource::Copy) line += " (from its copy)";
+  line += ": ";
+  if (!part.readable) return line + "could not be read and no copy is kept: left out";
+  line += DescribeHistoryValue(setting, part.stored.value);
+  if (part.stored.lock) {
+    line += ", " + DescribeLock(part.stored.lock);
+    if (layer.level == ZEPSettingLevelUser) line += " (a user's lock refuses nothing)";
+  }
+  if (part.inEffect) {
+    line += " (in effect)";
+  } else if (part.hiddenByLock) {
+    const ZEPSettingLayerStatus* locker = FindLayer(layers, state.lockLevel);
+    line += " (hidden under the lock of " +
+            (locker != nullptr ? DescribeLayer(*locker) : DescribeLevel(state.lockLevel)) + ")";
+  } else if (part.stored.value) {
+    line += " (not in effect)";
+  }
+  return line;
+}
+
+Json LayerPartJson(SettingId setting, const LayerPart& part) {
+  Json json = LayerJson(*part.layer);
+  json["readable"] = part.readable;
+  json["value"] = HistoryValueJson(setting, part.stored.value);
+  json["lock"] = HistoryLockJson(part.stored.lock);
+  json["inEffect"] = part.inEffect;
+  json["hiddenByLock"] = part.hiddenByLock;
+  return json;
+}
+
+// explain: every layer's value and lock of each setting, which one is in
+// effect, who locks it and why, and what a lock hides.
+int Explain(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
+  int status = kExitSuccess;
+  const std::vector<ZEPSettingLayerStatus> layers = settings.Layers();
+  const std::vector<ZEPSettingLayerContent> contents = settings.LayerContents();
+  const std::vector<SettingReport> reports = ReadReports(request, settings, streams.err, status);
+  Json document = SettingsDocumentJson(reports, layers);
+  for (const std::string& note : RelativeLayerNotes(layers))
+    if (!request.json) streams.out << "note: " << note << '\n';
+  for (const SettingReport& report : reports) {
+    const SettingId setting = report.setting;
+    const char* name = SettingName(setting);
+    const std::vector<LayerPart> parts = LayerParts(layers, contents, setting, report.state);
+    if (request.json) {
+      Json& entry = document["settings"][name];
+      entry["layers"] = Json::array();
+      for (const LayerPart& part : parts) entry["layers"].push_back(LayerPartJson(setting, part));
+      continue;
+    }
+    if (report.failed) continue;
+    streams.out << name << ":\n";
+    for (const LayerPart& part : parts)
+      streams.out << DescribeLayerPart(setting, part, layers, report.state) << '\n';
+    streams.out << "  in effect: " << DescribeReportValueInline(report)
+                << (report.state.origin == ZEPSettingOriginDefault
+                        ? std::string(" (no layer stores it)")
+                        : ", from " + DescribeReportOrigin(report, layers))
+                << '\n';
+    const SettingState& state = report.state;
+    if (state.locked && state.lockLevel >= 0) {
+      const ZEPSettingLayerStatus* locker = FindLayer(layers, state.lockLevel);
+      streams.out << "  locked by "
+                  << (locker != nullptr ? DescribeLayer(*locker) : DescribeLevel(state.lockLevel))
+                  << (state.lockReason.empty() ? std::string()
+                                               : ", reason: " + QuoteText(state.lockReason))
+                  << '\n';
+    } else {
+      streams.out << "  locked by no administration level\n";
+    }
+  }
+  if (request.json) streams.out << DumpJson(document) << '\n';
+  return status;
+}
+
 // The own layer's description, for messages.
 std::string OwnLayerText(const std::vector<ZEPSettingLayerStatus>& layers) {
   for (const auto& layer : layers)
     if (layer.own) return DescribeLayer(layer);
   return "the own settings";
+}
+
+// diff's own exit statuses, those of diff(1).
+constexpr int kDiffSame = 0;
+constexpr int kDiffDifferent = 1;
+constexpr int kDiffTrouble = 2;
+
+// Each setting's value and lock as one side of diff holds it.
+using SideSettings = std::vector<LayerSetting>;  // in the order of kAllSettings
+
+// The settings as the layers resolve them, the most authoritative first, as
+// the repository does: a lock of a level above the own layer makes that
+// level's value hold; else the own layer's value; else the most
+// authoritative value. The lock is the most authoritative level's (a user's
+// own lock refuses nothing and is left out).
+SideSettings Resolve(const std::vector<ZEPSettingLayerStatus>& layers,
+                     const std::vector<ZEPSettingLayerContent>& contents, bool withUser) {
+  SideSettings resolved;
+  for (const SettingId setting : kAllSettings) {
+    std::optional<std::size_t> lockIndex;
+    std::optional<std::size_t> ownIndex;
+    std::vector<LayerSetting> parts;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+      const bool user = layers[i].level == ZEPSettingLevelUser;
+      LayerSetting part;
+      if ((withUser || !user) && i < contents.size()) part = LayerSettingOf(contents[i], setting);
+      if (layers[i].own && (withUser || !user)) ownIndex = i;
+      if (!user && part.lock && !lockIndex) lockIndex = i;
+      parts.push_back(std::move(part));
+    }
+    LayerSetting result;
+    if (lockIndex) result.lock = parts[*lockIndex].lock;
+    const bool lockedAboveOwn = lockIndex && (!ownIndex || *lockIndex < *ownIndex);
+    const std::optional<std::size_t> first = lockedAboveOwn ? lockIndex : ownIndex;
+    if (first && parts[*first].value) {
+      result.value = parts[*first].value;
+    } else {
+      for (const LayerSetting& part : parts) {
+        if (part.value) {
+          result.value = part.value;
+          break;
+        }
+      }
+    }
+    resolved.push_back(std::move(result));
+  }
+  return resolved;
+}
+
+SideSettings SettingsOfContent(const ZEPSettingLayerContent& content) {
+  SideSettings side;
+  for (const SettingId setting : kAllSettings) side.push_back(LayerSettingOf(content, setting));
+  return side;
+}
+
+// One side of diff, or nothing with the reason said on `err`.
+std::optional<SideSettings> ReadDiffSide(const DiffSide& side, PrinterSettingsAccess& settings,
+                                         const std::vector<ZEPSettingLayerStatus>& layers,
+                                         const std::vector<ZEPSettingLayerContent>& contents,
+                                         std::ostream& err) {
+  using Kind = DiffSide::Kind;
+  auto layerAt = [&](auto matches, const std::string& missing) -> std::optional<SideSettings> {
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+      if (!matches(layers[i])) continue;
+      if (layers[i].source == ZEPSettingLevelSource::Unavailable) {
+        err << kPrefix << "cannot compare " << DescribeLayer(layers[i])
+            << ": it could not be read and no copy of it is kept\n";
+        return std::nullopt;
+      }
+      return SettingsOfContent(i < contents.size() ? contents[i] : ZEPSettingLayerContent{});
+    }
+    err << kPrefix << missing << '\n';
+    return std::nullopt;
+  };
+  switch (side.kind) {
+    case Kind::Now:
+      return layerAt([](const ZEPSettingLayerStatus& layer) { return layer.own; },
+                     "there is no own layer to compare");
+    case Kind::User:
+      return layerAt(
+          [](const ZEPSettingLayerStatus& layer) { return layer.level == ZEPSettingLevelUser; },
+          "the user's own settings are not read in administration mode: compare them without "
+          "--admin");
+    case Kind::Level: {
+      const auto named =
+          std::count_if(layers.begin(), layers.end(),
+                        [](const ZEPSettingLayerStatus& layer) { return layer.level >= 0; });
+      return layerAt(
+          [&side](const ZEPSettingLayerStatus& layer) { return layer.level == side.number; },
+          "there is no administration level " + std::to_string(side.number) + ": " +
+              (named == 1 ? std::string("1 administration directory is named")
+                          : std::to_string(named) + " administration directories are named") +
+              " (--reference-dir, ZEPReferenceSettingPath), level 0 the first");
+    }
+    case Kind::Seen:
+      return Resolve(layers, contents, true);
+    case Kind::Published:
+      return Resolve(layers, contents, false);
+    case Kind::Version: {
+      const int own = OwnLevel(layers);
+      std::optional<SideSettings> found;
+      bool recorded = false;
+      std::int64_t oldest = 0;
+      const HRESULT walked = settings.WalkHistory(
+          own, std::numeric_limits<std::size_t>::max(),
+          [&](const ZEPSettingFileRecord& record, const std::vector<ZEPSettingKeyHistory>*,
+              const ZEPSettingLayerContent* after) {
+            if (after != nullptr) oldest = record.version;
+            if (record.version != side.number) return true;
+            recorded = true;
+            if (after != nullptr) found = SettingsOfContent(*after);
+            return false;
+          });
+      if (ZEP_FAILED(walked)) {
+        ReportFailure(err, "cannot read the history of " + OwnLayerText(layers), walked);
+        return std::nullopt;
+      }
+      if (!found) {
+        err << kPrefix << "cannot compare version " << side.number << " of " << OwnLayerText(layers)
+            << ": "
+            << (recorded ? std::string("its history no longer keeps that version's values")
+                         : std::string("its history has no version ") + std::to_string(side.number))
+            << (oldest > 0 ? " (the oldest it tells is version " + std::to_string(oldest) +
+                                 "; see history --all)"
+                           : std::string(" (see history --all)"))
+            << '\n';
+      }
+      return found;
+    }
+  }
+  return std::nullopt;
+}
+
+// diff [A [B]]: what differs between two sides, as rollback --dry-run says
+// it; the exit status says whether anything does.
+int Diff(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
+  const std::vector<ZEPSettingLayerStatus> layers = settings.Layers();
+  const std::vector<ZEPSettingLayerContent> contents = settings.LayerContents();
+  const std::optional<SideSettings> before =
+      ReadDiffSide(request.diffSides.at(0), settings, layers, contents, streams.err);
+  const std::optional<SideSettings> after =
+      before ? ReadDiffSide(request.diffSides.at(1), settings, layers, contents, streams.err)
+             : std::nullopt;
+  if (!before || !after) return kDiffTrouble;
+  bool different = false;
+  for (std::size_t i = 0; i < kAllSettings.size(); ++i) {
+    if ((*before)[i] == (*after)[i]) continue;
+    different = true;
+    PrintRecordChanges({{kAllSettings[i], (*before)[i], (*after)[i]}}, streams.out, "");
+  }
+  return different ? kDiffDifferent : kDiffSame;
 }
 
 int Rollback(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
@@ -896,6 +1178,88 @@ int Rollback(const Request& request, PrinterSettingsAccess& settings, CommandStr
   return kExitSuccess;
 }
 
+// An entry of a list in words: the directory "/srv/a" (Protect), the
+// group "lab" ("lp1,lp2").
+std::string DescribeEntry(const ZEPPrtListKind& list, const ListEntry& entry) {
+  std::string text = std::string("the ") + list.entryWord + " " + QuoteText(entry.first);
+  if (TakesStateWords(list)) return text + " (" + entry.second + ")";
+  return text + " (" + QuoteText(entry.second) + ")";
+}
+
+// add-directory, remove-group, ...: one entry added to or removed from a
+// list, the rest of it kept, in one save. The list edited is the own
+// layer's; when the own layer stores none, the entries in effect (another
+// layer's stored value, not a default), so that a user's list is what the
+// user saw with the one change.
+int EditList(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
+  const SettingId setting = request.settings.at(0);
+  const char* name = SettingName(setting);
+  const ZEPPrtListKind& list = *ListKindOf(setting);
+  const bool add = request.command == CommandKind::AddEntry;
+  const ListEntry& given = request.value.entries.at(0);
+  const std::string what =
+      std::string(add ? "add " : "remove ") +
+      (add ? DescribeEntry(list, given)
+           : std::string("the ") + list.entryWord + " " + QuoteText(given.first)) +
+      (add ? " to " : " from ") + name;
+  const SettingReport report = ReadReport(settings, setting);
+  if (report.failed) {
+    ReportUnreadable(streams.err, report);
+    streams.err << kPrefix << "cannot " << what << "; nothing was saved\n";
+    return kExitFailure;
+  }
+  const LayerSetting own = LayerSettingOf(settings.OwnContent(), setting);
+  std::vector<ListEntry> entries;
+  if (own.value)
+    entries = own.value->entries;
+  else if (report.stored == SettingReport::Stored::Value)
+    entries = report.value.entries;
+  const auto found = std::find_if(entries.begin(), entries.end(), [&](const ListEntry& entry) {
+    return entry.first == given.first;
+  });
+  const std::string count = std::to_string(entries.size());
+  if (add) {
+    if (found != entries.end()) {
+      const std::string position = std::to_string(found - entries.begin() + 1);
+      if (found->second == given.second) {
+        streams.out << name << " holds " << DescribeEntry(list, given) << " already (entry "
+                    << position << "): nothing to change\n";
+        return kExitSuccess;
+      }
+      streams.err << kPrefix << "cannot " << what << ": it holds " << DescribeEntry(list, *found)
+                  << " already (entry " << position << "); remove it first (zepprtadmin remove-"
+                  << list.entryWord << " " << ShellQuoted(given.first) << "); nothing was saved\n";
+      return kExitFailure;
+    }
+    const std::size_t at = request.position.value_or(entries.size() + 1);
+    if (at > entries.size() + 1) {
+      streams.err << kPrefix << "cannot " << what << " as entry " << at << ": the list has "
+                  << count << (entries.size() == 1 ? " entry" : " entries")
+                  << ", so --at takes 1 to " << entries.size() + 1 << "; nothing was saved\n";
+      return kExitFailure;
+    }
+    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at - 1), given);
+  } else {
+    if (found == entries.end()) {
+      streams.err << kPrefix << "cannot " << what << ": it is not in the list ("
+                  << (entries.empty() ? std::string("no entry")
+                                      : count + (entries.size() == 1 ? " entry" : " entries"))
+                  << ": see zepprtadmin get " << ZEPPrtSetting(setting).shortName
+                  << "); nothing was saved\n";
+      return kExitNotSet;
+    }
+    entries.erase(found);
+  }
+  SettingValue value;
+  value.entries = std::move(entries);
+  const int status = ApplyAndSave(settings, {SetChange(settings, setting, value)}, streams.err);
+  if (status == kExitSuccess && value.entries.empty() && !list.defaults.empty()) {
+    streams.err << kPrefix << "note: " << name
+                << " is now an empty list, which reads back as the default entries\n";
+  }
+  return status;
+}
+
 int Lock(const Request& request, PrinterSettingsAccess& settings, bool lock, std::ostream& err) {
   if (lock && request.lockReason) {
     const HRESULT given = settings.SetLockReason(*request.lockReason);
@@ -961,9 +1325,14 @@ int RunCommand(const Request& request, PrinterSettingsAccess& settings, CommandS
       return Get(request, settings, streams);
     case CommandKind::Info:
       return Info(request, settings, streams);
+    case CommandKind::Explain:
+      return Explain(request, settings, streams);
     case CommandKind::Set:
       return ApplyAndSave(settings, {SetChange(settings, request.settings.at(0), request.value)},
                           streams.err);
+    case CommandKind::AddEntry:
+    case CommandKind::RemoveEntry:
+      return EditList(request, settings, streams);
     case CommandKind::Lock:
       return Lock(request, settings, true, streams.err);
     case CommandKind::Unlock:
@@ -978,6 +1347,8 @@ int RunCommand(const Request& request, PrinterSettingsAccess& settings, CommandS
       return History(request, settings, streams);
     case CommandKind::Rollback:
       return Rollback(request, settings, streams);
+    case CommandKind::Diff:
+      return Diff(request, settings, streams);
     case CommandKind::Watch:
       return RunWatch(request, settings, streams);
   }

@@ -131,6 +131,10 @@ ZEPSettingLayerContent ComponentPrinterSettings::OwnContent() {
   return {};
 }
 
+std::vector<ZEPSettingLayerContent> ComponentPrinterSettings::LayerContents() {
+  return ZEPSettingRepositoryLayerContents(kRepositoryName);
+}
+
 ZEPSettingSaveProblem ComponentPrinterSettings::LastSaveProblem() {
   return ZEPSettingRepositoryLastSaveProblem(kRepositoryName);
 }

@@ -35,6 +35,7 @@ class ComponentPrinterSettings : public PrinterSettingsAccess {
   HRESULT RestoreVersion(std::int64_t version, std::int64_t& oldest,
                          std::string& refusedKey) override;
   ZEPSettingLayerContent OwnContent() override;
+  std::vector<ZEPSettingLayerContent> LayerContents() override;
   ZEPSettingSaveProblem LastSaveProblem() override;
   bool StoresEmptyValue(SettingId setting) override;
   ZEPBaseUnknown* ChangePublisher() override;

@@ -91,7 +91,9 @@ std::string ExitStatusText() {
              "usage error (the command line, a ZEPSettingAdministrationMode other than 0 or "
              "1, or administration mode without an administration directory): nothing was "
              "read or changed") +
-         Row("3", "get: the setting is not set (nothing stores it)") +
+         Row("3",
+             "get: the setting is not set (nothing stores it); remove-directory, "
+             "remove-group: the entry is not in the list (nothing was saved)") +
          Row("4", "refused: a more authoritative administration level locks the setting") +
          Row("5",
              "a repository file cannot be read (the user's own: nothing is done; an "
@@ -151,6 +153,10 @@ std::string UsageText() {
       Row("XDG_CACHE_HOME",
           "the user's copies of the administration levels: $XDG_CACHE_HOME/zep/levels, else "
           "~/.cache/zep/levels") +
+      Row("ZEPLevelUnavailable",
+          "what a level that cannot be read and has no copy does: closed (the default) refuses "
+          "every change; open lets users change what no level they have read locks, with a "
+          "warning; one word per level, ':'-separated, level 0 first, the last for the rest") +
       Row("ZEPLevelLockWait",
           "how many seconds a publish waits for another publish's lock of the level (0 to "
           "86400; default 0); --wait sets it") +
@@ -187,8 +193,8 @@ std::string CommandHelpText(std::string_view name) {
     text += '\n';
   }
   if (kind == CommandKind::Show || kind == CommandKind::Get || kind == CommandKind::Info ||
-      kind == CommandKind::Lock || kind == CommandKind::Unlock || kind == CommandKind::Reset ||
-      kind == CommandKind::Watch) {
+      kind == CommandKind::Explain || kind == CommandKind::Lock || kind == CommandKind::Unlock ||
+      kind == CommandKind::Reset || kind == CommandKind::Watch) {
     text += "\nSettings:\n" + SettingNamesText();
   }
   text += "\nOptions:\n";

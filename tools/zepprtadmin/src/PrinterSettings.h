@@ -97,6 +97,9 @@ class PrinterSettingsAccess {
                                  std::string& refusedKey) = 0;
   // What the own layer's working set holds now.
   virtual ZEPSettingLayerContent OwnContent() = 0;
+  // What each layer holds as this process read it, in the order of
+  // Layers() (the own layer: its working set).
+  virtual std::vector<ZEPSettingLayerContent> LayerContents() = 0;
   // What the last failed save was about.
   virtual ZEPSettingSaveProblem LastSaveProblem() = 0;
 

@@ -69,6 +69,7 @@ class FakePrinterSettings : public PrinterSettingsAccess {
   // Rolling back is run on the component alone (the end-to-end tests).
   HRESULT RestoreVersion(std::int64_t, std::int64_t&, std::string&) override { return E_NOTIMPL; }
   ZEPSettingLayerContent OwnContent() override { return {}; }
+  std::vector<ZEPSettingLayerContent> LayerContents() override { return {}; }
   ZEPSettingSaveProblem LastSaveProblem() override { return saveProblem; }
   // An empty list or an empty path is stored as empty; counted in
   // `emptinessAsked`.

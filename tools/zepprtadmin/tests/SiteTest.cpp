@@ -157,6 +157,68 @@ TEST_F(Site, ALevelThatCannotBeReadWithoutACopyRefusesChanges) {
       << info.out;
 }
 
+// A machine that never read a level that is away (its share not mounted):
+// fail-closed by default, every change refused with the way out named;
+// with ZEPLevelUnavailable=open an unlocked setting is saved with a warning,
+// while a level that was read still refuses what it locks. The site's level
+// stays strict and the department's fails open with "closed:open".
+TEST_F(Site, ALevelAwayFailsClosedByDefaultAndOpenWhereTheMachineSaysSo) {
+  const std::filesystem::path department = root / "department-not-mounted";
+  AsAdministrator();
+  Succeed({"set-new-directory", "/srv/site"});
+  Succeed({"lock", "new-directory"});
+  AsUser();
+  // Level 0 is read (its copy is kept); level 1 never was.
+  environment["ZEPReferenceSettingPath"] = level.string() + ":" + department.string();
+  const std::string away = "administration level 1 (" + department.string() + ")";
+
+  const ToolRun closed = Run({"set-groups", "mine=lp9"});
+  EXPECT_EQ(closed.status, 5);
+  EXPECT_NE(closed.err.find("zepprtadmin: cannot set PrinterGroups: " + away +
+                            " could not be read (" + department.string() +
+                            ") and no copy of it is kept, so its locks cannot be checked; "
+                            "nothing was saved\n"
+                            "zepprtadmin: try again once the level can be read; a site whose "
+                            "users may change what no level they have read locks while a level "
+                            "is away sets ZEPLevelUnavailable=open on its machines\n"),
+            std::string::npos)
+      << closed.err;
+  EXPECT_FALSE(std::filesystem::exists(settingsDirectory / "Printers.zepsettings"));
+
+  struct Case {
+    const char* policy;
+    int status;  // of set-groups
+  } cases[] = {{"open", 0}, {"closed:open", 0}, {"open:closed", 5}, {"closed", 5}, {"", 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.policy);
+    environment["ZEPLevelUnavailable"] = std::string(c.policy);
+    const ToolRun run = Run({"set-groups", "mine=lp9"});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.status != 0) continue;
+    EXPECT_NE(run.err.find("zepprtadmin: warning: " + away + ": its directory " +
+                           department.string() + " cannot be reached"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("its locks are not known: changes are saved all the same, as "
+                           "ZEPLevelUnavailable says for this level\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("zepprtadmin: warning: saved without " + away +
+                           ", which could not be read: its locks were not checked "
+                           "(ZEPLevelUnavailable=open); once it can be read again, its locks "
+                           "hold over what was saved\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(Run({"get", "groups"}).out, "mine\tlp9\n");
+    // The level that was read still locks what it locks.
+    const ToolRun locked = Run({"set-new-directory", "/mine"});
+    EXPECT_EQ(locked.status, 4) << locked.err;
+    const ToolRun info = Run({"info", "groups"});
+    EXPECT_NE(info.out.find("  left out: " + away), std::string::npos) << info.out;
+    std::filesystem::remove(settingsDirectory / "Printers.zepsettings");
+  }
+}
+
 // What the component hands out is shown alike whether or not a level can be
 // read: with nothing stored the directories have no entry in either state
 // (no default is made up beside the component's answer), the new printer
