@@ -13,19 +13,7 @@ namespace {
 
 using zepprtadmin::testing::ToolRun;
 
-class Diff : public zepprtadmin::testing::ToolTest {
- protected:
-  void SetUp() override {
-    ToolTest::SetUp();
-    level = root / "site";
-    environment["ZEPReferenceSettingPath"] = level.string();
-  }
-
-  void AsAdministrator() { environment["ZEPSettingAdministrationMode"] = std::string("1"); }
-  void AsUser() { environment["ZEPSettingAdministrationMode"] = std::string(); }
-
-  std::filesystem::path level;
-};
+class Diff : public zepprtadmin::testing::LevelToolTest {};
 
 TEST_F(Diff, ComparesVersionsLayersAndWhatThisMachineSees) {
   AsAdministrator();

@@ -17,29 +17,7 @@ using zepprtadmin::testing::ToolRun;
 constexpr int kExitNotSet = 3;
 constexpr int kExitLocked = 4;
 
-class ListEntry : public zepprtadmin::testing::ToolTest {
- protected:
-  void SetUp() override {
-    ToolTest::SetUp();
-    level = root / "site";
-    environment["ZEPReferenceSettingPath"] = level.string();
-  }
-
-  void AsAdministrator() { environment["ZEPSettingAdministrationMode"] = std::string("1"); }
-  void AsUser() { environment["ZEPSettingAdministrationMode"] = std::string(); }
-
-  long long LevelVersion() {
-    const nlohmann::json info = nlohmann::json::parse(Succeed({"info", "--json"}));
-    for (const auto& layer : info["layers"]) {
-      if (layer["level"] == 0)
-        return layer["version"].is_null() ? 0 : layer["version"].get<long long>();
-    }
-    ADD_FAILURE() << "no level 0 in " << info.dump();
-    return -1;
-  }
-
-  std::filesystem::path level;
-};
+class ListEntry : public zepprtadmin::testing::LevelToolTest {};
 
 // Each step on the user's own list, in order: what it answers and what the
 // list is after it. A refused step leaves the list as it was.

@@ -29,36 +29,13 @@ std::string HostName() {
   return name;
 }
 
-class SitePolicy : public zepprtadmin::testing::ToolTest {
+class SitePolicy : public zepprtadmin::testing::LevelToolTest {
  protected:
-  void SetUp() override {
-    ToolTest::SetUp();
-    level = root / "site";
-    environment["ZEPReferenceSettingPath"] = level.string();
-  }
-
-  void AsAdministrator() { environment["ZEPSettingAdministrationMode"] = std::string("1"); }
-  void AsUser() { environment["ZEPSettingAdministrationMode"] = std::string(); }
-  std::string LevelFile() const { return (level / "Printers.zepsettings").string(); }
-
-  // The version the level's file is at, as info --json tells it.
-  long long LevelVersion() {
-    const nlohmann::json info = nlohmann::json::parse(Succeed({"info", "--json"}));
-    for (const auto& layer : info["layers"]) {
-      if (layer["level"] == 0)
-        return layer["version"].is_null() ? 0 : layer["version"].get<long long>();
-    }
-    ADD_FAILURE() << "no level 0 in " << info.dump();
-    return -1;
-  }
-
   std::string Write(const std::string& name, const std::string& text) {
     const std::string path = (root / name).string();
     std::ofstream(path) << text;
     return path;
   }
-
-  std::filesystem::path level;
 };
 
 // Export, edit, import --replace: the level is exactly the file, values,

@@ -21,22 +21,7 @@ using zepprtadmin::testing::ToolRun;
 
 constexpr uid_t kNobody = 65534;
 
-class Site : public zepprtadmin::testing::ToolTest {
- protected:
-  void SetUp() override {
-    ToolTest::SetUp();
-    level = root / "site";
-    environment["ZEPReferenceSettingPath"] = level.string();
-  }
-
-  // Moved in whole: GCC 12 at -O3 warns wrongly (-Wrestrict) on a literal
-  // assigned here.
-  void AsAdministrator() { environment["ZEPSettingAdministrationMode"] = std::string("1"); }
-  void AsUser() { environment["ZEPSettingAdministrationMode"] = std::string(); }
-  std::string LevelFile() const { return (level / "Printers.zepsettings").string(); }
-
-  std::filesystem::path level;
-};
+class Site : public zepprtadmin::testing::LevelToolTest {};
 
 unsigned Mode(const std::filesystem::path& path) {
   struct stat status;
