@@ -77,8 +77,12 @@ bool ZEPReadFileAsItIs(const std::string& path, ZEPFileLook* look, std::string* 
   if (fd < 0) return false;
   bool told = LookAtOpenFile(fd, look) && look->size <= maxBytes;
   if (told) {
-    // One read: a short one is the file's end. (A record that came short
-    // for another reason fails its own check line.)
+    // Pages cached of the file that stood here before are dropped first: a
+    // FUSE client that names files by path (sshfs, smbnetfs) may otherwise
+    // serve them for the new file. One read: a short one is the file's end
+    // (a record that came short for another reason fails its own check
+    // line).
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     bytes->resize(maxBytes + 1);
     ssize_t n;
     do {

@@ -52,7 +52,8 @@ bool ZEPLookAtFile(const std::string& path, ZEPFileLook* look);
 bool ZEPLookAtFileAsItIs(const std::string& path, ZEPFileLook* look);
 
 // The same, and the file's bytes (at most `maxBytes`; false when it holds
-// more), read through the same open: through sshfs one request more.
+// more), read through the same open, from the file system and not from
+// pages cached of the file: through sshfs one request more.
 bool ZEPReadFileAsItIs(const std::string& path, ZEPFileLook* look, std::string* bytes,
                        std::size_t maxBytes);
 
