@@ -633,6 +633,9 @@ site_reader_loop() {
     echo "$(site_now_us) $read_result ${read_k:--} $read_copy $read_us $read_hung" >> "$home/reads"
     # What the tool said when it served the copy or failed (its first line).
     [ "$read_copy" = 1 ] || [ "$read_result" = failed ] && head -n 1 "$home/err" >> "$home/said"
+    # A pause between a reader's reads, in seconds (site_reader_pause, none by
+    # default): users do not start the component back to back.
+    [ -n "${site_reader_pause:-}" ] && sleep "$site_reader_pause"
   done
 }
 
