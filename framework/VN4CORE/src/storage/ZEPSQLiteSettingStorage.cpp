@@ -124,7 +124,8 @@ ZEPSettingFileRecord RecordOf(std::int64_t version, const ZEPSettingLayerContent
     transitions[merged[i].key] = {was != before.end() ? &was->second : nullptr, &after[i]};
   }
   if (replaceAll) {
-    for (const auto& [key, entry] : before) transitions.try_emplace(key, &entry, nullptr);
+    for (const auto& [key, entry] : before)
+      transitions.try_emplace(key, ZEPSettingKeyTransition{&entry, nullptr});
   }
   return ZEPRecordOfSave(version, transitions);
 }
