@@ -541,9 +541,10 @@ std::string WriteSettingsDocument(const SettingsDocument& document) {
         });
     lock(row);
   }
-  const int version = locks           ? kSettingsFormatLocksVersion
-                      : unicodeEscape ? kSettingsFormatUnicodeVersion
-                                      : kSettingsFormatVersion;
+  // A document that says its locks says them also when none is locked.
+  const int version = locks || document.saysLocks ? kSettingsFormatLocksVersion
+                      : unicodeEscape             ? kSettingsFormatUnicodeVersion
+                                                  : kSettingsFormatVersion;
   return HeaderText(version) + "\n" + body;
 }
 
