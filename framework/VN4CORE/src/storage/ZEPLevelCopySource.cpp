@@ -45,22 +45,28 @@ bool ParseLook(const std::string& text, std::size_t* at, const char* name, ZEPFi
 
 }  // namespace
 
-bool ZEPLookAtFile(const std::string& path, ZEPFileLook* look) {
-  struct stat status;
-  if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-  look->size = static_cast<std::uint64_t>(status.st_size);
-  look->modifiedSeconds = status.st_mtim.tv_sec;
-  look->modifiedNanoseconds = status.st_mtim.tv_nsec;
-  look->changedSeconds = status.st_ctim.tv_sec;
-  look->changedNanoseconds = status.st_ctim.tv_nsec;
-  return true;
-}
-
 namespace {
+
+ZEPFileLook LookOf(const struct stat& status) {
+  ZEPFileLook look;
+  look.size = static_cast<std::uint64_t>(status.st_size);
+  look.modifiedSeconds = status.st_mtim.tv_sec;
+  look.modifiedNanoseconds = status.st_mtim.tv_nsec;
+  look.changedSeconds = status.st_ctim.tv_sec;
+  look.changedNanoseconds = status.st_ctim.tv_nsec;
+  return look;
+}
 
 bool LookAtOpenFile(int fd, ZEPFileLook* look);
 
 }  // namespace
+
+bool ZEPLookAtFile(const std::string& path, ZEPFileLook* look) {
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  *look = LookOf(status);
+  return true;
+}
 
 bool ZEPLookAtFileAsItIs(const std::string& path, ZEPFileLook* look) {
   const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -113,11 +119,7 @@ bool LookAtOpenFile(int fd, ZEPFileLook* look) {
   } else {
     struct stat plain;
     told = fstat(fd, &plain) == 0 && S_ISREG(plain.st_mode);
-    look->size = static_cast<std::uint64_t>(plain.st_size);
-    look->modifiedSeconds = plain.st_mtim.tv_sec;
-    look->modifiedNanoseconds = plain.st_mtim.tv_nsec;
-    look->changedSeconds = plain.st_ctim.tv_sec;
-    look->changedNanoseconds = plain.st_ctim.tv_nsec;
+    if (told) *look = LookOf(plain);
   }
   return told;
 }
