@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -87,10 +88,14 @@ void WriteNote(const std::string& notes, const std::string& noteFile, const std:
   if (ZEPEnsureSettingDirectory(notes, 0700) != S_OK) return;
   // Made meanwhile by someone else: not used.
   if (!UsableDirectory(notes)) return;
-  const std::string temporary = noteFile + "." + std::to_string(getpid()) + ".tmp";
+  // Named for this process and this write: two threads (or processes) that
+  // note at once each write a file of their own.
+  static std::atomic<unsigned long> writes{0};
+  const std::string temporary = noteFile + "." + std::to_string(getpid()) + "." +
+                                std::to_string(writes.fetch_add(1)) + ".tmp";
   int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0 && errno == EEXIST) {
-    // Left by a process of the same id that was stopped while it wrote.
+    // Left by an earlier process of the same id, stopped while it wrote.
     unlink(temporary.c_str());
     fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   }
