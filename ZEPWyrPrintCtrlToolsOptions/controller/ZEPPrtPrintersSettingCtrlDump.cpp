@@ -2,6 +2,8 @@
 // the automation interface ZEPOLPrintersSettingAtt, whose implementation lives
 // outside this library. Every value obtained is freed unread; only result
 // codes matter.
+#include <dlfcn.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -124,12 +126,28 @@ long WalkSettings(ZEPOLPrintersSettingAtt* automation) {
   return result < 0 ? E_FAIL : result;
 }
 
+// The automation interface's identifier, from the library that declares it,
+// loaded by the first dump (from this library's run path) and kept: the
+// component links nothing of it, so that the processes that never dump (the
+// administration tool, most applications) neither load nor relocate it.
+// Null when it cannot be loaded.
+const IID* AutomationInterfaceId() {
+  static const IID* const id = []() -> const IID* {
+    void* library = ::dlopen(ZEP_AUTOMATION_INTERFACES_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return nullptr;
+    return static_cast<const IID*>(::dlsym(library, "IID_ZEPOLPrintersSettingAtt"));
+  }();
+  return id;
+}
+
 }  // namespace
 
 long ZEPPrtPrintersSettingCtrl::Dump(char**, unsigned int) {
+  const IID* automationId = AutomationInterfaceId();
+  if (automationId == nullptr) return E_NOINTERFACE;
   // Works on the single controller, whatever object it is called on.
   ZEPBaseUnknown* answered = nullptr;
-  const long result = GetTheController(IID_ZEPOLPrintersSettingAtt, &answered);
+  const long result = GetTheController(*automationId, &answered);
   if (result < 0 || answered == nullptr) {
     return result;
   }

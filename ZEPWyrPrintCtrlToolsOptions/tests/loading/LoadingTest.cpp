@@ -124,6 +124,16 @@ TEST_F(PrtLoadingTest, BuildsClassMetadataAndNothingElseRuns) {
   EXPECT_TRUE(repository->Calls().empty());
 }
 
+// The automation libraries are loaded by the first dump, not with the
+// component: a process that never dumps maps and relocates neither.
+TEST_F(PrtLoadingTest, LoadsNoAutomationLibrary) {
+  for (const char* automation : {PRT_AUTOMATION_INTERFACES_SONAME, PRT_AUTOMATION_SONAME}) {
+    void* loaded = dlopen(automation, RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_EQ(nullptr, loaded) << automation << " was loaded with the component";
+    if (loaded != nullptr) dlclose(loaded);
+  }
+}
+
 TEST_F(PrtLoadingTest, TheFourParameterMapsAreReadyBeforeTheFirstCall) {
   ZEPBaseUnknown* out = nullptr;
   EXPECT_EQ(static_cast<long>(E_FAIL), Symbol<GetTheControllerFunction>(kGetTheController)(

@@ -8,6 +8,7 @@
 #include "ZEPSettingLimits.h"
 #include "core/ZEPUtf.h"
 #include "storage/ZEPSettingHistory.h"
+#include "storage/ZEPStructureCheckNote.h"
 
 namespace {
 
@@ -464,7 +465,8 @@ HRESULT ZEPSettingWriteFailure(int sqliteCode) {
 }
 
 HRESULT ZEPReadSettingFile(ZEPSQLiteConnection& connection, ZEPSettingLayerContent* content,
-                           ZEPSettingFileFacts* facts, const std::set<std::string>* keysInUse) {
+                           ZEPSettingFileFacts* facts, const std::set<std::string>* keysInUse,
+                           bool checkUnlessNoted) {
   content->clear();
   *facts = ZEPSettingFileFacts();
   int applicationId = 0;
@@ -477,7 +479,7 @@ HRESULT ZEPReadSettingFile(ZEPSQLiteConnection& connection, ZEPSettingLayerConte
   // where a save would write next; such a file is refused before anything
   // is handed out or written.
   if (rc == SQLITE_OK) {
-    rc = connection.CheckStructure();
+    rc = checkUnlessNoted ? ZEPCheckStructureUnlessNoted(connection) : connection.CheckStructure();
   }
   if (rc != SQLITE_OK) {
     return ZEPSettingReadFailure(rc);

@@ -25,10 +25,13 @@ struct ZEPSettingFileFacts {
 // sets facts->isNew. Failure codes as ZEPSettingStorage::Read gives them.
 // With `keysInUse` (not null, not empty): what the file holds under other
 // keys is counted as it is read, and past ZEPSettingMaxLevelForeignBytes
-// the read stops with ZEP_E_LEVEL_FOREIGN_KEYS.
+// the read stops with ZEP_E_LEVEL_FOREIGN_KEYS. `checkUnlessNoted`: the
+// file's structure is checked only when it changed since a check last found
+// it sound (ZEPCheckStructureUnlessNoted), else always.
 HRESULT ZEPReadSettingFile(ZEPSQLiteConnection& connection, ZEPSettingLayerContent* content,
                            ZEPSettingFileFacts* facts,
-                           const std::set<std::string>* keysInUse = nullptr);
+                           const std::set<std::string>* keysInUse = nullptr,
+                           bool checkUnlessNoted = false);
 
 // Reads the entries of `keys` alone into *content (a key the file does not
 // hold is left out), from a file already known to be ours whose header

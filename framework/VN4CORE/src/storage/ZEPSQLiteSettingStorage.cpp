@@ -774,7 +774,9 @@ HRESULT ZEPSQLiteSettingStorage::Read(const std::string& directory, const std::s
     return ZEPSettingReadFailure(rc);
   }
   ZEPSettingFileFacts facts;
-  hr = ZEPReadSettingFile(connection, content, &facts);
+  // A read writes nothing: the file is checked again only when it changed
+  // since a check found it sound. A save always checks what it writes over.
+  hr = ZEPReadSettingFile(connection, content, &facts, nullptr, /*checkUnlessNoted=*/true);
   // Taken while the reader's lock still holds the file as read.
   ZEPSettingFileStamp readAt = StampOf(connection, path);
   connection.Execute("COMMIT");

@@ -4,6 +4,7 @@
 // followed (links to the directory are), other connections' locks survive,
 // other people's files are opened read-only, and files that cannot be
 // reached are told apart from damaged ones.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -11,8 +12,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SettingsTestSupport.h"
@@ -466,3 +471,176 @@ TEST_F(FileSafety, AFileThatCannotBeReachedIsAReadFailureNotACorruptOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the structure checks (SQLite's quick check) that the connections
+// of this process run, as SQLite's statement trace shows them: every
+// connection opened while it lives is traced.
+class StructureChecks {
+ public:
+  StructureChecks() {
+    _count = 0;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&Trace));
+  }
+  ~StructureChecks() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&Trace)); }
+  StructureChecks(const StructureChecks&) = delete;
+  StructureChecks& operator=(const StructureChecks&) = delete;
+
+  int Count() const { return _count; }
+
+ private:
+  static int Trace(sqlite3* db, char**, const sqlite3_api_routines*) {
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &Traced, nullptr);
+    return SQLITE_OK;
+  }
+  static int Traced(unsigned, void*, void* statement, void*) {
+    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+    if (sql != nullptr && std::strstr(sql, "quick_check") != nullptr) ++_count;
+    return 0;
+  }
+
+  static inline std::atomic<int> _count{0};
+};
+
+// A file's status is noted only once its last change lies more than a
+// second back.
+void LetTheFilesSettle() { std::this_thread::sleep_for(std::chrono::milliseconds(1100)); }
+
+// The bytes of the repository file at `path` with a page that takes its own
+// cells for free space: every row reads, the check finds the damage.
+std::string DamagedBytesOf(const std::string& path) {
+  int pageSize = 0, page = 0;
+  PageOf(path, "setting_value", &pageSize, &page);
+  std::string bytes = ReadFileBytes(path);
+  const std::size_t header = static_cast<std::size_t>(page - 1) * pageSize;
+  const int moved = pageSize - 8;
+  bytes[header + 5] = static_cast<char>(moved >> 8);
+  bytes[header + 6] = static_cast<char>(moved & 0xFF);
+  return bytes;
+}
+
+// The names of the files in `directory` (none when it does not exist).
+std::vector<std::string> FilesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  DIR* listing = opendir(directory.c_str());
+  if (listing == nullptr) return names;
+  while (const dirent* entry = readdir(listing)) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+      names.push_back(entry->d_name);
+  }
+  closedir(listing);
+  return names;
+}
+
+// Runs `work` in a child process and waits for it.
+void InAnotherProcess(const std::function<void()>& work) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    work();
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace
+
+// A read of the user's file checks its structure only when the file changed
+// since a check last found it sound; a save checks it always, and the read
+// after a save checks again.
+TEST_F(FileSafety, AnUnchangedFileIsCheckedOnceAndASavedOneAgain) {
+  ASSERT_EQ(0, mkdir(_user.c_str(), 0700));
+  WriteRepositoryFile(_user, "Printers", {{"A", IntegerEntry({1, 2})}});
+  auto storage = ZEPMakeSQLiteSettingStorage();
+  StructureChecks checks;
+  ZEPSettingLayerContent content;
+  // Changed a moment ago: checked every time, nothing noted.
+  EXPECT_EQ(S_OK, storage->Read(_user, "Printers", &content));
+  EXPECT_EQ(S_OK, storage->Read(_user, "Printers", &content));
+  EXPECT_EQ(2, checks.Count());
+  LetTheFilesSettle();
+  EXPECT_EQ(S_OK, storage->Read(_user, "Printers", &content));
+  EXPECT_EQ(3, checks.Count());
+  EXPECT_EQ(S_OK, storage->Read(_user, "Printers", &content));
+  EXPECT_EQ(S_OK, storage->Read(_user, "Printers", &content));
+  EXPECT_EQ(3, checks.Count()) << "an unchanged file was checked again";
+  EXPECT_EQ((std::vector<int>{1, 2}), content.at("A").value->integers);
+
+  EXPECT_EQ(S_OK, storage->Write(_user, "Printers", {{"B", IntegerEntry({3})}}, false, nullptr));
+  EXPECT_EQ(4, checks.Count()) << "a save did not check the file it writes over";
+  LetTheFilesSettle();
+  EXPECT_EQ(S_OK, storage->Read(_user, "Printers", &content));
+  EXPECT_EQ(5, checks.Count()) << "a saved file was taken as checked";
+  EXPECT_EQ(S_OK, storage->Read(_user, "Printers", &content));
+  EXPECT_EQ(5, checks.Count());
+}
+
+// Whatever changed a file since its check, or its note, or who may write the
+// notes, the next read checks it again: a damaged file is refused, left as
+// it is, and never noted as sound.
+TEST_F(FileSafety, AFileOrNoteChangedSinceTheCheckIsCheckedAgain) {
+  const std::string notes = _temporary.Sub("cache") + "/zep/checked";
+  struct ChangeCase {
+    const char* name;
+    std::function<void(const std::string& path)> change;
+    HRESULT read;     // what the reads after the change answer
+    int checksAfter;  // how many checks the two reads after it leave counted
+  };
+  const ChangeCase cases[] = {
+      {"damaged in place by another process, at the same size",
+       [](const std::string& path) {
+         const std::string damaged = DamagedBytesOf(path);
+         InAnotherProcess([&] { WriteFileBytes(path, damaged); });
+       },
+       ZEP_E_REPOSITORY_CORRUPT, 3},
+      {"replaced by a damaged copy",
+       [](const std::string& path) {
+         WriteFileBytes(path + ".copy", DamagedBytesOf(path));
+         ASSERT_EQ(0, rename((path + ".copy").c_str(), path.c_str()));
+       },
+       ZEP_E_REPOSITORY_CORRUPT, 3},
+      {"its note removed",
+       [&](const std::string&) {
+         for (const std::string& note : FilesIn(notes)) unlink((notes + "/" + note).c_str());
+       },
+       S_OK, 2},
+      {"its notes writable by other users",
+       [&](const std::string&) { ASSERT_EQ(0, chmod(notes.c_str(), 0777)); }, S_OK, 3},
+  };
+  auto storage = ZEPMakeSQLiteSettingStorage();
+  for (const ChangeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& note : FilesIn(notes)) unlink((notes + "/" + note).c_str());
+    chmod(notes.c_str(), 0700);
+    const std::string path = ZEPSQLiteSettingFilePath(_user, "Printers");
+    unlink(path.c_str());
+    mkdir(_user.c_str(), 0700);
+    WriteRepositoryFile(_user, "Printers", {{"A", IntegerEntry({1, 2, 3})}});
+    LetTheFilesSettle();
+    StructureChecks checks;
+    ZEPSettingLayerContent content;
+    ASSERT_EQ(S_OK, storage->Read(_user, "Printers", &content));
+    ASSERT_EQ(S_OK, storage->Read(_user, "Printers", &content));
+    ASSERT_EQ(1, checks.Count());
+    ASSERT_EQ(1u, FilesIn(notes).size());
+
+    c.change(path);
+    // Long enough after the change that the file's status is compared with
+    // the note, not passed over as changed a moment ago.
+    LetTheFilesSettle();
+    const std::string bytes = ReadFileBytes(path);
+    EXPECT_EQ(c.read, storage->Read(_user, "Printers", &content));
+    EXPECT_EQ(2, checks.Count());
+    EXPECT_EQ(c.read, storage->Read(_user, "Printers", &content));
+    EXPECT_EQ(c.checksAfter, checks.Count());
+    EXPECT_TRUE(bytes == ReadFileBytes(path)) << "the file was changed";
+    if (c.read != S_OK) {
+      EXPECT_EQ(ZEP_E_REPOSITORY_CORRUPT,
+                storage->Write(_user, "Printers", {{"B", IntegerEntry({4})}}, false, nullptr));
+      EXPECT_TRUE(bytes == ReadFileBytes(path)) << "a save wrote over the damage";
+    }
+  }
+}
