@@ -19,6 +19,7 @@
 #include "BenchSupport.h"
 #include "PairedRun.h"
 #include "ZEPLayeredSettingRepository.h"
+#include "ZEPSQLiteSettingBackend.h"
 #include "ZEPSettingStorage.h"
 #include "ZEPTestingEnvironment.h"
 #include "ZEPTestingTemporaryDirectory.h"
@@ -39,7 +40,7 @@ std::string KeyName(long index) {
 struct Files {
   explicit Files(long keys)
       : scratch("zep-bench-save"), settings(scratch.Path()), changedKey(KeyName(keys / 2)) {
-    repository = ZEPMakeLayeredSettingRepository(kRepositoryName, ZEPMakeSQLiteSettingStorage());
+    repository = ZEPMakeLayeredSettingRepository(kRepositoryName, ZEPMakeSettingStorage());
     for (long i = 0; i < keys; ++i) {
       ZEPUnicodeString value(("/srv/printers/value-" + std::to_string(i)).c_str());
       ZEPUnicodeString* values[] = {&value};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FaultSweepSupport.h"
+#include "ZEPSQLiteSettingBackend.h"
 #include "ZEPSettingStorage.h"
 #include "ZEPTestingFileFaults.h"
 #include "ZEPTestingTemporaryDirectory.h"
@@ -84,7 +85,7 @@ class FaultCases : public ::testing::Test {
   // The old file and, when the case asks, the journal of a save that could
   // not remove it.
   static void Prepare(const FaultCase& c, const std::string& directory) {
-    auto storage = ZEPMakeSQLiteSettingStorage();
+    auto storage = ZEPMakeSettingStorage();
     if (!c.existing) return;
     const std::vector<ZEPSettingChange> old = ChangesBetween({}, OldContent());
     ASSERT_EQ(S_OK, c.operation == Operation::Publish
@@ -99,7 +100,7 @@ class FaultCases : public ::testing::Test {
   }
 
   static HRESULT Run(const FaultCase& c, const std::string& directory, FileState* read) {
-    auto storage = ZEPMakeSQLiteSettingStorage();
+    auto storage = ZEPMakeSettingStorage();
     const std::vector<ZEPSettingChange> changes =
         ChangesBetween(c.existing ? OldContent() : ZEPSettingLayerContent(), NewContent());
     switch (c.operation) {
@@ -181,7 +182,7 @@ TEST_F(FaultCases, EachFailedCallIsReportedTrulyAndLeavesNothingInTheWay) {
 TEST_F(FaultCases, ALevelWhoseJournalCannotBeLookedForIsNotServed) {
   TemporaryDirectory root("zep-case");
   const std::string level = root.Sub("site/level");
-  auto storage = ZEPMakeSQLiteSettingStorage();
+  auto storage = ZEPMakeSettingStorage();
   ASSERT_EQ(S_OK, storage->Publish(level, kName, ChangesBetween({}, OldContent()), false, nullptr,
                                    nullptr, nullptr));
   const std::string journal = ZEPSQLiteSettingFilePath(level, kName) + "-journal";
@@ -226,7 +227,7 @@ TEST_F(FaultCases, ALevelWhoseJournalCannotBeLookedForIsNotServed) {
 TEST_F(FaultCases, APublishWhoseShareStopsAnsweringSaysItLeftItsLock) {
   TemporaryDirectory root("zep-case");
   const std::string level = root.Sub("site/level");
-  auto storage = ZEPMakeSQLiteSettingStorage();
+  auto storage = ZEPMakeSettingStorage();
   ASSERT_EQ(S_OK, storage->Publish(level, kName, ChangesBetween({}, OldContent()), false, nullptr,
                                    nullptr, nullptr));
   const std::vector<ZEPSettingChange> changes = ChangesBetween(OldContent(), NewContent());
@@ -258,7 +259,7 @@ TEST_F(FaultCases, APublishWhoseShareStopsAnsweringSaysItLeftItsLock) {
   }
   EXPECT_EQ(CodeText(ZEP_E_REPOSITORY_WRITE), CodeText(hr));
   EXPECT_EQ(0u, detail.find("process ")) << detail;
-  const std::string lock = ZEPSQLiteSettingLockFilePath(level, kName);
+  const std::string lock = ZEPSettingStorage().LockFilePath(level, kName);
   EXPECT_TRUE(Exists(lock));
   EXPECT_EQ(OldContent(), ReadLevelFile(level).content);
   // Once it is removed, the next publish lands.
