@@ -172,16 +172,16 @@ class ZEP_VN4CORE_API ZEPSettingBackend {
   // interleave with.
 
   // Reads the file into *content, its newest record into *last and its state
-  // into *stamp (unknown when the backend cannot tell). What an interrupted
-  // change left (a journal beside the file after a crash) is taken in
-  // first: the file reads as its last committed change. S_OK; S_FALSE when
-  // there is no such file (*content empty, *last and *stamp as they were);
-  // ZEP_E_REPOSITORY_CORRUPT, ZEP_E_REPOSITORY_SCHEMA as Parse;
-  // ZEP_E_REPOSITORY_NOT_A_FILE (a link or a special file in the file's
-  // place or beside it: nothing is opened); ZEP_E_REPOSITORY_BUSY (another
-  // process kept it locked too long); ZEP_E_REPOSITORY_READ (it could not
-  // be opened or read); E_OUTOFMEMORY. On failure *content is empty and
-  // *last and *stamp are as they were.
+  // into *stamp (each when not null; the state unknown when the backend
+  // cannot tell it). What an interrupted change left (a journal beside the
+  // file after a crash) is taken in first: the file reads as its last
+  // committed change. S_OK; S_FALSE when there is no such file (*content
+  // empty, *last and *stamp as they were); ZEP_E_REPOSITORY_CORRUPT,
+  // ZEP_E_REPOSITORY_SCHEMA as Parse; ZEP_E_REPOSITORY_NOT_A_FILE (a link or
+  // a special file in the file's place or beside it: nothing is opened);
+  // ZEP_E_REPOSITORY_BUSY (another process kept it locked too long);
+  // ZEP_E_REPOSITORY_READ (it could not be opened or read); E_OUTOFMEMORY.
+  // On failure *content is empty and *last and *stamp are as they were.
   virtual HRESULT ReadInPlace(const std::string& directory, const std::string& name,
                               ZEPSettingLayerContent* content, ZEPSettingFileRecord* last,
                               ZEPSettingFileStamp* stamp) = 0;

@@ -331,8 +331,8 @@ TEST_F(Failures, AHistoryWithARecordThatCannotBeReadHandsOutNone) {
   }
 }
 
-// The real backend; its writes (a change of the user's file, the bytes of a
-// level to publish) fail with a chosen code while set.
+// The real backend; its changes of the user's file fail with a chosen code
+// while set.
 class FailingBackend : public zeptesting::ForwardingSettingBackend {
  public:
   HRESULT ChangeInPlace(const std::string& directory, const std::string& name,
@@ -343,12 +343,6 @@ class FailingBackend : public zeptesting::ForwardingSettingBackend {
     if (ZEP_FAILED(failure)) return failure;
     return ForwardingSettingBackend::ChangeInPlace(directory, name, changes, replaceAll, plan, held,
                                                    stamp, reread);
-  }
-  HRESULT Serialise(const ZEPSettingLayerContent& content,
-                    const std::vector<ZEPSettingFileRecord>& records, std::string* bytes) override {
-    ++writes;
-    if (ZEP_FAILED(failure)) return failure;
-    return ForwardingSettingBackend::Serialise(content, records, bytes);
   }
 
   HRESULT failure = S_OK;
