@@ -107,6 +107,7 @@ bool RunBlock(Measured& measured, long iterations, double& wall, double& cpu) {
 // ones do not); of the later ones the fastest time per iteration counts, so
 // that one slow disk sync does not shrink every block.
 void Calibrate(Measured& measured, double blockSeconds) {
+  const long most = measured.source->maxIterations > 0 ? measured.source->maxIterations : 1L << 40;
   long iterations = 1;
   double fastest = 0;
   for (int trial = 1;; ++trial) {
@@ -114,18 +115,19 @@ void Calibrate(Measured& measured, double blockSeconds) {
     if (!RunBlock(measured, iterations, wall, cpu)) return;
     const double perIteration = wall / static_cast<double>(iterations);
     if (trial >= 2 && (fastest == 0 || perIteration < fastest)) fastest = perIteration;
-    if (trial >= 2 && (wall >= blockSeconds / 5 || iterations >= (1L << 40))) {
+    if (trial >= 2 && (wall >= blockSeconds / 5 || iterations >= most)) {
       measured.iterations =
           fastest > 0 ? std::max(1L, static_cast<long>(std::llround(blockSeconds / fastest)))
                       : iterations;
+      measured.iterations = std::min(measured.iterations, most);
       return;
     }
     // A quarter of a block next, at most ten times more at a step, so a slow
     // first iteration cannot overshoot by much.
     const double wanted =
         perIteration > 0 ? blockSeconds / 4 / perIteration : static_cast<double>(iterations) * 10;
-    iterations =
-        std::clamp(static_cast<long>(wanted), trial == 1 ? 1L : iterations + 1, iterations * 10);
+    iterations = std::min(most, std::clamp(static_cast<long>(wanted),
+                                           trial == 1 ? 1L : iterations + 1, iterations * 10));
   }
 }
 

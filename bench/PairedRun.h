@@ -38,6 +38,9 @@ struct Case {
   // Runs before every block of the case, untimed (say, putting the working
   // set in the state the case measures); may be empty.
   std::function<bool(std::string& error)> prepare;
+  // The most iterations a block may have (0: no bound), for a case whose
+  // prepare makes what each iteration uses up.
+  long maxIterations = 0;
 };
 
 // Runs the cases as told above; prints one line per case (its iterations per

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace zepbench {
 namespace {
@@ -22,7 +23,9 @@ Interface* Request(const IID& iid) {
 
 }  // namespace
 
-const char kNewPrinterDirectory[] = "/srv/printers/site/new-printers";
+std::string StoredPath(ZEPPrtSettingId setting) {
+  return std::string("/srv/printers/site/") + ZEPPrtSetting(setting).shortName;
+}
 
 ZEPIPrtPrintersSettingAtt& Settings() {
   static ZEPIPrtPrintersSettingAtt* settings =
@@ -49,7 +52,9 @@ std::string DirectoryName(long index) {
   return name;
 }
 
-const char* DirectoryState(long index) { return index % 3 == 0 ? "Protect" : "Free"; }
+const char* DirectoryState(long index) {
+  return index % 3 == 0 ? ZEPPrtStateWordProtect : ZEPPrtStateWordFree;
+}
 
 void MakeDirectoryLists(long count, ZEPListValZEPUnicodeString& directories,
                         ZEPListValZEPUnicodeString& states) {
@@ -63,17 +68,30 @@ void MakeDirectoryLists(long count, ZEPListValZEPUnicodeString& directories,
 
 bool WriteAllSettings(long directories) {
   ZEPIPrtPrintersSettingAtt& settings = Settings();
-  ZEPListValZEPUnicodeString names, states;
-  MakeDirectoryLists(directories, names, states);
-  ZEPListValZEPUnicodeString groups, printers;
-  groups.Append(ZEPUnicodeString("office"));
-  printers.Append(ZEPUnicodeString("lp1,lp2"));
-  groups.Append(ZEPUnicodeString("lab"));
-  printers.Append(ZEPUnicodeString("plotter"));
-  return settings.SetPrinterDirectories(names, states) == 0 &&
-         settings.SetNewPrinterDirectory(ZEPUnicodeString(kNewPrinterDirectory)) == 0 &&
-         settings.SetDriverConfigurationPath(ZEPUnicodeString("/etc/printers/Drivers.cfg")) == 0 &&
-         settings.SetPrinterGroups(groups, printers) == 0;
+  for (const ZEPPrtSettingRow& row : ZEPPrtSettingTable) {
+    const long written = ZEPPrtVisitKind(
+        row,
+        [&](const ZEPPrtPathKind& path) -> long {
+          return (settings.*path.set)(ZEPUnicodeString(StoredPath(row.id).c_str()));
+        },
+        [&](const ZEPPrtListKind& list) -> long {
+          ZEPListValZEPUnicodeString first, second;
+          if (row.id == ZEPPrtSettingId::PrinterDirectories) {
+            MakeDirectoryLists(directories, first, second);
+          } else {
+            // Two entries of every other list.
+            for (const char* name : {"office", "lab"}) {
+              first.Append(ZEPUnicodeString(name));
+              second.Append(ZEPUnicodeString(list.stateWords.empty()
+                                                 ? (std::string(name) + " printers").c_str()
+                                                 : list.stateWords[0]));
+            }
+          }
+          return list.set(settings, first, second);
+        });
+    if (written != 0) return false;
+  }
+  return true;
 }
 
 bool StoreAllSettings(long directories) {

@@ -9,6 +9,7 @@
 #include "ZEPIPrtPrintersSettingAtt.h"
 #include "ZEPISysSettingController.h"
 #include "ZEPPrtPrintersSettingCtrl.h"
+#include "ZEPPrtPrintersSettingTable.h"
 
 namespace zepbench {
 
@@ -26,16 +27,17 @@ ZEPPrtPrintersSettingCtrl& Controller();
 // benchmarks store them.
 std::string DirectoryName(long index);
 const char* DirectoryState(long index);
-// The new printer directory the benchmarks store.
-extern const char kNewPrinterDirectory[];
+// The text the benchmarks store for a path setting.
+std::string StoredPath(ZEPPrtSettingId setting);
 
 // The printer directories and their states, `count` of each.
 void MakeDirectoryLists(long count, ZEPListValZEPUnicodeString& directories,
                         ZEPListValZEPUnicodeString& states);
 
-// Writes every setting into the working set: `directories` printer
-// directories (with their states), the new printer directory, the driver
-// configuration path and two printer groups. False when a write failed.
+// Writes every setting of the component's table into the working set:
+// `directories` printer directories (with their states), two entries of
+// every other list (the printer groups), StoredPath for every path. False
+// when a write failed.
 bool WriteAllSettings(long directories);
 
 // Writes every setting (`directories` printer directories) and saves it,

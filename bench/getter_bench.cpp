@@ -26,21 +26,22 @@ bool GetNewPrinterDirectory(long iterations, std::string& error) {
     benchmark::DoNotOptimize(settings.GetNewPrinterDirectory(directory));
     benchmark::ClobberMemory();
   }
-  if (std::strcmp(directory.ConvertToChar(), zepbench::kNewPrinterDirectory) == 0) return true;
+  if (directory.ConvertToChar() == zepbench::StoredPath(ZEPPrtSettingId::NewPrinterDirectory))
+    return true;
   error = "not the stored value";
   return false;
 }
 
 bool VirtualStringCopy(long iterations, std::string& error) {
   static const std::unique_ptr<zepbench::StringSource> source =
-      zepbench::MakeStringSource(zepbench::kNewPrinterDirectory);
+      zepbench::MakeStringSource(zepbench::StoredPath(ZEPPrtSettingId::NewPrinterDirectory));
   const zepbench::StringSource* call = source.get();
   std::string directory;
   for (long i = 0; i < iterations; ++i) {
     benchmark::DoNotOptimize(call->Get(directory));
     benchmark::ClobberMemory();
   }
-  if (directory == zepbench::kNewPrinterDirectory) return true;
+  if (directory == zepbench::StoredPath(ZEPPrtSettingId::NewPrinterDirectory)) return true;
   error = "not the stored value";
   return false;
 }

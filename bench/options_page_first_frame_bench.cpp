@@ -121,5 +121,9 @@ int main(int argc, char** argv) {
   QApplication application(qtArgc, qtArgv);
   // The controller first, as an application that opened the page before.
   zepbench::Settings();
-  return zepbench::RunBenchmarks(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }

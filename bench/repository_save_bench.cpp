@@ -11,6 +11,13 @@
 // opens one (RawSaveOneKeyOpenPerSave, the floor), and on a connection
 // kept open with its statement prepared (RawSaveOneKeyKeptOpen, for
 // information). Wall time is what is compared: a save waits for the disk.
+//
+// The save after the save that made the file (RepositorySaveAfterCreatingSave,
+// N = 10 and 1,000): before each block, fresh repositories of N keys each
+// make their file with a first save; each iteration changes one key of one
+// of them and saves again. It is compared with RepositorySaveOneKey at the
+// same N, a save long after the file was made: the same cost when the first
+// save left a stamp that spares the second from reading the whole file.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -68,6 +75,56 @@ struct Files {
 
 constexpr char kStem[] = "/srv/printers/changed";
 
+// Repositories whose file was just made by their first save, one per
+// iteration of a block.
+struct JustCreated {
+  static constexpr long kPerBlock = 4;
+  explicit JustCreated(long keys) : keys(keys), changedKey(KeyName(keys / 2)) {}
+  long keys;
+  std::string changedKey;
+  struct One {
+    std::unique_ptr<zeptesting::TemporaryDirectory> scratch;
+    std::shared_ptr<ZEPSettingRepository> repository;
+  };
+  std::vector<One> made;
+  long round = 0;
+
+  bool Prepare(std::string& error) {
+    made.clear();
+    for (long r = 0; r < kPerBlock; ++r) {
+      One one;
+      one.scratch = std::make_unique<zeptesting::TemporaryDirectory>("zep-bench-created");
+      const zeptesting::ScopedSettingsEnvironment settings(one.scratch->Path());
+      one.repository = ZEPMakeLayeredSettingRepository(kRepositoryName, ZEPMakeSettingStorage());
+      for (long i = 0; i < keys; ++i) {
+        ZEPUnicodeString value(("/srv/printers/value-" + std::to_string(i)).c_str());
+        ZEPUnicodeString* values[] = {&value};
+        one.repository->WriteStrings(nullptr, KeyName(i).c_str(), values, 1);
+      }
+      if (one.repository->SaveRepository(nullptr, nullptr) != S_OK) {
+        error = "the save that makes the file failed";
+        return false;
+      }
+      made.push_back(std::move(one));
+    }
+    return true;
+  }
+
+  bool Run(long iterations, std::string& error) {
+    for (long i = 0; i < iterations; ++i) {
+      ZEPUnicodeString value(zepbench::RoundValue(kStem, ++round).c_str());
+      ZEPUnicodeString* values[] = {&value};
+      ZEPSettingRepository& repository = *made[static_cast<std::size_t>(i)].repository;
+      repository.WriteStrings(nullptr, changedKey.c_str(), values, 1);
+      if (repository.SaveRepository(nullptr, nullptr) != S_OK) {
+        error = "save failed";
+        return false;
+      }
+    }
+    return true;
+  }
+};
+
 bool RepositorySaves(Files& files, long iterations, std::string& error) {
   for (long i = 0; i < iterations; ++i) {
     ZEPUnicodeString value(zepbench::RoundValue(kStem, ++files.oursRound).c_str());
@@ -86,6 +143,7 @@ bool RepositorySaves(Files& files, long iterations, std::string& error) {
 int main(int argc, char** argv) {
   // Made once per N before any block, each in its own scratch directory.
   std::vector<std::unique_ptr<Files>> files;
+  std::vector<std::unique_ptr<JustCreated>> created;
   std::vector<zepbench::Case> cases;
   for (const long keys : {10L, 1000L, 100000L}) {
     files.push_back(std::make_unique<Files>(keys));
@@ -111,6 +169,13 @@ int main(int argc, char** argv) {
                                                    error);
                      },
                      {}});
+    if (keys > 1000) continue;
+    created.push_back(std::make_unique<JustCreated>(keys));
+    JustCreated& c = *created.back();
+    cases.push_back({"RepositorySaveAfterCreatingSave" + suffix,
+                     [&c](long n, std::string& error) { return c.Run(n, error); },
+                     [&c](std::string& error) { return c.Prepare(error); },
+                     JustCreated::kPerBlock});
   }
   return zepbench::RunPaired(argc, argv, cases);
 }

@@ -28,6 +28,7 @@
 // are the native lists'; nothing is written; no crash, leak or undefined
 // behaviour (the sanitizers).
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -214,28 +215,27 @@ void CheckListResult(const ListResult& read, const char* what) {
   }
 }
 
-ListResult ReadDirectories() {
+// A list setting's getter: on success, its default entries at least where
+// it has some, and every entry of a column that takes only state words one
+// of them.
+ListResult ReadList(const ZEPPrtSettingRow& row, const ZEPPrtListKind& list) {
   ListResult read;
   FillWithLeftovers(read.first, read.second);
-  read.result = TheFixture().settings->GetPrinterDirectories(read.first, read.second);
-  CheckListResult(read, "GetPrinterDirectories");
-  if (read.result == 0) {
-    // The defaults at least; every state one of the two words.
-    ZEPFUZZ_CHECK(read.first.Size() > 0, "no printer directory, not even the defaults");
-    for (int i = 1; i <= read.second.Size(); ++i) {
-      ZEPFUZZ_CHECK(read.second[i] == ZEPUnicodeString(ZEPPrtStateWordProtect) ||
-                        read.second[i] == ZEPUnicodeString(ZEPPrtStateWordFree),
-                    std::string("state \"") + read.second[i].ConvertToChar() + "\"");
-    }
+  read.result = (TheFixture().settings->*list.get)(read.first, read.second);
+  CheckListResult(read, row.name);
+  if (read.result != 0) return read;
+  if (!list.defaults.empty()) {
+    ZEPFUZZ_CHECK(read.first.Size() > 0,
+                  std::string(row.name) + ": no entry, not even the defaults");
   }
-  return read;
-}
-
-ListResult ReadGroups() {
-  ListResult read;
-  FillWithLeftovers(read.first, read.second);
-  read.result = TheFixture().settings->GetPrinterGroups(read.first, read.second);
-  CheckListResult(read, "GetPrinterGroups");
+  if (list.stateWords.empty()) return read;
+  for (int i = 1; i <= read.second.Size(); ++i) {
+    bool known = false;
+    for (const char* word : list.stateWords)
+      known = known || read.second[i] == ZEPUnicodeString(word);
+    ZEPFUZZ_CHECK(known,
+                  std::string(row.name) + ": state \"" + read.second[i].ConvertToChar() + "\"");
+  }
   return read;
 }
 
@@ -442,26 +442,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Fixture& fixture = TheFixture();
   const std::vector<std::optional<HRESULT>> scriptedInfo = Seed(data, size);
 
-  const ListResult directories = ReadDirectories();
-  const long newDirectory =
-      ReadPath(&ZEPIPrtPrintersSettingAtt::GetNewPrinterDirectory, "GetNewPrinterDirectory");
-  const long driverPath = ReadPath(&ZEPIPrtPrintersSettingAtt::GetDriverConfigurationPath,
-                                   "GetDriverConfigurationPath");
-  const ListResult groups = ReadGroups();
+  // Every setting's getter, then its information operation.
+  std::array<long, ZEPPrtSettingCount> results{};
+  std::array<ListResult, ZEPPrtSettingCount> lists;
+  std::array<long, ZEPPrtSettingCount> infos{};
+  for (std::size_t i = 0; i < ZEPPrtSettingCount; ++i) {
+    const ZEPPrtSettingRow& row = ZEPPrtSettingTable[i];
+    results[i] = ZEPPrtVisitKind(
+        row, [&](const ZEPPrtPathKind& path) { return ReadPath(path.get, row.name); },
+        [&](const ZEPPrtListKind& list) {
+          lists[i] = ReadList(row, list);
+          return lists[i].result;
+        });
+  }
+  for (std::size_t i = 0; i < ZEPPrtSettingCount; ++i) {
+    const ZEPPrtSettingRow& row = ZEPPrtSettingTable[i];
+    infos[i] = Describe(row.getInfo, row.id, scriptedInfo);
+  }
 
-  Describe(&ZEPIPrtPrintersSettingAtt::GetPrinterDirectoriesInfo,
-           ZEPPrtSettingId::PrinterDirectories, scriptedInfo);
-  Describe(&ZEPIPrtPrintersSettingAtt::GetNewPrinterDirectoryInfo,
-           ZEPPrtSettingId::NewPrinterDirectory, scriptedInfo);
-  Describe(&ZEPIPrtPrintersSettingAtt::GetDriverConfigurationPathInfo,
-           ZEPPrtSettingId::DriverConfigurationPath, scriptedInfo);
-  const long groupsInfo = Describe(&ZEPIPrtPrintersSettingAtt::GetPrinterGroupsInfo,
-                                   ZEPPrtSettingId::PrinterGroups, scriptedInfo);
-
+  // The dump walks the four settings of the automation interface, the
+  // groups' information last.
+  const auto of = [](ZEPPrtSettingId id) { return static_cast<std::size_t>(id); };
+  const ListResult& directories = lists[of(ZEPPrtSettingId::PrinterDirectories)];
+  const ListResult& groups = lists[of(ZEPPrtSettingId::PrinterGroups)];
   const long dumped = fixture.controller->Dump(nullptr, 0);
   const bool everyGetter =
-      directories.result == 0 && newDirectory == 0 && driverPath == 0 && groups.result == 0;
-  ZEPFUZZ_CHECK(dumped == (everyGetter ? groupsInfo : E_FAIL),
+      directories.result == 0 && results[of(ZEPPrtSettingId::NewPrinterDirectory)] == 0 &&
+      results[of(ZEPPrtSettingId::DriverConfigurationPath)] == 0 && groups.result == 0;
+  ZEPFUZZ_CHECK(dumped == (everyGetter ? infos[of(ZEPPrtSettingId::PrinterGroups)] : E_FAIL),
                 "Dump: " + CodeText(static_cast<HRESULT>(dumped)));
 
   CheckAutomationLists(directories, groups);

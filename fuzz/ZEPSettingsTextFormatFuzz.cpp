@@ -21,10 +21,7 @@ namespace {
 
 using zepprtadmin::SettingsDocument;
 
-bool Equal(const SettingsDocument& a, const SettingsDocument& b) {
-  return a.directories == b.directories && a.newPrinterDirectory == b.newPrinterDirectory &&
-         a.driverConfigurationPath == b.driverConfigurationPath && a.groups == b.groups;
-}
+bool Equal(const SettingsDocument& a, const SettingsDocument& b) { return a == b; }
 
 // The lines the parser counts: one more after every line feed, except after
 // the last byte.
@@ -42,29 +39,29 @@ void CheckStorable(const SettingsDocument& document) {
     ZEPFUZZ_CHECK(zeputf::IsValidUtf8(text.data(), text.size()),
                   "a parsed text that cannot be stored");
   };
-  if (document.directories) {
-    for (const auto& directory : *document.directories) {
-      check(directory.path);
-      ZEPFUZZ_CHECK(directory.state == zepprtadmin::kStateProtect ||
-                        directory.state == zepprtadmin::kStateFree,
-                    "state \"" + directory.state + "\"");
-    }
-  }
-  if (document.newPrinterDirectory) check(*document.newPrinterDirectory);
-  if (document.driverConfigurationPath) check(*document.driverConfigurationPath);
-  if (document.groups) {
-    for (const auto& group : *document.groups) {
-      check(group.name);
-      check(group.printers);
-    }
+  for (const ZEPPrtSettingRow& row : ZEPPrtSettingTable) {
+    const std::optional<zepprtadmin::SettingValue>& value = document[row.id];
+    if (!value) continue;
+    ZEPPrtVisitKind(
+        row, [&](const ZEPPrtPathKind&) { check(value->path); },
+        [&](const ZEPPrtListKind& list) {
+          for (const zepprtadmin::ListEntry& entry : value->entries) {
+            check(entry.first);
+            check(entry.second);
+            if (list.stateWords.empty()) continue;
+            bool known = false;
+            for (const char* word : list.stateWords) known = known || entry.second == word;
+            ZEPFUZZ_CHECK(known, "state \"" + entry.second + "\"");
+          }
+        });
   }
 }
 
 // What a caller's document holds before a parse that must leave it alone.
 SettingsDocument Untouched() {
   SettingsDocument document;
-  document.newPrinterDirectory = "untouched";
-  document.groups.emplace().push_back({"untouched", "p1"});
+  document[ZEPPrtSettingId::NewPrinterDirectory].emplace().path = "untouched";
+  document[ZEPPrtSettingId::PrinterGroups].emplace().entries.push_back({"untouched", "p1"});
   return document;
 }
 

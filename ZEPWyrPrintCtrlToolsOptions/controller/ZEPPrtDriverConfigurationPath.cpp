@@ -5,32 +5,34 @@
 #include "ZEPPrtPrintersSettingKeys.h"
 #include "ZEPPrtSettingAccess.h"
 
+namespace {
+
+// Its key-table entry: the name, then its keys.
+constexpr char** kKeys = ZEPPrtSettingKeys(ZEPPrtSettingId::DriverConfigurationPath);
+
+}  // namespace
+
 long ZEPPrtPrintersSettingCtrl::GetDriverConfigurationPath(ZEPUnicodeString& path) {
   return ZEPPrtFailOnException([&] {
     return ZEPPrtSettingAccess(*this).ReadStringSetting(
-        ZEPPrtDriverConfigurationPathKeys, path,
-        &ZEPPrtPrintersSettingCtrl::GetDefaultDriverCfgPath);
+        kKeys, path, &ZEPPrtPrintersSettingCtrl::GetDefaultDriverCfgPath);
   });
 }
 
 long ZEPPrtPrintersSettingCtrl::SetDriverConfigurationPath(const ZEPUnicodeString& path) {
-  return ZEPPrtFailOnException([&] {
-    return ZEPPrtSettingAccess(*this).WriteStringSetting(ZEPPrtDriverConfigurationPathKeys, path);
-  });
+  return ZEPPrtFailOnException(
+      [&] { return ZEPPrtSettingAccess(*this).WriteStringSetting(kKeys, path); });
 }
 
 long ZEPPrtPrintersSettingCtrl::SetDriverConfigurationPathLock(unsigned char lock) {
   // The repository's own code, unchanged.
-  return ZEPPrtFailOnException([&] {
-    return lock ? Lock(ZEPPrtDriverConfigurationPathKeys[1])
-                : Unlock(ZEPPrtDriverConfigurationPathKeys[1]);
-  });
+  return ZEPPrtFailOnException([&] { return lock ? Lock(kKeys[1]) : Unlock(kKeys[1]); });
 }
 
 long ZEPPrtPrintersSettingCtrl::GetDriverConfigurationPathInfo(ZEPSettingInfo* info) {
   return ZEPPrtFailOnException([&] {
     return ZEPPrtSettingAccess(*this).DescribeSetting(
-        ZEPPrtDriverConfigurationPathKeys, info,
+        kKeys, info,
         static_cast<ZEPSettingInfo::InfoFunction>(
             &ZEPPrtPrintersSettingCtrl::GetDriverConfigurationPathInfo),
         static_cast<ZEPSettingInfo::LockFunction>(

@@ -5,31 +5,34 @@
 #include "ZEPPrtPrintersSettingKeys.h"
 #include "ZEPPrtSettingAccess.h"
 
+namespace {
+
+// Its key-table entry: the name, then its keys.
+constexpr char** kKeys = ZEPPrtSettingKeys(ZEPPrtSettingId::NewPrinterDirectory);
+
+}  // namespace
+
 long ZEPPrtPrintersSettingCtrl::GetNewPrinterDirectory(ZEPUnicodeString& directory) {
   return ZEPPrtFailOnException([&] {
     return ZEPPrtSettingAccess(*this).ReadStringSetting(
-        ZEPPrtNewPrinterDirectoryKeys, directory,
-        &ZEPPrtPrintersSettingCtrl::GetDefaultUserSettingPath);
+        kKeys, directory, &ZEPPrtPrintersSettingCtrl::GetDefaultUserSettingPath);
   });
 }
 
 long ZEPPrtPrintersSettingCtrl::SetNewPrinterDirectory(const ZEPUnicodeString& directory) {
-  return ZEPPrtFailOnException([&] {
-    return ZEPPrtSettingAccess(*this).WriteStringSetting(ZEPPrtNewPrinterDirectoryKeys, directory);
-  });
+  return ZEPPrtFailOnException(
+      [&] { return ZEPPrtSettingAccess(*this).WriteStringSetting(kKeys, directory); });
 }
 
 long ZEPPrtPrintersSettingCtrl::SetNewPrinterDirectoryLock(unsigned char lock) {
   // The repository's own code, unchanged.
-  return ZEPPrtFailOnException([&] {
-    return lock ? Lock(ZEPPrtNewPrinterDirectoryKeys[1]) : Unlock(ZEPPrtNewPrinterDirectoryKeys[1]);
-  });
+  return ZEPPrtFailOnException([&] { return lock ? Lock(kKeys[1]) : Unlock(kKeys[1]); });
 }
 
 long ZEPPrtPrintersSettingCtrl::GetNewPrinterDirectoryInfo(ZEPSettingInfo* info) {
   return ZEPPrtFailOnException([&] {
     return ZEPPrtSettingAccess(*this).DescribeSetting(
-        ZEPPrtNewPrinterDirectoryKeys, info,
+        kKeys, info,
         static_cast<ZEPSettingInfo::InfoFunction>(
             &ZEPPrtPrintersSettingCtrl::GetNewPrinterDirectoryInfo),
         static_cast<ZEPSettingInfo::LockFunction>(

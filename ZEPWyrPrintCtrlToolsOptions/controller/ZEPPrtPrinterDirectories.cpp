@@ -14,9 +14,12 @@
 
 namespace {
 
+// Its key-table entry: the name, then its keys.
+constexpr char** kKeys = ZEPPrtSettingKeys(ZEPPrtSettingId::PrinterDirectories);
+
 // What an empty list stores under each array key; readers never return it.
-const char kDirectoryPlaceholder[] = "$ZEPUserSettingPath";
-const char kStatePlaceholder[] = "Unlock";
+constexpr const ZEPPrtListKind& kList =
+    std::get<ZEPPrtListKind>(ZEPPrtSetting(ZEPPrtSettingId::PrinterDirectories).kind);
 
 constexpr const char* kProtect = ZEPPrtStateWordProtect;
 constexpr const char* kFree = ZEPPrtStateWordFree;
@@ -91,8 +94,8 @@ long ZEPPrtPrintersSettingCtrl::GetPrinterDirectories(ZEPListValZEPUnicodeString
   // lists empty.
   return ZEPPrtFailOnException(directories, states, [&]() -> long {
     const ZEPPrtSettingsLock lock;
-    switch (ZEPPrtSettingAccess(*this).ReadListSetting(ZEPPrtPrinterDirectoriesKeys, directories,
-                                                       states, &ReturnReadState)) {
+    switch (
+        ZEPPrtSettingAccess(*this).ReadListSetting(kKeys, directories, states, &ReturnReadState)) {
       case ZEPPrtSettingAccess::ListRead::Failed:
         return E_FAIL;
       case ZEPPrtSettingAccess::ListRead::Filled:
@@ -142,22 +145,22 @@ long ZEPPrtPrintersSettingCtrl::SetPrinterDirectories(const ZEPListValZEPUnicode
     // never leaves new directories paired with old states.
     for (int i = 1; i <= count; ++i)
       if (!WrittenState(states[i])) return E_FAIL;
-    return access.WriteListSetting(ZEPPrtPrinterDirectoriesKeys, count, directories, states,
-                                   &NewStoredState, kDirectoryPlaceholder, kStatePlaceholder);
+    return access.WriteListSetting(kKeys, count, directories, states, &NewStoredState,
+                                   kList.first.placeholder, kList.second.placeholder);
   });
 }
 
 long ZEPPrtPrintersSettingCtrl::SetPrinterDirectoriesLock(unsigned char lock) {
   return ZEPPrtFailOnException([&] {
     const ZEPPrtSettingsLock settingsLock;
-    return ZEPPrtSettingAccess(*this).LockKeys(ZEPPrtPrinterDirectoriesKeys + 1, lock);
+    return ZEPPrtSettingAccess(*this).LockKeys(kKeys + 1, lock);
   });
 }
 
 long ZEPPrtPrintersSettingCtrl::GetPrinterDirectoriesInfo(ZEPSettingInfo* info) {
   return ZEPPrtFailOnException([&] {
     return ZEPPrtSettingAccess(*this).DescribeSetting(
-        ZEPPrtPrinterDirectoriesKeys, info,
+        kKeys, info,
         static_cast<ZEPSettingInfo::InfoFunction>(
             &ZEPPrtPrintersSettingCtrl::GetPrinterDirectoriesInfo),
         static_cast<ZEPSettingInfo::LockFunction>(

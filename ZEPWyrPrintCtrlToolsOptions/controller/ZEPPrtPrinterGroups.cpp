@@ -13,6 +13,12 @@
 
 namespace {
 
+// Its key-table entry: the name, then its keys.
+constexpr char** kKeys = ZEPPrtSettingKeys(ZEPPrtSettingId::PrinterGroups);
+// What an empty list stores under each array key ("" under both).
+constexpr const ZEPPrtListKind& kList =
+    std::get<ZEPPrtListKind>(ZEPPrtSetting(ZEPPrtSettingId::PrinterGroups).kind);
+
 ZEPUnicodeString* CopyOfEntry(const ZEPListValZEPUnicodeString& list, int index) {
   return new (std::nothrow) ZEPUnicodeString(list[index]);
 }
@@ -25,8 +31,7 @@ long ZEPPrtPrintersSettingCtrl::GetPrinterGroups(ZEPListValZEPUnicodeString& nam
     const ZEPPrtSettingsLock lock;
     // An empty setting reads as two empty lists; the texts are returned as
     // stored.
-    return ZEPPrtSettingAccess(*this).ReadListSetting(ZEPPrtPrinterGroupsKeys, names, printers,
-                                                      nullptr) ==
+    return ZEPPrtSettingAccess(*this).ReadListSetting(kKeys, names, printers, nullptr) ==
                    ZEPPrtSettingAccess::ListRead::Failed
                ? E_FAIL
                : 0;
@@ -40,16 +45,15 @@ long ZEPPrtPrintersSettingCtrl::SetPrinterGroups(const ZEPListValZEPUnicodeStrin
     ZEPPrtSettingAccess access(*this);
     access.MarkVersion();
     if (names.Size() != printers.Size()) return E_FAIL;
-    // An empty setting keeps "" under both array keys.
-    return access.WriteListSetting(ZEPPrtPrinterGroupsKeys, names.Size(), names, printers,
-                                   &CopyOfEntry, "", "");
+    return access.WriteListSetting(kKeys, names.Size(), names, printers, &CopyOfEntry,
+                                   kList.first.placeholder, kList.second.placeholder);
   });
 }
 
 long ZEPPrtPrintersSettingCtrl::GetPrinterGroupsInfo(ZEPSettingInfo* info) {
   return ZEPPrtFailOnException([&] {
     return ZEPPrtSettingAccess(*this).DescribeSetting(
-        ZEPPrtPrinterGroupsKeys, info,
+        kKeys, info,
         static_cast<ZEPSettingInfo::InfoFunction>(&ZEPPrtPrintersSettingCtrl::GetPrinterGroupsInfo),
         static_cast<ZEPSettingInfo::LockFunction>(
             &ZEPPrtPrintersSettingCtrl::SetPrinterGroupsLock));
@@ -59,6 +63,6 @@ long ZEPPrtPrintersSettingCtrl::GetPrinterGroupsInfo(ZEPSettingInfo* info) {
 long ZEPPrtPrintersSettingCtrl::SetPrinterGroupsLock(unsigned char lock) {
   return ZEPPrtFailOnException([&] {
     const ZEPPrtSettingsLock settingsLock;
-    return ZEPPrtSettingAccess(*this).LockKeys(ZEPPrtPrinterGroupsKeys + 1, lock);
+    return ZEPPrtSettingAccess(*this).LockKeys(kKeys + 1, lock);
   });
 }

@@ -76,28 +76,21 @@ long ZEPPrtPrintersSettingCtrl::Initialize() {
                                         reinterpret_cast<ZEPBaseUnknown**>(&settings));
   if (queried < 0 || !settings) return E_FAIL;
 
-  // Each setting is read once; the values are dropped. The last failure wins.
+  // Each setting is read once, in the table's order, into fresh temporaries;
+  // the values are dropped. The last failure wins.
   long result = 0;
-  {
-    ZEPListValZEPUnicodeString directories;
-    ZEPListValZEPUnicodeString states;
-    const long read = settings->GetPrinterDirectories(directories, states);
-    if (read < 0) result = read;
-  }
-  {
-    ZEPUnicodeString directory;
-    const long read = settings->GetNewPrinterDirectory(directory);
-    if (read < 0) result = read;
-  }
-  {
-    ZEPUnicodeString path;
-    const long read = settings->GetDriverConfigurationPath(path);
-    if (read < 0) result = read;
-  }
-  {
-    ZEPListValZEPUnicodeString names;
-    ZEPListValZEPUnicodeString printers;
-    const long read = settings->GetPrinterGroups(names, printers);
+  for (const ZEPPrtSettingRow& row : ZEPPrtSettingTable) {
+    const long read = ZEPPrtVisitKind(
+        row,
+        [&](const ZEPPrtPathKind& path) -> long {
+          ZEPUnicodeString value;
+          return (settings->*path.get)(value);
+        },
+        [&](const ZEPPrtListKind& list) -> long {
+          ZEPListValZEPUnicodeString first;
+          ZEPListValZEPUnicodeString second;
+          return (settings->*list.get)(first, second);
+        });
     if (read < 0) result = read;
   }
   settings->Release();

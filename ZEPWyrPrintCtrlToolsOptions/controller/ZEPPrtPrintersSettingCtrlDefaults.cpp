@@ -1,6 +1,7 @@
 // Default values: references to environment variables, never expanded here.
 // The environment only decides whether a default applies.
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "ZEPEnvironment.h"
@@ -34,20 +35,17 @@ void ZEPPrtPrintersSettingCtrl::GetDefaultDriverCfgPath(ZEPUnicodeString& path) 
   if (!HasValue("ZEPUserSettingPath")) return;
 
   // Room for the two constants joined; the text never depends on the value.
-  char* printersDirectory = new (std::nothrow) char[40];
+  // Both buffers are owned, so an assignment that runs out of memory frees
+  // them on its way out.
+  const std::unique_ptr<char[]> printersDirectory(new (std::nothrow) char[40]);
   if (!printersDirectory) return;
   printersDirectory[0] = '\0';
-  ZEPMakePath(kUserSettingPathReference, "Printers", printersDirectory);
+  ZEPMakePath(kUserSettingPathReference, "Printers", printersDirectory.get());
 
-  const std::size_t length = std::strlen(printersDirectory) + std::strlen("Drivers.cfg") + 16;
-  char* driverConfiguration = new (std::nothrow) char[length];
-  if (!driverConfiguration) {
-    delete[] printersDirectory;
-    return;
-  }
+  const std::size_t length = std::strlen(printersDirectory.get()) + std::strlen("Drivers.cfg") + 16;
+  const std::unique_ptr<char[]> driverConfiguration(new (std::nothrow) char[length]);
+  if (!driverConfiguration) return;
   driverConfiguration[0] = '\0';
-  ZEPMakePath(printersDirectory, "Drivers.cfg", driverConfiguration);
-  path = driverConfiguration;
-  delete[] driverConfiguration;
-  delete[] printersDirectory;
+  ZEPMakePath(printersDirectory.get(), "Drivers.cfg", driverConfiguration.get());
+  path = driverConfiguration.get();
 }

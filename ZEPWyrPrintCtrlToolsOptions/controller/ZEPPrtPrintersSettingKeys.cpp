@@ -1,6 +1,5 @@
 #include "ZEPPrtPrintersSettingKeys.h"
 
-#include "ZEPPrtPrintersSettingTable.h"
 #include "ZEPSysParamMap.h"
 
 namespace {
@@ -9,33 +8,28 @@ namespace {
 // these pointers.
 constexpr char* Text(const char* text) { return const_cast<char*>(text); }
 
-constexpr const ZEPPrtSettingRow& kDirectories = ZEPPrtSetting(ZEPPrtSettingId::PrinterDirectories);
-constexpr const ZEPPrtSettingRow& kNewDirectory =
-    ZEPPrtSetting(ZEPPrtSettingId::NewPrinterDirectory);
-constexpr const ZEPPrtSettingRow& kDriverPath =
-    ZEPPrtSetting(ZEPPrtSettingId::DriverConfigurationPath);
-constexpr const ZEPPrtSettingRow& kGroups = ZEPPrtSetting(ZEPPrtSettingId::PrinterGroups);
+constexpr std::array<ZEPPrtKeyArray, ZEPPrtSettingCount> MakeKeyTable() {
+  std::array<ZEPPrtKeyArray, ZEPPrtSettingCount> table{};
+  for (std::size_t s = 0; s < ZEPPrtSettingCount; ++s) {
+    const ZEPPrtSettingRow& row = ZEPPrtSettingTable[s];
+    table[s].entries[0] = Text(row.name);
+    for (std::size_t k = 0; k < row.keyCount; ++k) table[s].entries[k + 1] = Text(row.keys[k]);
+    table[s].entries[row.keyCount + 1] = nullptr;
+  }
+  return table;
+}
 
-static_assert(kDirectories.id == ZEPPrtSettingId::PrinterDirectories &&
-                  kNewDirectory.id == ZEPPrtSettingId::NewPrinterDirectory &&
-                  kDriverPath.id == ZEPPrtSettingId::DriverConfigurationPath &&
-                  kGroups.id == ZEPPrtSettingId::PrinterGroups,
-              "the table's rows stand in the order of the setting identifiers");
-static_assert(kDirectories.keyCount == 3 && kNewDirectory.keyCount == 1 &&
-                  kDriverPath.keyCount == 1 && kGroups.keyCount == 3,
-              "the key arrays below hold every key of their row");
+static_assert(
+    [] {
+      for (const ZEPPrtSettingRow& row : ZEPPrtSettingTable)
+        if (row.keyCount < 1 || row.keyCount > 3) return false;
+      return true;
+    }(),
+    "every setting has one to three keys, which its key array holds");
 
 }  // namespace
 
-constinit char* ZEPPrtPrinterDirectoriesKeys[] = {
-    Text(kDirectories.name), Text(kDirectories.keys[0]), Text(kDirectories.keys[1]),
-    Text(kDirectories.keys[2]), nullptr};
-constinit char* ZEPPrtNewPrinterDirectoryKeys[] = {Text(kNewDirectory.name),
-                                                   Text(kNewDirectory.keys[0]), nullptr};
-constinit char* ZEPPrtDriverConfigurationPathKeys[] = {Text(kDriverPath.name),
-                                                       Text(kDriverPath.keys[0]), nullptr};
-constinit char* ZEPPrtPrinterGroupsKeys[] = {Text(kGroups.name), Text(kGroups.keys[0]),
-                                             Text(kGroups.keys[1]), Text(kGroups.keys[2]), nullptr};
+constinit std::array<ZEPPrtKeyArray, ZEPPrtSettingCount> ZEPPrtKeyTable = MakeKeyTable();
 
 const char* const ZEPPrtVersionKey = ZEPPrtVersionKeyName;
 

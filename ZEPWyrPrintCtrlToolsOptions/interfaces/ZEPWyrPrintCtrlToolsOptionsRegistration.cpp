@@ -1,5 +1,5 @@
 // What the library does when it is loaded, in this order: the three
-// dictionary registrations, then the four parameter maps. Both stand in this
+// dictionary registrations, then one parameter map per setting. Both stand in this
 // one translation unit, whose static objects are initialised in the order
 // they are defined; the key table they read is constant-initialised.
 #include <new>
@@ -53,11 +53,20 @@ struct Registrations {
 
 const Registrations gRegistrations;
 
-// The maps join the list in the key table's order; their destructors do
-// nothing, so they stay linked while the process unloads.
-ZEPSysParamMap gPrinterDirectoriesMap(&ZEPPrtParamMapList, ZEPPrtPrinterDirectoriesKeys);
-ZEPSysParamMap gNewPrinterDirectoryMap(&ZEPPrtParamMapList, ZEPPrtNewPrinterDirectoryKeys);
-ZEPSysParamMap gDriverConfigurationPathMap(&ZEPPrtParamMapList, ZEPPrtDriverConfigurationPathKeys);
-ZEPSysParamMap gPrinterGroupsMap(&ZEPPrtParamMapList, ZEPPrtPrinterGroupsKeys);
+// The maps join the list in the key table's order, one per setting; their
+// destructors would do nothing, so they are never run: the maps stay linked
+// while the process unloads.
+alignas(ZEPSysParamMap) unsigned char gParamMapStorage[ZEPPrtSettingCount][sizeof(ZEPSysParamMap)];
+
+struct ParamMaps {
+  ParamMaps() {
+    for (std::size_t s = 0; s < ZEPPrtSettingCount; ++s) {
+      ::new (gParamMapStorage[s])
+          ZEPSysParamMap(&ZEPPrtParamMapList, ZEPPrtSettingKeys(ZEPPrtSettingTable[s].id));
+    }
+  }
+};
+
+const ParamMaps gParamMaps;
 
 }  // namespace

@@ -59,8 +59,8 @@ bool SettingSnapshot::operator==(const SettingSnapshot& other) const {
                       s.state.lockLevel, s.state.userModified);
   };
   return setting == other.setting && ZEP_FAILED(result) == ZEP_FAILED(other.result) &&
-         value == other.value && unreadable == other.unreadable &&
-         stateTuple(*this) == stateTuple(other);
+         value == other.value && stored == other.stored && hasValue == other.hasValue &&
+         unreadable == other.unreadable && stateTuple(*this) == stateTuple(other);
 }
 
 PageSettings::PageSettings() = default;
@@ -99,29 +99,18 @@ std::optional<ZEPSettingLayerStatus> PageSettings::OwnLayer() const {
 }
 
 SettingSnapshot PageSettings::Read(SettingId setting) {
+  const zepprtadmin::SettingReport report = zepprtadmin::ReadReport(*_access, setting);
   SettingSnapshot snapshot;
   snapshot.setting = setting;
-  snapshot.stateKnown = ZEP_SUCCEEDED(_access->GetInfo(setting, snapshot.state));
-  const bool nothingStored = snapshot.IsDefault();
-  SettingValue& value = snapshot.value;
-  switch (setting) {
-    case SettingId::PrinterDirectories:
-      snapshot.result = _access->GetDirectories(value.directories);
-      // With nothing stored the component hands out no list; its default
-      // list is what an empty list reads as.
-      if (ZEP_FAILED(snapshot.result) && nothingStored) {
-        _access->DefaultDirectories(value.directories);
-      }
-      break;
-    case SettingId::NewPrinterDirectory:
-    case SettingId::DriverConfigurationPath:
-      snapshot.result = _access->GetPath(setting, value.path);
-      break;
-    case SettingId::PrinterGroups:
-      snapshot.result = _access->GetGroups(value.groups);
-      break;
-  }
-  snapshot.unreadable = ZEP_FAILED(snapshot.result) && snapshot.stateKnown && !nothingStored;
+  snapshot.value = report.value;
+  snapshot.stored = report.stored;
+  snapshot.hasValue = report.hasValue;
+  snapshot.state = report.state;
+  // Only a failed information record leaves where the value comes from
+  // unknown; a value the component cannot read is a failure of its own.
+  snapshot.stateKnown = !report.failed || report.storedValueUnreadable;
+  snapshot.unreadable = report.storedValueUnreadable;
+  if (report.failed) snapshot.result = report.result;
   return snapshot;
 }
 
@@ -161,21 +150,7 @@ std::optional<ChangeFailure> PageSettings::Write(const SettingChange& change,
   const SettingId setting = change.setting;
   HRESULT result = S_OK;
   if (change.reset) result = _access->ResetToAdminValues({setting});
-  if (ZEP_SUCCEEDED(result) && change.value) {
-    const SettingValue& value = *change.value;
-    switch (setting) {
-      case SettingId::PrinterDirectories:
-        result = _access->SetDirectories(value.directories);
-        break;
-      case SettingId::NewPrinterDirectory:
-      case SettingId::DriverConfigurationPath:
-        result = _access->SetPath(setting, value.path);
-        break;
-      case SettingId::PrinterGroups:
-        result = _access->SetGroups(value.groups);
-        break;
-    }
-  }
+  if (ZEP_SUCCEEDED(result) && change.value) result = _access->Set(setting, *change.value);
   if (ZEP_SUCCEEDED(result) && change.lock) result = _access->SetLock(setting, *change.lock);
   if (ZEP_SUCCEEDED(result)) return std::nullopt;
 
@@ -187,9 +162,9 @@ std::optional<ChangeFailure> PageSettings::Write(const SettingChange& change,
   ChangeFailure failure;
   failure.setting = setting;
   if (const auto level = LockingLevelAbove(now)) {
-    failure.message =
-        zepprtadmin::DescribeLockRefusal(zepprtadmin::SettingName(setting), *level, layers) +
-        Tr(". Nothing was saved.");
+    failure.message = zepprtadmin::DescribeLockRefusal(zepprtadmin::SettingName(setting), *level,
+                                                       layers, now.lockReason) +
+                      Tr(". Nothing was saved.");
   } else if (const ZEPSettingLayerStatus* unavailable = UnavailableLevelAbove(layers)) {
     failure.message = UnavailableLevelText(*unavailable);
   } else {
@@ -240,18 +215,11 @@ void PageSettings::Restore(const std::vector<SettingSnapshot>& before) {
     if (snapshot.unreadable || !snapshot.stateKnown) continue;
     const SettingId setting = snapshot.setting;
     if (HasOwnValue(snapshot.state)) {
-      switch (setting) {
-        case SettingId::PrinterDirectories:
-          _access->SetDirectories(snapshot.value.directories);
-          break;
-        case SettingId::NewPrinterDirectory:
-        case SettingId::DriverConfigurationPath:
-          _access->SetPath(setting, snapshot.value.path);
-          break;
-        case SettingId::PrinterGroups:
-          _access->SetGroups(snapshot.value.groups);
-          break;
-      }
+      // What is stored, not what it reads as: an empty value is put back
+      // empty, never as the default it reads back as.
+      _access->Set(setting, snapshot.stored == zepprtadmin::SettingReport::Stored::Empty
+                                ? SettingValue{}
+                                : snapshot.value);
     } else {
       _access->ResetToAdminValues({setting});
     }
@@ -262,8 +230,8 @@ void PageSettings::Restore(const std::vector<SettingSnapshot>& before) {
 }
 
 std::optional<ChangeFailure> PageSettings::Apply(const std::vector<SettingChange>& changes) {
-  // Read before anything is written: reading the default directories uses
-  // the working set itself.
+  // What each setting held, read before anything is written, to put back
+  // after a failed save.
   std::vector<SettingSnapshot> before;
   for (const SettingChange& change : changes) before.push_back(Read(change.setting));
   for (std::size_t i = 0; i < changes.size(); ++i) {

@@ -3,9 +3,11 @@
 // through the component's interfaces and saved.
 //
 // Everything goes through ZEPIPrtPrintersSettingAtt and
-// ZEPISysSettingController (the tool's ComponentPrinterSettings over them);
-// where a value comes from is told by the repository's layers. The page
-// never reads the repository's keys.
+// ZEPISysSettingController, with the tool's code over them: its access to
+// each setting by the component's table (ComponentPrinterSettings) and its
+// report of what a setting reads as (SettingReport), so that the page shows
+// what the component hands out, as the tool's show does. Where a value
+// comes from is told by the repository's layers.
 //
 // Between two saves the working set holds no change of the page's: edits
 // stay in the page until Apply writes and saves them, so the getters answer
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "PrinterSettings.h"
+#include "SettingReport.h"
 
 namespace zepprtadmin {
 class LoadedComponent;
@@ -26,26 +29,26 @@ class LoadedComponent;
 
 namespace zepprtoptions {
 
-using zepprtadmin::PrinterDirectory;
-using zepprtadmin::PrinterGroup;
+using zepprtadmin::ListEntry;
 using zepprtadmin::SettingId;
 using zepprtadmin::SettingState;
-
-// A value of one of the four settings: the member of its kind is used.
-struct SettingValue {
-  std::vector<PrinterDirectory> directories;
-  std::string path;
-  std::vector<PrinterGroup> groups;
-  bool operator==(const SettingValue&) const = default;
-};
+using zepprtadmin::SettingValue;
 
 // One setting as read: its value, and its administration state.
 struct SettingSnapshot {
   SettingId setting = SettingId::PrinterDirectories;
-  // The getter's result. A failure with nothing stored is no fault: the
-  // value is then the default (or none).
+  // A failure: the setting could not be read (or, after a Reset, be reset).
+  // Nothing stored is no failure.
   HRESULT result = S_OK;
+  // What the component hands out: a path's default when nothing is stored,
+  // no entry of a list nothing stores.
   SettingValue value;
+  // What the repository holds for it: nothing, a value, or an empty value
+  // (which may read as the setting's default).
+  zepprtadmin::SettingReport::Stored stored = zepprtadmin::SettingReport::Stored::None;
+  // The component hands a value out (false for a list nothing stores, and
+  // a path without a default).
+  bool hasValue = false;
   bool stateKnown = false;
   SettingState state;
   // A layer holds a value that the component cannot read.
@@ -94,8 +97,7 @@ class PageSettings {
   // The own layer (level 0 in administration mode, else the user's file).
   std::optional<ZEPSettingLayerStatus> OwnLayer() const;
 
-  // Reads the setting through the interfaces. With nothing stored, the
-  // directories read as the component's default list.
+  // Reads the setting through the interfaces: what the component hands out.
   SettingSnapshot Read(SettingId setting);
   // What the setting would read as once its own value is dropped; the
   // working set is left as it was.

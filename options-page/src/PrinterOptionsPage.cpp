@@ -96,10 +96,9 @@ void PrinterOptionsPage::Private::build() {
   content = new QWidget;
   content->setObjectName(QStringLiteral("pageContent"));
   auto* contentLayout = new QVBoxLayout(content);
-  sections[0].section = new DirectoriesSection(content);
-  sections[1].section = new PathSection(SettingId::NewPrinterDirectory, content);
-  sections[2].section = new PathSection(SettingId::DriverConfigurationPath, content);
-  sections[3].section = new GroupsSection(content);
+  // One section per setting of the component's table, in its order.
+  for (std::size_t i = 0; i < ZEPPrtSettingCount; ++i)
+    sections[i].section = MakeSection(ZEPPrtSettingTable[i].id, content);
   for (SectionState& state : sections) {
     contentLayout->addWidget(state.section);
     SettingSection* section = state.section;

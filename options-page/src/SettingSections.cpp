@@ -14,6 +14,7 @@
 
 #include "DirectoryEntryDialog.h"
 #include "InputCheck.h"
+#include "SettingNames.h"
 #include "SettingTexts.h"
 #include "VariableMeaning.h"
 
@@ -55,6 +56,11 @@ QTableView* Table(QAbstractItemModel* model, const QString& objectName, QWidget*
   table->horizontalHeader()->setResizeContentsPrecision(50);
   table->setMinimumHeight(table->fontMetrics().height() * 6);
   return table;
+}
+
+// The printer directories' state words: the first is a protected entry's.
+const ZEPPrtListKind& DirectoriesList() {
+  return *zepprtadmin::ListKindOf(SettingId::PrinterDirectories);
 }
 
 void MarkField(QWidget* field, bool bad) {
@@ -118,21 +124,22 @@ DirectoriesSection::DirectoriesSection(QWidget* parent)
 }
 
 SettingValue DirectoriesSection::value() const {
+  const ZEPPrtListKind& list = DirectoriesList();
   SettingValue value;
-  value.directories.reserve(static_cast<std::size_t>(_model->rows().size()));
+  value.entries.reserve(static_cast<std::size_t>(_model->rows().size()));
   for (const DirectoryRow& row : _model->rows()) {
-    value.directories.push_back(
-        {row.directory.toStdString(), row.protect ? ZEPPrtStateWordProtect : ZEPPrtStateWordFree});
+    value.entries.push_back(
+        {row.directory.toStdString(), row.protect ? list.stateWords[0] : list.stateWords[1]});
   }
   return value;
 }
 
 void DirectoriesSection::setValue(const SettingValue& value) {
+  const ZEPPrtListKind& list = DirectoriesList();
   QList<DirectoryRow> rows;
-  rows.reserve(static_cast<qsizetype>(value.directories.size()));
-  for (const PrinterDirectory& directory : value.directories) {
-    rows.append(
-        {QString::fromStdString(directory.path), directory.state == ZEPPrtStateWordProtect});
+  rows.reserve(static_cast<qsizetype>(value.entries.size()));
+  for (const ListEntry& entry : value.entries) {
+    rows.append({QString::fromStdString(entry.first), entry.second == list.stateWords[0]});
   }
   const int current = currentRow();
   _model->setRows(rows);
@@ -243,21 +250,40 @@ void DirectoriesSection::moveEntry(int by) {
 
 // --- the two paths ----------------------------------------------------------------------------
 
+PathSection::PathWords PathSection::WordsOf(SettingId setting) {
+  switch (setting) {
+    case SettingId::NewPrinterDirectory:
+      return {{tr("R&eset"), tr("Loc&k this setting for all users")},
+              tr("The directory in which new printers are created; ${NAME} stands for an "
+                 "environment variable"),
+              tr("New printer director&y:"),
+              tr("&Browse…"),
+              tr("Browse for the new printer directory")};
+    case SettingId::DriverConfigurationPath:
+      return {{tr("Re&set"), tr("Lo&ck this setting for all users")},
+              tr("The printer driver configuration file; ${NAME} stands for an environment "
+                 "variable"),
+              tr("Driver con&figuration file:"),
+              tr("Bro&wse…"),
+              tr("Browse for the driver configuration file")};
+    case SettingId::PrinterDirectories:
+    case SettingId::PrinterGroups:
+      break;
+  }
+  return {};
+}
+
 PathSection::PathSection(SettingId setting, QWidget* parent)
-    : SettingSection(setting,
-                     setting == SettingId::NewPrinterDirectory
-                         ? SectionTexts{tr("R&eset"), tr("Loc&k this setting for all users")}
-                         : SectionTexts{tr("Re&set"), tr("Lo&ck this setting for all users")},
-                     parent) {
-  const bool directory = setting == SettingId::NewPrinterDirectory;
+    : PathSection(setting, WordsOf(setting), parent) {}
+
+PathSection::PathSection(SettingId setting, const PathWords& words, QWidget* parent)
+    : SettingSection(setting, words.section, parent),
+      _target(std::get<ZEPPrtPathKind>(ZEPPrtSetting(setting).kind).target) {
   const QString name = QString::fromLatin1(ZEPPrtSetting(setting).shortName);
   _field = new QLineEdit(this);
   _field->setObjectName(name + QStringLiteral("Field"));
   _field->setAccessibleName(SettingTitle(setting));
-  _description = directory ? tr("The directory in which new printers are created; ${NAME} "
-                                "stands for an environment variable")
-                           : tr("The printer driver configuration file; ${NAME} stands for an "
-                                "environment variable");
+  _description = words.description;
   _field->setAccessibleDescription(_description);
   _field->setPlaceholderText(tr("Empty: the default applies"));
   _field->setClearButtonEnabled(true);
@@ -270,12 +296,9 @@ PathSection::PathSection(SettingId setting, QWidget* parent)
     emit edited();
   });
 
-  auto* label = new QLabel(
-      directory ? tr("New printer director&y:") : tr("Driver con&figuration file:"), this);
+  auto* label = new QLabel(words.label, this);
   label->setBuddy(_field);
-  _browse = Button(directory ? tr("&Browse…") : tr("Bro&wse…"), name + QStringLiteral("Browse"),
-                   directory ? tr("Browse for the new printer directory")
-                             : tr("Browse for the driver configuration file"),
+  _browse = Button(words.browse, name + QStringLiteral("Browse"), words.browseName,
                    tr("Chooses it in a file dialog"), this);
   connect(_browse, &QPushButton::clicked, this, &PathSection::browse);
 
@@ -338,10 +361,15 @@ void PathSection::setEditable(bool editable) {
 void PathSection::browse() {
   const VariableMeaning meaning = MeaningOnThisMachine(_field->text());
   const QString start = meaning.hasVariables ? meaning.expanded : _field->text();
-  const QString chosen =
-      setting() == SettingId::NewPrinterDirectory
-          ? QFileDialog::getExistingDirectory(this, SettingTitle(setting()), start)
-          : QFileDialog::getOpenFileName(this, SettingTitle(setting()), start);
+  QString chosen;
+  switch (_target) {
+    case ZEPPrtPathTarget::Directory:
+      chosen = QFileDialog::getExistingDirectory(this, SettingTitle(setting()), start);
+      break;
+    case ZEPPrtPathTarget::File:
+      chosen = QFileDialog::getOpenFileName(this, SettingTitle(setting()), start);
+      break;
+  }
   if (!chosen.isEmpty()) _field->setText(chosen);
 }
 
@@ -401,18 +429,18 @@ GroupsSection::GroupsSection(QWidget* parent)
 
 SettingValue GroupsSection::value() const {
   SettingValue value;
-  value.groups.reserve(static_cast<std::size_t>(_model->rows().size()));
+  value.entries.reserve(static_cast<std::size_t>(_model->rows().size()));
   for (const GroupRow& row : _model->rows()) {
-    value.groups.push_back({row.name.toStdString(), row.printers.toStdString()});
+    value.entries.push_back({row.name.toStdString(), row.printers.toStdString()});
   }
   return value;
 }
 
 void GroupsSection::setValue(const SettingValue& value) {
   QList<GroupRow> rows;
-  rows.reserve(static_cast<qsizetype>(value.groups.size()));
-  for (const PrinterGroup& group : value.groups) {
-    rows.append({QString::fromStdString(group.name), QString::fromStdString(group.printers)});
+  rows.reserve(static_cast<qsizetype>(value.entries.size()));
+  for (const ListEntry& entry : value.entries) {
+    rows.append({QString::fromStdString(entry.first), QString::fromStdString(entry.second)});
   }
   _model->setRows(rows);
   showProblem({});
@@ -488,6 +516,33 @@ void GroupsSection::removeGroup() {
   updateButtons();
   showProblem({});
   emit edited();
+}
+
+// Each setting's editor is the one of its kind in the component's table.
+template <class Kind>
+constexpr bool IsOfKind(SettingId setting) {
+  return std::holds_alternative<Kind>(ZEPPrtSetting(setting).kind);
+}
+static_assert(IsOfKind<ZEPPrtListKind>(SettingId::PrinterDirectories));
+static_assert(IsOfKind<ZEPPrtPathKind>(SettingId::NewPrinterDirectory) &&
+              IsOfKind<ZEPPrtPathKind>(SettingId::DriverConfigurationPath));
+static_assert(IsOfKind<ZEPPrtListKind>(SettingId::PrinterGroups));
+
+SettingSection* MakeSection(SettingId setting, QWidget* parent) {
+  SettingSection* section = nullptr;
+  switch (setting) {
+    case SettingId::PrinterDirectories:
+      section = new DirectoriesSection(parent);
+      break;
+    case SettingId::NewPrinterDirectory:
+    case SettingId::DriverConfigurationPath:
+      section = new PathSection(setting, parent);
+      break;
+    case SettingId::PrinterGroups:
+      section = new GroupsSection(parent);
+      break;
+  }
+  return section;
 }
 
 }  // namespace zepprtoptions

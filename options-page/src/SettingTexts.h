@@ -11,8 +11,15 @@
 
 namespace zepprtoptions {
 
+// The words of each setting are the page's own, translated: every setting
+// of the component's table has them here (a setting without them does not
+// compile).
+
 // "Printer directories", "New printer directory", ...
 QString SettingTitle(SettingId setting);
+
+// A list setting's number of entries: "3 directories", "1 group".
+QString EntryCountText(SettingId setting, int count);
 
 // "administration level 0 (/srv/zep/site)", "your own settings".
 QString LayerName(int level, const std::vector<ZEPSettingLayerStatus>& layers);

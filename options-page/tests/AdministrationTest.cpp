@@ -5,10 +5,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
 
+#include "DirectoriesModel.h"
 #include "PageTestSupport.h"
 
 namespace zepprtoptions::testing {
@@ -85,6 +87,32 @@ TEST_F(AdministrationTest, PublishRefusedByALockFileNamesItAndKeepsTheEdit) {
   Click(Find<QPushButton>("okButton"));
   EXPECT_FALSE(dialog->isVisible());
   EXPECT_EQ(Get("new-directory"), "/srv/zep/new");
+}
+
+// A publish that fails puts back what each changed setting stored: a
+// stored empty list stays empty, never becomes the default entries it reads
+// back as, whatever is saved afterwards.
+TEST_F(AdministrationTest, AFailedPublishPutsAStoredEmptyListBackEmpty) {
+  AdminTool({"set-directories", "--none"});
+  const std::string lockFile = site + "/Printers.zepsettings.lock";
+  Open(true);
+  std::ofstream(lockFile) << "pid 1 host elsewhere user admin time 2026-12-24T10:00:00Z\n";
+  auto* directories = static_cast<DirectoriesModel*>(Find<QTableView>("directoriesTable")->model());
+  ASSERT_EQ(directories->rowCount(), 2);  // the default entries of the empty list
+  directories->insertEntry(0, {QStringLiteral("/srv/zep/added"), true});
+  Click(Find<QPushButton>("okButton"));
+  ASSERT_TRUE(Find<QLabel>("errorBanner")->isVisible());
+  // The edit dropped, the level published with another change.
+  Click(Find<QPushButton>("cancelButton"));
+  std::filesystem::remove(lockFile);
+  dialog->show();
+  TypeInto(Find<QLineEdit>("new-directoryField"), "/srv/zep/new");
+  Click(Find<QPushButton>("okButton"));
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(Get("new-directory"), "/srv/zep/new");
+  EXPECT_EQ(RunTool({"get", "directories"}).out, "");
+  EXPECT_NE(Tool({"show", "directories"}).find("empty, read as the default entries"),
+            std::string::npos);
 }
 
 }  // namespace

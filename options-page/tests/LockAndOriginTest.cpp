@@ -68,10 +68,28 @@ TEST_F(LockAndOriginTest, OriginNamesTheUsersFileTheLevelWithVersionOrTheDefault
             "From: your own settings (" + user + "/Printers.zepsettings, version 1)");
   EXPECT_EQ(Find<QLabel>("driver-configOrigin")->text().toStdString(),
             "From: administration level 0 (" + site + "/Printers.zepsettings, version 2)");
-  EXPECT_EQ(Find<QLabel>("groupsOrigin")->text().toStdString(),
-            "From: the default (nothing is stored)");
+  // Lists nothing stores: the component hands out no entry, and the page
+  // shows none.
+  EXPECT_EQ(Find<QLabel>("groupsOrigin")->text().toStdString(), "Not set: nothing is stored");
   EXPECT_EQ(Find<QLabel>("directoriesOrigin")->text().toStdString(),
-            "From: the default (nothing is stored)");
+            "Not set: nothing is stored (an empty list would read as the default entries)");
+}
+
+// What the page shows of a setting is what the component hands out, as
+// zepprtadmin show says it: no entry of a list nothing stores (no default
+// entries made up for it), a path's default; and opening the page changes
+// nothing stored. (A stored empty list shows its default entries:
+// VariablesAreShownAsStoredWithTheirMeaningHere.)
+TEST_F(LockAndOriginTest, ShowsWhatTheComponentHandsOut) {
+  Open();
+  EXPECT_EQ(Find<QTableView>("directoriesTable")->model()->rowCount(), 0);
+  EXPECT_EQ(Find<QTableView>("groupsTable")->model()->rowCount(), 0);
+  EXPECT_EQ(Find<QLineEdit>("new-directoryField")->text().toStdString(), "${ZEPUserSettingPath}");
+  EXPECT_NE(Tool({"show", "directories"})
+                .find("not set (an empty list would read as the default entries)"),
+            std::string::npos);
+  Click(Find<QPushButton>("okButton"));
+  EXPECT_EQ(RunTool({"get", "directories"}).status, 3);
 }
 
 // Reset drops an own value: it is offered only where there is one and no

@@ -1,13 +1,20 @@
 #include "PageTestSupport.h"
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTest>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "PrinterOptionsPage.h"
 
@@ -35,28 +42,52 @@ void PageTest::TearDown() {
 }
 
 ToolRun PageTest::RunTool(const QStringList& arguments, bool admin) {
-  QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"ZEPUserSettingPath", "ZEPReferenceSettingPath",
-                           "ZEPSettingAdministrationMode", "ZEPPrintersPath"}) {
-    environment.remove(QString::fromLatin1(name));
-  }
-  process.setProcessEnvironment(environment);
   QStringList all = {QStringLiteral("--settings-dir"), QString::fromStdString(user),
                      QStringLiteral("--reference-dir"), QString::fromStdString(site)};
   if (admin) all.append(QStringLiteral("--admin"));
   all.append(arguments);
-  process.start(QStringLiteral(ZEPPRTADMIN_EXECUTABLE), all);
+  // Started with fork and exec rather than QProcess: QProcess starts its
+  // child with a clone that shares the parent's memory until the exec, in
+  // which ThreadSanitizer's bookkeeping of the test process itself is
+  // changed by the child, and locks the test's threads took are lost.
+  std::vector<std::string> words = {ZEPPRTADMIN_EXECUTABLE};
+  for (const QString& argument : all) words.push_back(argument.toStdString());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const std::string out = temporary.Sub("tool.out");
+  const std::string err = temporary.Sub("tool.err");
   ToolRun run;
-  if (!process.waitForFinished(60000)) {
-    process.kill();
-    process.waitForFinished();
-    ADD_FAILURE() << "zepprtadmin " << all.join(' ').toStdString() << " did not end";
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ADD_FAILURE() << "cannot start zepprtadmin: " << std::strerror(errno);
     return run;
   }
-  run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  run.out = process.readAllStandardOutput().toStdString();
-  run.err = process.readAllStandardError().toStdString();
+  if (child == 0) {
+    for (const char* name : {"ZEPUserSettingPath", "ZEPReferenceSettingPath",
+                             "ZEPSettingAdministrationMode", "ZEPPrintersPath"}) {
+      ::unsetenv(name);
+    }
+    const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int nullFd = ::open("/dev/null", O_RDONLY);
+    if (outFd < 0 || errFd < 0 || nullFd < 0) ::_exit(126);
+    ::dup2(nullFd, 0);
+    ::dup2(outFd, 1);
+    ::dup2(errFd, 2);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  auto contents = [](const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+  };
+  run.out = contents(out);
+  run.err = contents(err);
   return run;
 }
 

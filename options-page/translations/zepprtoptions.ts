@@ -495,6 +495,131 @@
     </message>
 </context>
 <context>
+    <name>zepprtoptions::SettingTexts</name>
+    <message>
+        <source>Printer directories</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New printer directory</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Driver configuration path</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Printer groups</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n directories</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n groups</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n entries</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>administration level %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>administration level %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>your own settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no level</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Where this value comes from cannot be told.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>From: the default (nothing is stored)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not set: nothing is stored (an empty list would read as the default entries)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not set: nothing is stored</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not set: nothing is stored, and there is no default</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>From: your own settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>From: your own settings (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>From: this level, administration level 0</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>From: this level, administration level 0 (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>From: administration level %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>From: administration level %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>From: an unknown source (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The stored value cannot be read (it is incomplete or damaged): enter a new value and press Apply to replace it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Locked by %1: only the administrator of that directory can change it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>From: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The stored value changed meanwhile: it is now %1, from %2. Your change is kept: OK or Apply saves it over that value, Cancel drops it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This setting was locked meanwhile, so your change to it cannot be saved and was dropped; the locked value is shown.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>zepprtoptions::SettingsWatcher</name>
     <message>
         <source>the system gives no descriptor to watch the settings with (too many open files or inotify instances?): changes made elsewhere show when the page is opened again</source>

@@ -19,10 +19,11 @@
 # directories /g/K/1 ... /g/K/ENTRIES, published in one import; a read
 # (`zepprtadmin get directories`) is whole when it has ENTRIES entries all of
 # one K, and torn otherwise. Torn reads are counted and judged against
-# ZEP_SITE_MAX_TORN: unset or "report", they are reported as a known finding
-# (issue 19: sshfs mixes the pages of two publishes) and do not fail the run;
-# a number N fails the run when more than N reads were torn (ZEP_SITE_MAX_TORN=0
-# is the strict check, for once the reader proves its reads whole).
+# ZEP_SITE_MAX_TORN: a number N fails the run when more than N reads were
+# torn; unset, 0 (every read is proven one publish whole by the level's
+# publish record, so none may be torn); "report" counts and reports them
+# without failing the run (for looking at a file system that mixes the
+# pages of two publishes).
 
 site_skip() {
   echo "skipped: $*"
@@ -80,7 +81,31 @@ site_require_commands() {
   done
 }
 
-site_track_pid() { site_pids+=("$1"); }
+# A process's start time (clock ticks since boot), or nothing when it is gone:
+# with its pid it names the process, as a pid alone is handed to a new
+# process once the old one has ended and been reaped.
+site_pid_start() {
+  local stat
+  stat=$(cat /proc/"$1"/stat 2> /dev/null) || return 1
+  stat=${stat##*) }
+  # shellcheck disable=SC2086
+  set -- $stat
+  echo "${20}"
+}
+# site_pid_is PID START: the process PID is still the one that started then.
+site_pid_is() { [ -n "$2" ] && [ "$(site_pid_start "$1")" = "$2" ]; }
+# site_track_pid PID: stopped at teardown, if it is still that process.
+# A port for a server that is killed and started again on it: below the
+# kernel's range of local ports (32768 and up by default), which outgoing
+# connections take, so that none of them holds it while the server is down.
+site_free_port_guess() {
+  local low
+  read -r low _ < /proc/sys/net/ipv4/ip_local_port_range 2> /dev/null || low=32768
+  [ "$low" -gt 21024 ] || low=32768
+  echo $((20000 + RANDOM % (low - 20000)))
+}
+
+site_track_pid() { site_pids+=("$1:$(site_pid_start "$1")"); }
 site_track_mount() { site_mounts+=("$1"); }
 site_on_teardown() { site_cleanups+=("$1"); }
 
@@ -132,8 +157,9 @@ site_teardown() {
   for mount in "${site_mounts[@]}"; do site_unmount "$mount"; done
   local tree=()
   for ((i = ${#site_pids[@]} - 1; i >= 0; i--)); do
-    pid=${site_pids[$i]}
-    kill -0 "$pid" 2> /dev/null || continue
+    pid=${site_pids[$i]%%:*}
+    # Ended meanwhile, and the pid maybe another's now: left alone.
+    site_pid_is "$pid" "${site_pids[$i]#*:}" || continue
     # shellcheck disable=SC2207
     tree+=("$pid" $(site_descendants "$pid"))
   done
@@ -273,7 +299,7 @@ WRAP
   chmod 0755 "$site_work/ssh/sftp-logged"
   : >> "$site_work/ssh/sftp.log"
   for attempt in 1 2 3 4 5; do
-    [ "$2" = 0 ] && port=$((20000 + RANDOM % 20000))
+    [ "$2" = 0 ] && port=$(site_free_port_guess)
     cat > "$site_work/ssh/sshd_config" << CONFIG
 Port $port
 ListenAddress $address
@@ -353,7 +379,7 @@ site_samba_start() {
   mkdir -p "$dir"/{private,lock,state,cache,pid,ncalrpc,log}
   site_samba_share=$share site_samba_address=$address site_samba_netns=$ns
   for attempt in 1 2 3 4 5; do
-    [ "$3" = 0 ] && port=$((20000 + RANDOM % 20000))
+    [ "$3" = 0 ] && port=$(site_free_port_guess)
     cat > "$dir/smb.conf" << CONFIG
 [global]
   smb ports = $port
@@ -517,6 +543,8 @@ site_gluster_mount() {
   shift 3
   for address in "$@"; do servers+=("--volfile-server=$address"); done
   mkdir -p "$mount"
+  # A mount's log is counted by site_gluster_wait_client: a new one each time.
+  [ -f "$mount.log" ] && mv -f "$mount.log" "$mount.log.$(date +%s%N)"
   nsenter --net="/run/netns/$ns" glusterfs -N "${servers[@]}" --volfile-id="$volume" \
     --log-file="$mount.log" ${site_gluster_client_options:-} "$mount" > "$mount.out" 2>&1 &
   local pid=$!
@@ -524,6 +552,14 @@ site_gluster_mount() {
   site_track_mount "$mount"
   site_wait_for 20 mountpoint -q "$mount" || { kill "$pid" 2> /dev/null; tail -n 5 "$mount.log" >&2; return 1; }
   echo "$pid" > "$mount.pid"
+}
+
+# site_gluster_wait_client MOUNT COUNT SECONDS: the FUSE client at MOUNT has
+# connected to COUNT bricks. A mount answers once one replica is there; a
+# replica that joins later must first heal what was written without it, and
+# a loaded machine makes that the common case.
+site_gluster_wait_client() {
+  site_wait_for "$3" bash -c '[ "$(grep -c "Connected, attached to remote volume" "$1.log")" -ge "$2" ]' _ "$1" "$2"
 }
 
 # ---------------------------------------------------------------- the level
@@ -597,6 +633,9 @@ site_reader_loop() {
     echo "$(site_now_us) $read_result ${read_k:--} $read_copy $read_us $read_hung" >> "$home/reads"
     # What the tool said when it served the copy or failed (its first line).
     [ "$read_copy" = 1 ] || [ "$read_result" = failed ] && head -n 1 "$home/err" >> "$home/said"
+    # A pause between a reader's reads, in seconds (site_reader_pause, none by
+    # default): users do not start the component back to back.
+    [ -n "${site_reader_pause:-}" ] && sleep "$site_reader_pause"
   done
 }
 
@@ -619,10 +658,10 @@ site_percentiles() {
 # site_torn_verdict TORN: 0 when the torn reads are within ZEP_SITE_MAX_TORN
 # (see the top of this file); prints the verdict either way.
 site_torn_verdict() {
-  local torn=$1 limit=${ZEP_SITE_MAX_TORN:-report}
+  local torn=$1 limit=${ZEP_SITE_MAX_TORN:-0}
   if [ "$limit" = report ]; then
     [ "$torn" -gt 0 ] &&
-      echo "torn reads: $torn, a known finding (issue 19), reported and not failed; ZEP_SITE_MAX_TORN=0 makes it strict"
+      echo "torn reads: $torn, reported and not failed (ZEP_SITE_MAX_TORN=report)"
     return 0
   fi
   if [ "$torn" -gt "$limit" ]; then

@@ -7,8 +7,9 @@
 // before it (ZEPSysSettingController::GetChangeCount): while the count stays
 // the same, the native getter would answer the same, so a query takes the
 // kept read, and finds an item by its text through an index, in constant
-// time. A list the getter builds from the environment (the default
-// directories of an empty list) is never kept: the environment has no count.
+// time. A list the getter builds from the environment (the default entries
+// of an empty list, ZEPPrtPrintersSettingTable.h) is never kept: the
+// environment has no count.
 //
 // One cache per adaptor, safe from any thread; a read handed out stays
 // valid (and unchanged) for as long as its holder keeps it.
@@ -22,6 +23,7 @@
 
 #include "ZEPIPrtPrintersSettingAtt.h"
 #include "ZEPListValZEPUnicodeString.h"
+#include "ZEPPrtPrintersSettingTable.h"
 
 // One answer of a list getter: its result and its two lists, which never
 // change once it is made, and, built on the first search, the position
@@ -58,9 +60,15 @@ class ZEPPrtListReadCache {
     unsigned long long changeCount = 0;
     std::shared_ptr<const ZEPPrtListRead> read;
   };
-  // One slot per list setting: the directories and the groups.
+  // One slot per list setting of the component's table.
+  static constexpr std::size_t kListSettings = [] {
+    std::size_t lists = 0;
+    for (const ZEPPrtSettingRow& row : ZEPPrtSettingTable)
+      lists += std::holds_alternative<ZEPPrtListKind>(row.kind) ? 1 : 0;
+    return lists;
+  }();
   mutable std::mutex _mutex;
-  Kept _kept[2];
+  Kept _kept[kListSettings];
 };
 
 #endif

@@ -145,8 +145,11 @@ HRESULT ZEPPrtPrintersSettingAutomationOperations::AddPrinterDirectory(BSTR dire
   }
   // With none stored, or an empty list, the list read is empty or the
   // default entries: the first directory added starts a list of its own,
-  // and the defaults are never stored as values.
-  if (read < 0 || HoldsAnEmptyList(ZEPPrtSetting(ZEPPrtSettingId::PrinterDirectories).name)) {
+  // and the defaults are never stored as values. (Default entries read are
+  // a stored empty list or a list stored equal to them: only the repository
+  // tells which.)
+  if (read < 0 || (AreDefaultEntries(kDirectories, directories, states) &&
+                   HoldsAnEmptyList(ZEPPrtSetting(ZEPPrtSettingId::PrinterDirectories).name))) {
     directories.RemoveAll(1);
     states.RemoveAll(1);
   }

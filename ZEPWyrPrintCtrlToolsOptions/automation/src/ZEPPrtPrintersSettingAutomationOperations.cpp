@@ -37,6 +37,26 @@ bool ZEPPrtPrintersSettingAutomationOperations::HoldsNothing(InfoOperation opera
   return (native.Get()->*operation)(&info) >= 0 && info.Origin == ZEPSettingOriginDefault;
 }
 
+bool ZEPPrtPrintersSettingAutomationOperations::AreDefaultEntries(
+    ListGetter getter, const ZEPListValZEPUnicodeString& first,
+    const ZEPListValZEPUnicodeString& second) {
+  for (const ZEPPrtSettingRow& row : ZEPPrtSettingTable) {
+    const ZEPPrtListKind* list = std::get_if<ZEPPrtListKind>(&row.kind);
+    if (list == nullptr || list->get != getter) continue;
+    int count = 0;
+    for (const ZEPPrtDefaultEntry& entry : list->defaults) {
+      if (!ZEPPrtDefaultApplies(entry.onlyWith)) continue;
+      ++count;
+      if (count > first.Size() || count > second.Size() ||
+          first[count] != ZEPUnicodeString(entry.first) ||
+          second[count] != ZEPUnicodeString(entry.second))
+        return false;
+    }
+    return count > 0 && count == first.Size() && count == second.Size();
+  }
+  return false;
+}
+
 bool ZEPPrtPrintersSettingAutomationOperations::HoldsAnEmptyList(const char* settingName) {
   ZEPSysSettingController* controller = SettingController();
   if (controller == nullptr) {
@@ -84,11 +104,11 @@ HRESULT ZEPPrtPrintersSettingAutomationOperations::ReadListsKept(
   }
   auto made = std::make_shared<ZEPPrtListRead>();
   made->result = (native.Get()->*getter)(made->first, made->second);
-  // The default directories of an empty list come from the environment,
-  // which no change count follows: they are read anew every time.
+  // The default entries of an empty list come from the environment, which
+  // no change count follows: a read that hands them out is read anew every
+  // time.
   const bool fromEnvironment =
-      getter == &ZEPIPrtPrintersSettingAtt::GetPrinterDirectories && made->result >= 0 &&
-      HoldsAnEmptyList(ZEPPrtSetting(ZEPPrtSettingId::PrinterDirectories).name);
+      made->result >= 0 && AreDefaultEntries(getter, made->first, made->second);
   if (counted && !fromEnvironment) _lists->Keep(getter, changeCount, made);
   read = std::move(made);
   return read->result;

@@ -79,9 +79,18 @@ class ZEPPrtPrintersSettingAutomationOperations {
   // describes: the native getter of a list setting then fails, but adding a
   // first entry starts from none.
   bool HoldsNothing(InfoOperation operation);
+  // True when `first` and `second`, as the list setting of `getter` handed
+  // them out, are its default entries as the environment makes them now
+  // (ZEPPrtPrintersSettingTable.h): what it hands out for a stored empty
+  // list, and for a list stored equal to them.
+  static bool AreDefaultEntries(ListGetter getter, const ZEPListValZEPUnicodeString& first,
+                                const ZEPListValZEPUnicodeString& second);
   // True when the count of the list setting `settingName`, as the
   // controller's repository holds it, is below 1: the native getter then
   // answers the setting's default entries, which are no entries of its own.
+  // The one thing read around the native interface, which cannot tell a
+  // stored empty list from a list stored equal to the default entries:
+  // asked only when AreDefaultEntries says the read may be either.
   bool HoldsAnEmptyList(const char* settingName);
 
   // The controller as the framework's setting controller (repository name,

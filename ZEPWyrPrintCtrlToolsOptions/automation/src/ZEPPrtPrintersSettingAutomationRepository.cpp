@@ -13,30 +13,11 @@
 
 namespace {
 
-// The lock and information operations of each setting, named by the
-// component's table of settings.
-struct SettingOperations {
-  ZEPPrtSettingId setting;
-  HRESULT (ZEPIPrtPrintersSettingAtt::*lock)(unsigned char);
-  HRESULT (ZEPIPrtPrintersSettingAtt::*info)(ZEPSettingInfo*);
-};
-
-const SettingOperations kSettingOperations[] = {
-    {ZEPPrtSettingId::PrinterDirectories, &ZEPIPrtPrintersSettingAtt::SetPrinterDirectoriesLock,
-     &ZEPIPrtPrintersSettingAtt::GetPrinterDirectoriesInfo},
-    {ZEPPrtSettingId::NewPrinterDirectory, &ZEPIPrtPrintersSettingAtt::SetNewPrinterDirectoryLock,
-     &ZEPIPrtPrintersSettingAtt::GetNewPrinterDirectoryInfo},
-    {ZEPPrtSettingId::DriverConfigurationPath,
-     &ZEPIPrtPrintersSettingAtt::SetDriverConfigurationPathLock,
-     &ZEPIPrtPrintersSettingAtt::GetDriverConfigurationPathInfo},
-    {ZEPPrtSettingId::PrinterGroups, &ZEPIPrtPrintersSettingAtt::SetPrinterGroupsLock,
-     &ZEPIPrtPrintersSettingAtt::GetPrinterGroupsInfo},
-};
-
-const SettingOperations* FindSettingOperations(const ZEPUnicodeString& name) {
-  for (const SettingOperations& setting : kSettingOperations) {
-    if (std::strcmp(ZEPPrtSetting(setting.setting).name, name.ConvertToChar()) == 0) {
-      return &setting;
+// The row of the component's table that names the setting `name`, or null.
+const ZEPPrtSettingRow* FindSettingRow(const ZEPUnicodeString& name) {
+  for (const ZEPPrtSettingRow& row : ZEPPrtSettingTable) {
+    if (std::strcmp(row.name, name.ConvertToChar()) == 0) {
+      return &row;
     }
   }
   return nullptr;
@@ -215,11 +196,11 @@ HRESULT ZEPPrtPrintersSettingAutomationOperations::ResetSetting(BSTR settingName
 
 HRESULT ZEPPrtPrintersSettingAutomationOperations::SetSettingLock(BSTR settingName,
                                                                   ZEPBoolean lock) {
-  const SettingOperations* setting = FindSettingOperations(ZEPPrtTextOf(settingName));
+  const ZEPPrtSettingRow* setting = FindSettingRow(ZEPPrtTextOf(settingName));
   if (setting == nullptr) {
     return E_INVALIDARG;
   }
-  return SetLock(setting->lock, lock);
+  return SetLock(setting->setLock, lock);
 }
 
 HRESULT ZEPPrtPrintersSettingAutomationOperations::GetSettingInfo(BSTR settingName, BSTR* origin,
@@ -231,9 +212,9 @@ HRESULT ZEPPrtPrintersSettingAutomationOperations::GetSettingInfo(BSTR settingNa
   *origin = nullptr;
   *lockLevel = nullptr;
   *locked = 0;
-  const SettingOperations* setting = FindSettingOperations(ZEPPrtTextOf(settingName));
+  const ZEPPrtSettingRow* setting = FindSettingRow(ZEPPrtTextOf(settingName));
   if (setting == nullptr) {
     return E_INVALIDARG;
   }
-  return DescribeSetting(setting->info, origin, lockLevel, locked);
+  return DescribeSetting(setting->getInfo, origin, lockLevel, locked);
 }

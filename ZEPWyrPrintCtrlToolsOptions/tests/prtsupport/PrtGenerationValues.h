@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ZEPIPrtPrintersSettingAtt.h"
 #include "ZEPListValZEPUnicodeString.h"
 #include "ZEPPrtPrintersSettingTable.h"
 #include "ZEPSettingLayerContent.h"
@@ -62,16 +63,28 @@ inline std::uint64_t Mix(const Tag& tag, std::uint64_t salt) {
   return x ^ (x >> 31);
 }
 
-inline int DirectoriesLength(const Tag& tag, const Shape& shape) {
-  return shape.base + static_cast<int>(Mix(tag, 1) % static_cast<std::uint64_t>(shape.spread));
+// The texts of one setting start with "/" and its short name, and a list's
+// columns add the column's name: "/directories.path", "/groups.printers",
+// "/new-directory".
+inline std::string Prefix(const ZEPPrtSettingRow& row, const char* column = nullptr) {
+  std::string prefix = "/";
+  prefix += row.shortName;
+  if (column != nullptr) {
+    prefix += '.';
+    prefix += column;
+  }
+  return prefix;
 }
 
-inline int GroupsLength(const Tag& tag, const Shape& shape) {
-  return shape.base + static_cast<int>(Mix(tag, 2) % static_cast<std::uint64_t>(shape.spread));
+// How many entries a list setting's write `tag` has.
+inline int ListLength(const ZEPPrtSettingRow& row, const Tag& tag, const Shape& shape) {
+  const std::uint64_t salt = 1 + static_cast<std::uint64_t>(row.id);
+  return shape.base + static_cast<int>(Mix(tag, salt) % static_cast<std::uint64_t>(shape.spread));
 }
 
 // "<prefix>/<writer>/<generation>/<position>" with its padding.
-inline std::string Entry(const char* prefix, const Tag& tag, int position, const Shape& shape) {
+inline std::string Entry(const std::string& prefix, const Tag& tag, int position,
+                         const Shape& shape) {
   std::string text = prefix;
   text += '/';
   text += std::to_string(tag.writer);
@@ -86,51 +99,31 @@ inline std::string Entry(const char* prefix, const Tag& tag, int position, const
   return text;
 }
 
-inline const char* StateOf(const Tag& tag, int position) {
-  const std::uint64_t bits = Mix(tag, 3 + static_cast<std::uint64_t>(position / 64));
-  return (bits >> (position % 64)) & 1 ? "Protect" : "Free";
+// The state word at `position` of write `tag`, for a column that takes only
+// its state words.
+inline const char* StateOf(const ZEPPrtListKind& list, const Tag& tag, int position) {
+  const std::uint64_t bits = Mix(tag, 100 + static_cast<std::uint64_t>(position / 64));
+  const std::size_t word = ((bits >> (position % 64)) & 1) % list.stateWords.size();
+  return list.stateWords[word];
 }
 
-// The four settings of one write.
-struct Values {
-  Strings directories, states;
-  std::string newDirectory;
-  std::string driverPath;
-  Strings groupNames, groupPrinters;
-};
-
-inline Strings Directories(const Tag& tag, const Shape& shape) {
-  Strings list;
-  for (int i = 1; i <= DirectoriesLength(tag, shape); ++i)
-    list.push_back(Entry("/dir", tag, i, shape));
-  return list;
+// Column `second` (false: the first) of a list setting's write `tag`.
+inline Strings Column(const ZEPPrtSettingRow& row, const ZEPPrtListKind& list, bool second,
+                      const Tag& tag, const Shape& shape) {
+  Strings column;
+  const int length = ListLength(row, tag, shape);
+  for (int i = 1; i <= length; ++i) {
+    if (second && !list.stateWords.empty())
+      column.push_back(StateOf(list, tag, i));
+    else
+      column.push_back(Entry(Prefix(row, (second ? list.second : list.first).name), tag, i, shape));
+  }
+  return column;
 }
 
-inline Strings States(const Tag& tag, const Shape& shape) {
-  Strings list;
-  for (int i = 1; i <= DirectoriesLength(tag, shape); ++i) list.push_back(StateOf(tag, i));
-  return list;
-}
-
-inline Strings GroupNames(const Tag& tag, const Shape& shape) {
-  Strings list;
-  for (int i = 1; i <= GroupsLength(tag, shape); ++i) list.push_back(Entry("group", tag, i, shape));
-  return list;
-}
-
-inline Strings GroupPrinters(const Tag& tag, const Shape& shape) {
-  Strings list;
-  for (int i = 1; i <= GroupsLength(tag, shape); ++i)
-    list.push_back(Entry("printers", tag, i, shape));
-  return list;
-}
-
-inline std::string NewDirectory(const Tag& tag) { return Entry("/new", tag, 0, Shape{}); }
-inline std::string DriverPath(const Tag& tag) { return Entry("/drivers", tag, 0, Shape{}); }
-
-inline Values ValuesOf(const Tag& tag, const Shape& shape) {
-  return {Directories(tag, shape), States(tag, shape),     NewDirectory(tag),
-          DriverPath(tag),         GroupNames(tag, shape), GroupPrinters(tag, shape)};
+// A path setting's text of write `tag`.
+inline std::string PathText(const ZEPPrtSettingRow& row, const Tag& tag) {
+  return Entry(Prefix(row), tag, 0, Shape{});
 }
 
 // The tag an entry written by Entry(prefix, ...) carries, and its position;
@@ -155,22 +148,24 @@ inline bool ParseEntry(const std::string& text, const char* prefix, Tag* tag, in
   return true;
 }
 
-// Whether `first` and `second` are exactly the two lists one write made:
-// `expectFirst` and `expectSecond` give them from the tag that the first
-// entry names. Sets *tag to it. `why` tells what is wrong otherwise.
-template <class First, class Second>
-bool IsWholeList(const Strings& first, const Strings& second, const char* prefix, First expectFirst,
-                 Second expectSecond, Tag* tag, std::string* why) {
+// Whether `first` and `second` are exactly the two lists one write of the
+// list setting `row` made: the first entry names the write, whose lists are
+// then made again and compared. Sets *tag to it. `why` tells what is wrong
+// otherwise.
+inline bool IsWholeList(const ZEPPrtSettingRow& row, const ZEPPrtListKind& list,
+                        const Strings& first, const Strings& second, const Shape& shape, Tag* tag,
+                        std::string* why) {
   if (first.empty() || second.empty()) {
     *why = "an empty list";
     return false;
   }
   int position = 0;
-  if (!ParseEntry(first.front(), prefix, tag, &position)) {
+  if (!ParseEntry(first.front(), Prefix(row, list.first.name).c_str(), tag, &position)) {
     *why = Join({"an entry no write made: ", first.front()});
     return false;
   }
-  if (first != expectFirst(*tag) || second != expectSecond(*tag)) {
+  if (first != Column(row, list, false, *tag, shape) ||
+      second != Column(row, list, true, *tag, shape)) {
     *why = Join({"not the lists of write ", TagText(*tag), " (", std::to_string(first.size()),
                  " and ", std::to_string(second.size()), " entries)"});
     return false;
@@ -178,21 +173,7 @@ bool IsWholeList(const Strings& first, const Strings& second, const char* prefix
   return true;
 }
 
-inline bool IsWholeDirectories(const Strings& directories, const Strings& states,
-                               const Shape& shape, Tag* tag, std::string* why) {
-  return IsWholeList(
-      directories, states, "/dir", [&](const Tag& t) { return Directories(t, shape); },
-      [&](const Tag& t) { return States(t, shape); }, tag, why);
-}
-
-inline bool IsWholeGroups(const Strings& names, const Strings& printers, const Shape& shape,
-                          Tag* tag, std::string* why) {
-  return IsWholeList(
-      names, printers, "group", [&](const Tag& t) { return GroupNames(t, shape); },
-      [&](const Tag& t) { return GroupPrinters(t, shape); }, tag, why);
-}
-
-// A one-string setting made by NewDirectory or DriverPath.
+// A one-string value made by Entry(prefix, tag, 0, Shape{}).
 inline bool IsWholePath(const std::string& text, const char* prefix, Tag* tag, std::string* why) {
   int position = -1;
   if (!ParseEntry(text, prefix, tag, &position) || position != 0 ||
@@ -224,9 +205,10 @@ struct FoundSetting {
   std::string why;              // Broken: what is wrong
   bool locked = false;          // its keys' lock (the first key's)
   bool lockMixed = false;       // its keys are not all locked or all unlocked
+  long read = 0;                // ReadSetting: the getter's result
 };
 
-// The four settings in the order of ZEPPrtSettingTable.
+// The settings in the order of ZEPPrtSettingTable.
 struct FoundSettings {
   FoundSetting settings[ZEPPrtSettingCount];
 };
@@ -265,32 +247,30 @@ inline FoundSettings Examine(const ZEPSettingLayerContent& content, const Shape&
       continue;
     }
     std::string why;
-    bool whole = false;
-    if (row.IsList()) {
-      const ZEPSettingValue& count = *values[0];
-      const bool shaped = count.kind == ZEPSettingValue::Kind::Integers &&
-                          count.integers.size() == 1 &&
-                          values[1]->kind == ZEPSettingValue::Kind::Strings &&
-                          values[2]->kind == ZEPSettingValue::Kind::Strings &&
-                          count.integers[0] == static_cast<int>(values[1]->strings.size());
-      if (!shaped) {
-        why = "its count does not match its entries";
-      } else if (row.id == ZEPPrtSettingId::PrinterDirectories) {
-        whole =
-            IsWholeDirectories(values[1]->strings, values[2]->strings, shape, &setting.tag, &why);
-      } else {
-        whole = IsWholeGroups(values[1]->strings, values[2]->strings, shape, &setting.tag, &why);
-      }
-    } else {
-      const ZEPSettingValue& value = *values[0];
-      if (value.kind != ZEPSettingValue::Kind::Strings || value.strings.size() != 1) {
-        why = "not one string";
-      } else {
-        whole = IsWholePath(value.strings[0],
-                            row.id == ZEPPrtSettingId::NewPrinterDirectory ? "/new" : "/drivers",
-                            &setting.tag, &why);
-      }
-    }
+    const bool whole = ZEPPrtVisitKind(
+        row,
+        [&](const ZEPPrtPathKind&) {
+          const ZEPSettingValue& value = *values[0];
+          if (value.kind != ZEPSettingValue::Kind::Strings || value.strings.size() != 1) {
+            why = "not one string";
+            return false;
+          }
+          return IsWholePath(value.strings[0], Prefix(row).c_str(), &setting.tag, &why);
+        },
+        [&](const ZEPPrtListKind& list) {
+          const ZEPSettingValue& count = *values[0];
+          const bool shaped = count.kind == ZEPSettingValue::Kind::Integers &&
+                              count.integers.size() == 1 &&
+                              values[1]->kind == ZEPSettingValue::Kind::Strings &&
+                              values[2]->kind == ZEPSettingValue::Kind::Strings &&
+                              count.integers[0] == static_cast<int>(values[1]->strings.size());
+          if (!shaped) {
+            why = "its count does not match its entries";
+            return false;
+          }
+          return IsWholeList(row, list, values[1]->strings, values[2]->strings, shape, &setting.tag,
+                             &why);
+        });
     if (whole) {
       setting.found = Found::Whole;
     } else {
@@ -298,6 +278,59 @@ inline FoundSettings Examine(const ZEPSettingLayerContent& content, const Shape&
     }
   }
   return result;
+}
+
+// Setting `row` of write `tag` stored through the component's interface;
+// the setter's result.
+inline long WriteSetting(ZEPIPrtPrintersSettingAtt& settings, const ZEPPrtSettingRow& row,
+                         const Tag& tag, const Shape& shape) {
+  return ZEPPrtVisitKind(
+      row,
+      [&](const ZEPPrtPathKind& path) -> long {
+        return (settings.*path.set)(ZEPUnicodeString(PathText(row, tag).c_str()));
+      },
+      [&](const ZEPPrtListKind& list) -> long {
+        return list.set(settings, ToList(Column(row, list, false, tag, shape)),
+                        ToList(Column(row, list, true, tag, shape)));
+      });
+}
+
+// Setting `row` as its getter hands it out: Whole with its write's tag,
+// Absent when the getter fails the way it does with nothing stored (no
+// entry, or the path's default), else Broken with what is wrong in `why`
+// (the setting's name left to the caller) and the getter's result in `read`.
+inline FoundSetting ReadSetting(ZEPIPrtPrintersSettingAtt& settings, const ZEPPrtSettingRow& row,
+                                const Shape& shape) {
+  FoundSetting setting;
+  long read = E_FAIL;
+  bool whole = false;
+  bool nothing = false;
+  std::string why;
+  ZEPPrtVisitKind(
+      row,
+      [&](const ZEPPrtPathKind& path) {
+        ZEPUnicodeString value;
+        read = (settings.*path.get)(value);
+        const std::string text = value.ConvertToChar();
+        const char* fallback = path.DefaultNow();
+        nothing = read == E_FAIL && text == (fallback != nullptr ? fallback : "");
+        whole = read == S_OK && IsWholePath(text, Prefix(row).c_str(), &setting.tag, &why);
+      },
+      [&](const ZEPPrtListKind& list) {
+        ZEPListValZEPUnicodeString first, second;
+        read = (settings.*list.get)(first, second);
+        const Strings a = FromList(first), b = FromList(second);
+        nothing = read == E_FAIL && a.empty() && b.empty();
+        whole = read == S_OK && IsWholeList(row, list, a, b, shape, &setting.tag, &why);
+      });
+  if (whole) {
+    setting.found = Found::Whole;
+  } else if (!nothing) {
+    setting.found = Found::Broken;
+    setting.why = why;
+  }
+  setting.read = read;
+  return setting;
 }
 
 }  // namespace prtgen

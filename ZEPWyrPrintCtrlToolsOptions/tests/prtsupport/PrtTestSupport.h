@@ -15,6 +15,7 @@
 #include "ZEPIPrtPrintersSettingAtt.h"
 #include "ZEPListValZEPUnicodeString.h"
 #include "ZEPPrtPrintersSettingCtrl.h"
+#include "ZEPPrtPrintersSettingTable.h"
 #include "ZEPTestingEnvironment.h"
 #include "ZEPTestingScriptedRepository.h"
 #include "ZEPUnicodeString.h"
@@ -39,24 +40,29 @@ inline std::vector<std::string> Items(const ZEPListValZEPUnicodeString& list) {
   return items;
 }
 
-// A stored printer settings repository that every getter accepts.
+// A stored printer settings repository that every getter accepts: every
+// setting of the component's table, a path with a text of its own, a list
+// stored empty (its count of 0 and its placeholders).
 inline void StoreValidSettings(ScriptedRepository& repository) {
   repository.StoreIntegers("Version", {1});
-  repository.StoreIntegers("PrintersDirsCount", {0});
-  repository.StoreStrings("PrintersDirs", {"$ZEPUserSettingPath"});
-  repository.StoreStrings("PrintersDirsState", {"Unlock"});
-  repository.StoreStrings("AddPrintersDir", {"/stored/new"});
-  repository.StoreStrings("DriverCfgPath", {"/stored/drivers.cfg"});
-  repository.StoreIntegers("PrintersGroupsCount", {0});
-  repository.StoreStrings("PrintersGroupsNames", {""});
-  repository.StoreStrings("PrintersNamesByGroup", {""});
+  for (const ZEPPrtSettingRow& row : ZEPPrtSettingTable) {
+    ZEPPrtVisitKind(
+        row,
+        [&](const ZEPPrtPathKind&) {
+          repository.StoreStrings(row.keys[0], {std::string("/stored/") + row.shortName});
+        },
+        [&](const ZEPPrtListKind& list) {
+          repository.StoreIntegers(row.keys[0], {0});
+          repository.StoreStrings(row.keys[1], {list.first.placeholder});
+          repository.StoreStrings(row.keys[2], {list.second.placeholder});
+        });
+  }
 }
 
 inline void EraseAllSettings(ScriptedRepository& repository) {
-  for (const char* key :
-       {"Version", "PrintersDirsCount", "PrintersDirs", "PrintersDirsState", "AddPrintersDir",
-        "DriverCfgPath", "PrintersGroupsCount", "PrintersGroupsNames", "PrintersNamesByGroup"})
-    repository.Erase(key);
+  repository.Erase("Version");
+  for (const ZEPPrtSettingRow& row : ZEPPrtSettingTable)
+    for (std::size_t k = 0; k < row.keyCount; ++k) repository.Erase(row.keys[k]);
 }
 
 inline std::shared_ptr<ScriptedRepository> InstallScriptedRepository() {

@@ -184,35 +184,11 @@ void SoakDirectories::SetEnvironment(bool administrator) const {
 
 long WriteSetting(ZEPIPrtPrintersSettingAtt& settings, std::size_t index, const Tag& tag,
                   const prtgen::Shape& shape) {
-  switch (ZEPPrtSettingTable[index].id) {
-    case ZEPPrtSettingId::PrinterDirectories:
-      return settings.SetPrinterDirectories(prtgen::ToList(prtgen::Directories(tag, shape)),
-                                            prtgen::ToList(prtgen::States(tag, shape)));
-    case ZEPPrtSettingId::NewPrinterDirectory:
-      return settings.SetNewPrinterDirectory(ZEPUnicodeString(prtgen::NewDirectory(tag).c_str()));
-    case ZEPPrtSettingId::DriverConfigurationPath:
-      return settings.SetDriverConfigurationPath(ZEPUnicodeString(prtgen::DriverPath(tag).c_str()));
-    case ZEPPrtSettingId::PrinterGroups: {
-      ZEPListValZEPUnicodeString printers = prtgen::ToList(prtgen::GroupPrinters(tag, shape));
-      return settings.SetPrinterGroups(prtgen::ToList(prtgen::GroupNames(tag, shape)), printers);
-    }
-  }
-  return E_FAIL;
+  return prtgen::WriteSetting(settings, ZEPPrtSettingTable[index], tag, shape);
 }
 
 long LockSetting(ZEPIPrtPrintersSettingAtt& settings, std::size_t index, bool lock) {
-  const unsigned char flag = lock ? 1 : 0;
-  switch (ZEPPrtSettingTable[index].id) {
-    case ZEPPrtSettingId::PrinterDirectories:
-      return settings.SetPrinterDirectoriesLock(flag);
-    case ZEPPrtSettingId::NewPrinterDirectory:
-      return settings.SetNewPrinterDirectoryLock(flag);
-    case ZEPPrtSettingId::DriverConfigurationPath:
-      return settings.SetDriverConfigurationPathLock(flag);
-    case ZEPPrtSettingId::PrinterGroups:
-      return settings.SetPrinterGroupsLock(flag);
-  }
-  return E_FAIL;
+  return (settings.*ZEPPrtSettingTable[index].setLock)(lock ? 1 : 0);
 }
 
 long WriteAllSettings(ZEPIPrtPrintersSettingAtt& settings, const Tag& tag,
@@ -230,35 +206,10 @@ prtgen::FoundSettings ReadAllSettings(ZEPIPrtPrintersSettingAtt& settings,
   for (std::size_t s = 0; s < ZEPPrtSettingCount; ++s) {
     const ZEPPrtSettingRow& row = ZEPPrtSettingTable[s];
     prtgen::FoundSetting& setting = found.settings[s];
-    long read = E_FAIL;
-    bool whole = false;
-    bool nothing = false;
-    std::string why;
-    if (row.IsList()) {
-      ZEPListValZEPUnicodeString first, second;
-      read = row.id == ZEPPrtSettingId::PrinterDirectories
-                 ? settings.GetPrinterDirectories(first, second)
-                 : settings.GetPrinterGroups(first, second);
-      const prtgen::Strings a = prtgen::FromList(first), b = prtgen::FromList(second);
-      nothing = read == E_FAIL && a.empty() && b.empty();
-      whole = read == S_OK && (row.id == ZEPPrtSettingId::PrinterDirectories
-                                   ? prtgen::IsWholeDirectories(a, b, shape, &setting.tag, &why)
-                                   : prtgen::IsWholeGroups(a, b, shape, &setting.tag, &why));
-    } else {
-      ZEPUnicodeString value;
-      const bool newDirectory = row.id == ZEPPrtSettingId::NewPrinterDirectory;
-      read = newDirectory ? settings.GetNewPrinterDirectory(value)
-                          : settings.GetDriverConfigurationPath(value);
-      const std::string text = value.ConvertToChar();
-      nothing = read == E_FAIL && text.rfind("${ZEPUserSettingPath}", 0) == 0;
-      whole = read == S_OK &&
-              prtgen::IsWholePath(text, newDirectory ? "/new" : "/drivers", &setting.tag, &why);
-    }
-    if (whole) {
-      setting.found = prtgen::Found::Whole;
-    } else if (!nothing) {
-      setting.found = prtgen::Found::Broken;
-      setting.why = Join({row.name, ": read ", CodeText(read), ", ", why});
+    setting = prtgen::ReadSetting(settings, row, shape);
+    // What the getter answered, in words, for a person reading the report.
+    if (setting.found == prtgen::Found::Broken) {
+      setting.why = Join({row.name, ": read ", CodeText(setting.read), ", ", setting.why});
     }
   }
   return found;

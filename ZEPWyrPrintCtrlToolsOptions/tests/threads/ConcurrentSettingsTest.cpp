@@ -70,91 +70,34 @@ struct Pointers {
 };
 
 long WriteSetting(ZEPIPrtPrintersSettingAtt& settings, int setting, const Tag& tag) {
-  switch (setting) {
-    case 0:
-      return settings.SetPrinterDirectories(prtgen::ToList(prtgen::Directories(tag, kShape)),
-                                            prtgen::ToList(prtgen::States(tag, kShape)));
-    case 1:
-      return settings.SetNewPrinterDirectory(ZEPUnicodeString(prtgen::NewDirectory(tag).c_str()));
-    case 2:
-      return settings.SetDriverConfigurationPath(ZEPUnicodeString(prtgen::DriverPath(tag).c_str()));
-    default: {
-      ZEPListValZEPUnicodeString printers = prtgen::ToList(prtgen::GroupPrinters(tag, kShape));
-      return settings.SetPrinterGroups(prtgen::ToList(prtgen::GroupNames(tag, kShape)), printers);
-    }
-  }
+  return prtgen::WriteSetting(settings, ZEPPrtSettingTable[setting], tag, kShape);
 }
 
 long LockSetting(ZEPIPrtPrintersSettingAtt& settings, int setting, unsigned char lock) {
-  switch (setting) {
-    case 0:
-      return settings.SetPrinterDirectoriesLock(lock);
-    case 1:
-      return settings.SetNewPrinterDirectoryLock(lock);
-    case 2:
-      return settings.SetDriverConfigurationPathLock(lock);
-    default:
-      return settings.SetPrinterGroupsLock(lock);
-  }
+  return (settings.*ZEPPrtSettingTable[setting].setLock)(lock);
 }
 
 long DescribeSetting(ZEPIPrtPrintersSettingAtt& settings, int setting, ZEPSettingInfo* info) {
-  switch (setting) {
-    case 0:
-      return settings.GetPrinterDirectoriesInfo(info);
-    case 1:
-      return settings.GetNewPrinterDirectoryInfo(info);
-    case 2:
-      return settings.GetDriverConfigurationPathInfo(info);
-    default:
-      return settings.GetPrinterGroupsInfo(info);
-  }
+  return (settings.*ZEPPrtSettingTable[setting].getInfo)(info);
 }
 
-// What the four getters hand out, each as one write's tag.
+// What the getters hand out, each as one write's tag.
 struct Seen {
-  Tag tags[4];
+  Tag tags[ZEPPrtSettingCount];
 };
 
-// Reads all four settings and checks each: the whole value of one write, or,
+// Reads every setting and checks each: the whole value of one write, or,
 // when resets may have dropped it, nothing stored (the getter fails, handing
 // out empty lists or the default path).
 Seen ReadAndCheck(ZEPIPrtPrintersSettingAtt& settings, bool resets, Findings& findings) {
   Seen seen;
-  std::string why;
-  {
-    ZEPListValZEPUnicodeString directories, states;
-    const long read = settings.GetPrinterDirectories(directories, states);
-    const Strings first = prtgen::FromList(directories), second = prtgen::FromList(states);
-    const bool dropped = resets && read == E_FAIL && first.empty() && second.empty();
-    if (!dropped &&
-        (read != S_OK || !prtgen::IsWholeDirectories(first, second, kShape, &seen.tags[0], &why)))
-      findings.Add(Join({"directories read ", std::to_string(read), ": ", why}));
-  }
-  {
-    ZEPListValZEPUnicodeString names, printers;
-    const long read = settings.GetPrinterGroups(names, printers);
-    const Strings first = prtgen::FromList(names), second = prtgen::FromList(printers);
-    const bool dropped = resets && read == E_FAIL && first.empty() && second.empty();
-    if (!dropped &&
-        (read != S_OK || !prtgen::IsWholeGroups(first, second, kShape, &seen.tags[3], &why)))
-      findings.Add(Join({"groups read ", std::to_string(read), ": ", why}));
-  }
-  struct PathCase {
-    int setting;
-    const char* prefix;
-    const char* fallback;
-  } paths[] = {{1, "/new", "${ZEPUserSettingPath}"},
-               {2, "/drivers", "${ZEPUserSettingPath}/Printers/Drivers.cfg"}};
-  for (const PathCase& path : paths) {
-    ZEPUnicodeString value;
-    const long read = path.setting == 1 ? settings.GetNewPrinterDirectory(value)
-                                        : settings.GetDriverConfigurationPath(value);
-    const std::string text = value.ConvertToChar();
-    const bool dropped = resets && read == E_FAIL && text == path.fallback;
-    if (!dropped &&
-        (read != S_OK || !prtgen::IsWholePath(text, path.prefix, &seen.tags[path.setting], &why)))
-      findings.Add(Join({"path read ", std::to_string(read), ": ", why}));
+  for (std::size_t s = 0; s < ZEPPrtSettingCount; ++s) {
+    const ZEPPrtSettingRow& row = ZEPPrtSettingTable[s];
+    const prtgen::FoundSetting found = prtgen::ReadSetting(settings, row, kShape);
+    seen.tags[s] = found.tag;
+    const bool dropped = resets && found.found == prtgen::Found::Absent;
+    if (!dropped && found.found != prtgen::Found::Whole)
+      findings.Add(Join({row.shortName, " read ", std::to_string(found.read), ": ", found.why}));
   }
   return seen;
 }
@@ -192,16 +135,19 @@ TEST_P(PrtConcurrentSettings, ReadersSeeWholeValuesAndSavesStoreWholeValues) {
       std::mt19937 random(static_cast<unsigned>(t) * 7919u + 1u);
       long generation = 0;
       // The settings' names, as ResetToAdminValues takes them.
-      char directories[] = "PrinterDirectories", newDirectory[] = "NewPrinterDirectory",
-           driverPath[] = "DriverConfigurationPath", groups[] = "PrinterGroups";
-      char* names[4] = {directories, newDirectory, driverPath, groups};
+      // ResetToAdminValues takes modifiable names.
+      std::vector<std::string> nameTexts;
+      for (const ZEPPrtSettingRow& settingRow : ZEPPrtSettingTable)
+        nameTexts.emplace_back(settingRow.name);
+      std::vector<char*> names;
+      for (std::string& name : nameTexts) names.push_back(name.data());
       for (int round = 0; round < kRounds; ++round) {
-        const int setting = static_cast<int>(random() % 4);
+        const int setting = static_cast<int>(random() % ZEPPrtSettingCount);
         const unsigned choice = random() % 100;
         if (choice < 40) {
-          // One setting, or now and then all four.
+          // One setting, or now and then all of them.
           const Tag tag{t, ++generation};
-          for (int s = 0; s < 4; ++s) {
+          for (int s = 0; s < static_cast<int>(ZEPPrtSettingCount); ++s) {
             if (choice >= 5 && s != setting) continue;
             const long written = WriteSetting(*own.settings, s, tag);
             if (written != S_OK)

@@ -150,7 +150,8 @@ TEST_P(PrtFirstRequestRace, MakesOneInstanceInitialisedOnceAndServesEveryCaller)
 
   // Every pointer works, each from a thread of its own, all at once.
   const std::string expected =
-      row.stored ? prtgen::NewDirectory(stored) : std::string("${ZEPUserSettingPath}");
+      row.stored ? prtgen::PathText(ZEPPrtSetting(ZEPPrtSettingId::NewPrinterDirectory), stored)
+                 : std::string("${ZEPUserSettingPath}");
   std::vector<long> reads(kThreads, E_NOTIMPL);
   std::vector<std::string> directories(kThreads);
   {

@@ -29,18 +29,21 @@ long WriteList(ZEPSettingRepository& repository, const char* const keys[3],
 
 long WriteSettings(ZEPSettingRepository& repository, const prtgen::Tag& tag,
                    const prtgen::Shape& shape) {
-  const prtgen::Values values = prtgen::ValuesOf(tag, shape);
   const int version = 1;
   if (repository.WriteIntegers(nullptr, "Version", &version, 1) != 1) return E_FAIL;
-  const ZEPPrtSettingRow* rows = ZEPPrtSettingTable;
-  if (WriteList(repository, rows[0].keys, values.directories, values.states) != S_OK ||
-      WriteList(repository, rows[3].keys, values.groupNames, values.groupPrinters) != S_OK)
-    return E_FAIL;
-  const ZEPUnicodeString newDirectory(values.newDirectory.c_str());
-  const ZEPUnicodeString driverPath(values.driverPath.c_str());
-  if (repository.WriteString(nullptr, rows[1].keys[0], &newDirectory) != 1 ||
-      repository.WriteString(nullptr, rows[2].keys[0], &driverPath) != 1)
-    return E_FAIL;
+  for (const ZEPPrtSettingRow& row : ZEPPrtSettingTable) {
+    const long written = ZEPPrtVisitKind(
+        row,
+        [&](const ZEPPrtPathKind&) -> long {
+          const ZEPUnicodeString text(prtgen::PathText(row, tag).c_str());
+          return repository.WriteString(nullptr, row.keys[0], &text) == 1 ? S_OK : E_FAIL;
+        },
+        [&](const ZEPPrtListKind& list) -> long {
+          return WriteList(repository, row.keys, prtgen::Column(row, list, false, tag, shape),
+                           prtgen::Column(row, list, true, tag, shape));
+        });
+    if (written != S_OK) return E_FAIL;
+  }
   return S_OK;
 }
 

@@ -11,15 +11,26 @@
 //   ZEPUserSettingPath, else $XDG_CONFIG_HOME/zep, else ~/.config/zep) and
 //   the user's own file in it (owner-only: 0700, 0600).
 // - ZEPSettingAdministrationMode: "1" is administration mode. The caller's
-//   own layer is then level 0 (the first reference directory) instead of
-//   the user's file: writes, locks, resets and saves go to level 0, whose
-//   every save publishes the level whole (ZEPSettingStorage::Publish), and
-//   the user's file takes no part. "0" (or unset, or empty) is user mode.
+//   own layer is then an administration level instead of the user's file:
+//   level 0 (the first reference directory), or the level
+//   ZEPSettingAdministrationLevel names (a number, from 0). Writes, locks,
+//   resets and saves go to that level, whose every save publishes it whole
+//   (ZEPSettingStorage::Publish), and the user's file takes no part. The
+//   levels before it are more authoritative: their locks refuse its writes
+//   as they refuse a user's. "0" (or unset, or empty) is user mode.
 //   Anything else loads as user mode but is a load failure,
 //   ZEP_E_BAD_ADMINISTRATION_MODE: nothing is ever saved then, so a typo
 //   never writes the user's file in place of the administrator's.
 //   Administration mode without a reference directory is the load failure
-//   ZEP_E_NO_ADMINISTRATION_DIRECTORY.
+//   ZEP_E_NO_ADMINISTRATION_DIRECTORY, with a level that is not one of the
+//   directories ZEP_E_BAD_ADMINISTRATION_LEVEL.
+// - ZEPLevelUnavailable: what a level that cannot be read and has no copy
+//   does to the own layer: "closed" (the default) refuses its writes, locks
+//   and saves, as that level's locks cannot be checked; "open" lets them
+//   through (the settings that no level read locks can change; the
+//   answers still say that the level was left out). One word per level,
+//   ':'-separated, level 0 first; the last word stands for the levels after
+//   it. Anything but "open" is "closed".
 //
 // Loading. When the repository is made, every level and the own file are
 // read once; the own file's content becomes the working set and its
@@ -34,7 +45,10 @@
 // nothing although it should hold something (Unavailable: no copy). While a
 // level above the own layer is Unavailable, its locks cannot be checked:
 // writes and locks of the own layer are refused (WriteAttr answers 0, Lock
-// and Unlock ZEP_E_LEVEL_UNAVAILABLE) and so are saves.
+// and Unlock ZEP_E_LEVEL_UNAVAILABLE) and so are saves, unless that level
+// fails open (ZEPLevelUnavailable). A level whose file holds an older
+// version than the user's copy (an old file put in its place) is served
+// from the copy (ZEP_E_LEVEL_OLDER_THAN_COPY): a level's versions only grow.
 // The own file that cannot be read (ZEPSettingStorage::Read's failure
 // codes) gives an empty layer, and its code is kept as the load result
 // (ZEPSettingRepositoryLoadResult), as are the environment's faults above:
@@ -56,7 +70,9 @@
 // locks and unlocks of the key are refused (WriteAttr answers 0, Lock and
 // Unlock E_ACCESSDENIED). Without an own value the most authoritative level
 // that has one supplies it. A lock in the own layer is kept, saved and
-// reported by GetInfo; it refuses nothing to the own layer itself.
+// reported by GetInfo; it refuses nothing to the own layer itself. A lock
+// carries the reason set for the process's locks when it was made
+// (ZEPSettingRepositorySetLockReason), kept and published with it.
 //
 // GetInfo fills: Origin and OriginLevel (ZEPSettingLevelUser for the user's
 // layer, the level's number for a reference level, ZEPSettingLevelNone for a
@@ -64,7 +80,8 @@
 // key), UserModified (1 when the user's own layer holds a value of its own;
 // always 0 in administration mode, where the own layer is level 0),
 // LevelLeftOut (the most authoritative level that could not be read and has
-// no copy: the answer is made without its value and its lock). It
+// no copy: the answer is made without its value and its lock), LockReason
+// (the locking layer's reason for its lock). It
 // answers 0 for a value from the user's layer, ZEP_S_ADMIN_VALUE for one from
 // a reference level (in administration mode, the level-0 values too) and
 // ZEP_S_DEFAULT_VALUE when no layer holds one.
@@ -104,6 +121,7 @@
 #define ZEPLayeredSettingRepository_h
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,6 +169,12 @@ struct ZEPSettingLayerStatus {
   // the user's alone (ZEPSettingLevelRead::copiesProblem). Empty otherwise.
   std::string copiesProblem;
   bool provenWhole = false;  // File: the bytes read are one publish, as its record names
+  // Copy served because the level's file is of an older version than the
+  // copy (problem ZEP_E_LEVEL_OLDER_THAN_COPY): the version the file is at.
+  std::int64_t refusedVersion = 0;
+  // Unavailable: the own layer may change all the same (ZEPLevelUnavailable
+  // is "open" for this level).
+  bool failsOpen = false;
 };
 
 // The layers of the repository of that name (acquiring it if no controller
@@ -171,6 +195,57 @@ ZEP_VN4CORE_API std::vector<ZEPSettingLayerStatus> ZEPSettingRepositoryLayersOf(
 ZEP_VN4CORE_API HRESULT ZEPSettingRepositoryHistory(const char* repositoryName, int level,
                                                     std::size_t limit,
                                                     std::vector<ZEPSettingFileRecord>* records);
+
+// Walks the history of one layer's file (`level` as for
+// ZEPSettingRepositoryHistory), its newest `limit` records back from what
+// it holds now, read in one read of it (a level's file read as a snapshot,
+// never its copy): see ZEPSettingHistoryVisitor. S_OK; S_FALSE (nothing
+// visited) when the file does not exist; E_INVALIDARG for a layer the
+// repository does not have; the storage's read failures.
+ZEP_VN4CORE_API HRESULT ZEPSettingRepositoryWalkHistory(const char* repositoryName, int level,
+                                                        std::size_t limit,
+                                                        const ZEPSettingHistoryVisitor& visit);
+
+// Makes the own layer's working set what its file held after the save of
+// `version` (values, locks and their reasons), told from the file's history:
+// changes of the working set, to be committed and saved as any other (a
+// save of an administration level publishes them as a new version).
+// Nothing changes on failure. E_INVALIDARG for a version below 1;
+// ZEP_E_HISTORY_NOT_KEPT when the history does not tell that version (too
+// old, or not one of its records), with *oldest the oldest it tells (0:
+// none); E_ACCESSDENIED when a more authoritative level locks a key it
+// would change, named in *refusedKey; ZEP_E_LEVEL_UNAVAILABLE while a level
+// above blocks the own layer; the load failure; the storage's read failures.
+ZEP_VN4CORE_API HRESULT ZEPSettingRepositoryRestoreVersion(const char* repositoryName,
+                                                           std::int64_t version,
+                                                           std::int64_t* oldest,
+                                                           std::string* refusedKey);
+
+// The reason the locks this process makes from now on carry (ZEPSettingInfo
+// reports it with the lock); empty for none. E_INVALIDARG, and the reason
+// stays as it was, for a text ZEPIsStorableLockReason refuses.
+ZEP_VN4CORE_API HRESULT ZEPSettingRepositorySetLockReason(const char* repositoryName,
+                                                          const char* reason);
+
+// What each layer holds as this process read it, in the order of
+// ZEPSettingRepositoryLayers (the own layer: its working set).
+ZEP_VN4CORE_API std::vector<ZEPSettingLayerContent> ZEPSettingRepositoryLayerContents(
+    const char* repositoryName);
+
+// What this process sees, key by key: the value its reads answer, and the
+// lock that holds the key (a level's; in administration mode the own
+// level's too) with its reason.
+ZEP_VN4CORE_API ZEPSettingLayerContent
+ZEPSettingRepositoryEffectiveContent(const char* repositoryName);
+
+// What the administration levels publish now, as a user with no settings of
+// their own would see it: each level's file read again (no copy serves),
+// resolved as this process resolves its layers. *levels tells what was read
+// of each (a level that could not be read takes no part). S_OK, or the
+// first level's read failure.
+ZEP_VN4CORE_API HRESULT
+ZEPSettingRepositoryPublishedContent(const char* repositoryName, ZEPSettingLayerContent* content,
+                                     std::vector<ZEPSettingLayerStatus>* levels);
 
 // What the last save of the repository that failed was about: its code, the
 // file or directory it is about, and more when there is more to say (the

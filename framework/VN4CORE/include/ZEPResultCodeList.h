@@ -97,3 +97,21 @@ ZEP_RESULT_CODE(ZEP_E_LEVEL_NOT_ANSWERING, 0x800A0012,
 // before more of it is kept.
 ZEP_RESULT_CODE(ZEP_E_LEVEL_FOREIGN_KEYS, 0x800A0013,
                 "an administration level holds too much under keys no setting uses")
+// An administration level's file holds an older version than the copy this
+// user read before (an old file was put in its place): the copy serves, as
+// a level's versions only grow.
+ZEP_RESULT_CODE(ZEP_E_LEVEL_OLDER_THAN_COPY, 0x800A0014,
+                "an administration level's file is of an older version than the copy read before")
+// A publish found the level's lock file left by a process of this host
+// that no longer runs: no publish holds it, and it refuses every publish
+// until it is removed.
+ZEP_RESULT_CODE(ZEP_E_LEVEL_LOCK_STALE, 0x800A0015,
+                "an administration level's lock file was left by a process that no longer runs")
+// A layer's history keeps no values as far back as the version asked for,
+// or no record of it: the layer cannot be told as it was then.
+ZEP_RESULT_CODE(ZEP_E_HISTORY_NOT_KEPT, 0x800A0016,
+                "the history does not keep that version of the layer")
+// ZEPSettingAdministrationLevel is not the number of a directory of
+// ZEPReferenceSettingPath.
+ZEP_RESULT_CODE(ZEP_E_BAD_ADMINISTRATION_LEVEL, 0x800A0017,
+                "ZEPSettingAdministrationLevel must name a level of ZEPReferenceSettingPath")

@@ -35,6 +35,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,6 +48,30 @@
 // record names.
 enum : long { ZEPSettingKeptRecords = 100, ZEPSettingRecordedKeys = 100 };
 
+// How many bytes the values kept by a file's records may take, 4 MiB (a
+// text counts its bytes, an integer 8, a lock reason its bytes): the newest
+// records keep their values within it, older ones are kept without. A
+// record keeps what its save changed, not whole values: a publish that
+// changes one directory of a list keeps that directory (see
+// ZEPSettingRecordedChange).
+enum : long long { ZEPSettingKeptHistoryBytes = 4LL * 1024 * 1024 };
+
+// One key a save changed, as its record keeps it: the key's entry before
+// and after the save (none: the layer did not hold it). Of the two values,
+// when both are of one kind, the first `sharedStart` and the last
+// `sharedEnd` values are the same and kept in neither: `before->value` and
+// `after->value` hold only what lies between. Whole entries
+// (ZEPSettingKeyHistory) are had by walking the history back from the
+// file's content (ZEPSettingHistoryVisitor).
+struct ZEPSettingRecordedChange {
+  std::optional<ZEPSettingEntry> before;
+  std::optional<ZEPSettingEntry> after;
+  std::int64_t sharedStart = 0;
+  std::int64_t sharedEnd = 0;
+
+  bool operator==(const ZEPSettingRecordedChange& other) const = default;
+};
+
 // One save or publish, as recorded in the file it made.
 struct ZEPSettingFileRecord {
   std::int64_t version = 0;       // 1 for the first save, one more for each; 0: none recorded
@@ -55,6 +80,13 @@ struct ZEPSettingFileRecord {
   std::string host;               // the saving machine's host name
   std::int64_t keyCount = 0;      // how many keys it changed
   std::vector<std::string> keys;  // the first ZEPSettingRecordedKeys of them
+  // Whether the record keeps what it changed: then `changes` holds one
+  // change per key of `keys`, in their order, and `keys` are all of them.
+  // False for a record of an older schema, one that changed more keys than
+  // a record names, and one whose values no longer fit in
+  // ZEPSettingKeptHistoryBytes.
+  bool valuesKept = false;
+  std::vector<ZEPSettingRecordedChange> changes;
 
   bool operator==(const ZEPSettingFileRecord& other) const = default;
 };
@@ -159,7 +191,8 @@ class ZEP_VN4CORE_API ZEPSettingBackend {
 
   // Bytes out: the bytes of a whole file holding `content` and the newest
   // ZEPSettingKeptRecords of `records` (oldest first) into *bytes, which
-  // Parse reads back as the same. ZEP_E_REPOSITORY_WRITE for a key or a
+  // Parse reads back as the same (but for the values of the records, which
+  // the newest keep within ZEPSettingKeptHistoryBytes). ZEP_E_REPOSITORY_WRITE for a key or a
   // text longer than ZEPSettingMaxValueBytes; E_OUTOFMEMORY. On failure
   // *bytes is left as it was.
   virtual HRESULT Serialise(const ZEPSettingLayerContent& content,
@@ -212,11 +245,13 @@ class ZEP_VN4CORE_API ZEPSettingBackend {
                                 const ZEPSettingSavePlan& plan, ZEPSettingLayerContent* held,
                                 ZEPSettingFileStamp* stamp, bool* reread) = 0;
 
-  // The file's records, newest first, at most `limit`, into *records, read
-  // in a transaction (never in the middle of a change). S_FALSE with none
-  // when there is no file; the failure codes of ReadInPlace, with none.
+  // The file's records, newest first, at most `limit`, into *records, and
+  // what it holds into *content (when not null), read in one transaction
+  // (never in the middle of a change). S_FALSE with none when there is no
+  // file; the failure codes of ReadInPlace, with none.
   virtual HRESULT RecordsInPlace(const std::string& directory, const std::string& name,
-                                 std::size_t limit, std::vector<ZEPSettingFileRecord>* records) = 0;
+                                 std::size_t limit, std::vector<ZEPSettingFileRecord>* records,
+                                 ZEPSettingLayerContent* content) = 0;
 
   // The file's state as it stands now, told cheaply (by its identity and
   // header alone: nothing is read as a repository, no lock is taken, nothing
@@ -236,6 +271,12 @@ class ZEP_VN4CORE_API ZEPSettingBackend {
   // left, or it was taken in); the failure codes of ReadInPlace. The
   // default (a backend that leaves nothing beside its files) answers S_OK.
   virtual HRESULT SettleInPlace(const std::string& directory, const std::string& name);
+
+  // Whether `bytes`, a whole file of this backend's, say that its file keeps
+  // changes beside it which the bytes may not hold (a write-ahead log): a
+  // copy of such a level is never taken for the level without reading it.
+  // The default: false.
+  virtual bool KeepsChangesBeside(const std::string& bytes) const;
 };
 
 #endif

@@ -8,6 +8,7 @@
 #define ZEPSettingInfo_h
 
 #include "ZEPResultCodes.h"
+#include "ZEPSettingLimits.h"
 #include "ZEPVN4COREExport.h"
 
 class ZEPSysSettingController;
@@ -58,6 +59,10 @@ class ZEP_VN4CORE_API ZEPSettingInfo {
   // are not known (and the own layer may not change). ZEPSettingLevelNone
   // when every level took part.
   int LevelLeftOut;
+  // The reason the locking level gave for its lock (LockLevel), as UTF-8
+  // ending in NUL: a short text for the users it refuses. Empty when the
+  // key is not locked or no reason was given.
+  char LockReason[ZEPSettingMaxLockReasonBytes + 1];
 
  private:
   InfoFunction _infoFunction;

@@ -1,5 +1,6 @@
 // What one layer of a settings repository holds: for each key, an optional
-// value (integers or UTF-8 strings) and a lock flag.
+// value (integers or UTF-8 strings) and a lock flag, with the reason its
+// administrator gave for the lock.
 //
 // A layer is the user's own file, one administration level's file, or the
 // working set in memory. A key that has neither a value nor a lock is not in
@@ -39,10 +40,22 @@ struct ZEPSettingValue {
 };
 
 struct ZEPSettingEntry {
+  ZEPSettingEntry() = default;
+  ZEPSettingEntry(std::optional<ZEPSettingValue> entryValue, bool entryLocked = false,
+                  std::string reason = {})
+      : value(std::move(entryValue)), locked(entryLocked), lockReason(std::move(reason)) {}
+
   std::optional<ZEPSettingValue> value;  // none: the layer holds no value for the key
   bool locked = false;                   // the layer locks the key
+  // Why: a short text for the users the lock refuses (empty: none given).
+  // Only a locked entry holds one (ZEPIsStorableLockReason).
+  std::string lockReason;
 
   bool IsEmpty() const { return !value && !locked; }
+  // The lock part: the flag and its reason.
+  bool SameLock(const ZEPSettingEntry& other) const {
+    return locked == other.locked && lockReason == other.lockReason;
+  }
   bool operator==(const ZEPSettingEntry& other) const = default;
 };
 
@@ -63,16 +76,17 @@ struct ZEPSettingKeyLess {
 typedef std::map<std::string, ZEPSettingEntry, ZEPSettingKeyLess> ZEPSettingLayerContent;
 
 // One key's change to a layer, in two parts that are given or left out
-// apart: a change of the value leaves the key's lock as the layer holds it,
-// and a change of the lock leaves its value. So a save that changed only a
-// lock carries nothing of a value another process may have changed since,
-// and the other way round.
+// apart: a change of the value leaves the key's lock (and its reason) as the
+// layer holds it, and a change of the lock leaves its value. So a save that
+// changed only a lock carries nothing of a value another process may have
+// changed since, and the other way round.
 struct ZEPSettingChange {
   std::string key;
   bool setsValue = false;
   std::optional<ZEPSettingValue> value;  // when setsValue: the new value, or none to remove it
   bool setsLock = false;
-  bool locked = false;  // when setsLock: the new lock flag
+  bool locked = false;     // when setsLock: the new lock flag
+  std::string lockReason;  // when setsLock and locked: the lock's reason
 
   ZEPSettingChange() = default;
   // The whole entry: its value and its lock; none removes the key.
@@ -81,7 +95,8 @@ struct ZEPSettingChange {
         setsValue(true),
         value(entry ? entry->value : std::nullopt),
         setsLock(true),
-        locked(entry && entry->locked) {}
+        locked(entry && entry->locked),
+        lockReason(entry && entry->locked ? entry->lockReason : std::string()) {}
 
   static ZEPSettingChange OfValue(std::string changedKey, std::optional<ZEPSettingValue> value) {
     ZEPSettingChange change;
@@ -90,11 +105,12 @@ struct ZEPSettingChange {
     change.value = std::move(value);
     return change;
   }
-  static ZEPSettingChange OfLock(std::string changedKey, bool locked) {
+  static ZEPSettingChange OfLock(std::string changedKey, bool locked, std::string reason = {}) {
     ZEPSettingChange change;
     change.key = std::move(changedKey);
     change.setsLock = true;
     change.locked = locked;
+    if (locked) change.lockReason = std::move(reason);
     return change;
   }
 
@@ -102,7 +118,10 @@ struct ZEPSettingChange {
   ZEPSettingEntry AppliedTo(const ZEPSettingEntry* entry) const {
     ZEPSettingEntry result = entry != nullptr ? *entry : ZEPSettingEntry();
     if (setsValue) result.value = value;
-    if (setsLock) result.locked = locked;
+    if (setsLock) {
+      result.locked = locked;
+      result.lockReason = locked ? lockReason : std::string();
+    }
     return result;
   }
 

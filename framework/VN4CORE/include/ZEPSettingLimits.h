@@ -43,10 +43,19 @@ enum : long long { ZEPSettingMaxFileBytes = 64LL * 1024 * 1024 };
 // process that named no parameter map, no key is foreign.
 enum : long { ZEPSettingMaxLevelForeignBytes = 1L << 20 };
 
-// The two checks every repository makes: a key that is not null and at most
+// The most bytes (UTF-8) the reason given with a lock holds: a short text
+// that users read in the line refusing their change ("ask the help desk,
+// queue PRN").
+enum : long { ZEPSettingMaxLockReasonBytes = 200 };
+
+// The checks every repository makes: a key that is not null and at most
 // ZEPSettingMaxKeyBytes long; a string value of at most
-// ZEPSettingMaxValueBytes bytes.
+// ZEPSettingMaxValueBytes bytes; a lock reason of at most
+// ZEPSettingMaxLockReasonBytes of well-formed UTF-8 on one line (no control
+// character, U+0000 to U+001F and U+007F to U+009F), so that it reads the
+// same in every message that shows it.
 ZEP_VN4CORE_API bool ZEPIsStorableSettingKey(const char* key);
 ZEP_VN4CORE_API bool ZEPIsStorableSettingText(std::size_t bytes);
+ZEP_VN4CORE_API bool ZEPIsStorableLockReason(const char* reason, std::size_t bytes);
 
 #endif

@@ -39,8 +39,10 @@
 #define ZEPSettingStorage_h
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -49,6 +51,27 @@
 #include "ZEPSettingBackend.h"
 #include "ZEPSettingLayerContent.h"
 #include "ZEPVN4COREExport.h"
+
+// One key a save changed, whole: its entry before and after the save
+// (none: the layer did not hold the key).
+struct ZEPSettingKeyHistory {
+  std::string key;
+  std::optional<ZEPSettingEntry> before;
+  std::optional<ZEPSettingEntry> after;
+
+  bool operator==(const ZEPSettingKeyHistory& other) const = default;
+};
+
+// A walk of a file's history, from its content back: called once per
+// record, newest first, with the record; the keys it changed, whole (null
+// when they cannot be told: the record keeps no values, or what it kept
+// does not match what the layer held after it); and the layer's content
+// after that save (null when it cannot be told: past a record whose changes
+// cannot be told). Answers false to end the walk.
+typedef std::function<bool(const ZEPSettingFileRecord& record,
+                           const std::vector<ZEPSettingKeyHistory>* changes,
+                           const ZEPSettingLayerContent* after)>
+    ZEPSettingHistoryVisitor;
 
 // Where the content of an administration level came from (ReadLevel).
 enum class ZEPSettingLevelSource {
@@ -76,6 +99,14 @@ struct ZEPSettingLevelRead {
   // File: whether the bytes read proved to be one publish whole (a publish
   // record names them); false for a level without a record.
   bool provenWhole = false;
+  // File: the level's file was looked at, not read: it and its publish
+  // record look as they did when the user's copy was taken from them, the
+  // record (read, one page) names the copy's bytes, and the copy served as
+  // the file.
+  bool lookedAtOnly = false;
+  // Copy served because the level's file is of an older version than the
+  // copy (ZEP_E_LEVEL_OLDER_THAN_COPY): the version the file is at.
+  std::int64_t refusedVersion = 0;
 };
 
 class ZEP_VN4CORE_API ZEPSettingStorage {
@@ -129,8 +160,27 @@ class ZEP_VN4CORE_API ZEPSettingStorage {
   // else can write it (and the two directories above it let no other user
   // replace it): a file read whole is kept there as the level's last good
   // copy (owner-only), and when the file cannot be read (missing,
-  // unreadable, damaged, not whole, its directory gone) the copy serves. A
-  // copies directory that others control is not used at all
+  // unreadable, damaged, not whole, its directory gone) the copy serves.
+  // A level's file of an older version than the copy (an old file put back
+  // in its place) is not followed: the copy serves, with
+  // ZEP_E_LEVEL_OLDER_THAN_COPY and read->refusedVersion.
+  // Beside the copy the read keeps what it was taken from: how the level's
+  // file and its record looked (size, modification and change times), when
+  // they looked alike before and after the read, and the record named the
+  // bytes. A later read whose copy still holds those bytes, and whose
+  // level's file and record still look so, and whose record (read through
+  // the open that asks its attributes) still names those bytes, takes the
+  // copy as the level's file without opening it (read->lookedAtOnly): of
+  // the level only the record's page crosses a network then. The record's
+  // bytes are asked as well as its look, as a client may show a new file
+  // with the attributes of the one it replaced. A publish renames its
+  // record into place before its file and gives it a later second than the
+  // record it replaces, so a completed publish always changes how the
+  // record looks; any other change of the file changes how the file looks.
+  // When either looks otherwise, or the copy or what it says cannot be
+  // believed (a copy of a file the backend keeps changes beside,
+  // ZEPSettingBackend::KeepsChangesBeside), the level is read as above.
+  // A copies directory that others control is not used at all
   // (read->copiesProblem says why). The level's file system is waited for
   // at most ZEPLevelReadTimeout seconds (from the environment at each call;
   // 10 when unset or not a number from 0 to 86400; 0: as long as it takes),
@@ -204,9 +254,15 @@ class ZEP_VN4CORE_API ZEPSettingStorage {
   // a directory is published into: S_OK, with *detail saying what it shows
   // (a warning for the administrator; empty when there is none).
   // ZEP_E_LEVEL_LOCKED when the lock file exists (another publish runs, or
-  // one was killed): *detail then receives what the lock file says of its
-  // holder (process, host, user, time). ZEP_E_LEVEL_NOT_WHOLE when the level
-  // as it is does not read whole (nothing is published over a mix).
+  // one was killed), after waiting ZEPLevelLockWait seconds for it (from
+  // the environment at each publish; unset: not at all): *detail then
+  // receives what the lock file says of its holder (process, host, user,
+  // time). ZEP_E_LEVEL_LOCK_STALE, at once, when the lock file names a
+  // process of this host that no longer runs (it is left in place).
+  // The version recorded is the next above every version the level has
+  // had: its version mark ("<file>.version", storage/ZEPLevelVersionMark.h,
+  // written before the record), its publish record's and its file's own. ZEP_E_LEVEL_NOT_WHOLE when
+  // the level as it is does not read whole (nothing is published over a mix).
   // ZEP_E_REPOSITORY_TOO_LARGE when the new file would be larger than
   // ZEPSettingMaxFileBytes. The other failure codes and out-arguments are
   // those of Write; on failure the level keeps its file as it was. On any
@@ -226,6 +282,14 @@ class ZEP_VN4CORE_API ZEPSettingStorage {
   HRESULT History(const std::string& directory, const std::string& name, bool level,
                   std::size_t limit, std::vector<ZEPSettingFileRecord>* records);
 
+  // The same, with what the file holds (*content), from one and the same
+  // read of it: the records' values are what the history is walked back
+  // from (ZEPWalkSettingHistory). A level is read fresh and never served
+  // from a copy.
+  HRESULT HistoryAndContent(const std::string& directory, const std::string& name, bool level,
+                            std::size_t limit, std::vector<ZEPSettingFileRecord>* records,
+                            ZEPSettingLayerContent* content);
+
   // The keys the settings of this process use: from now on an
   // administration level read by ReadLevel (its file, or its copy) may hold
   // at most ZEPSettingMaxLevelForeignBytes under other keys, else it is
@@ -235,11 +299,13 @@ class ZEP_VN4CORE_API ZEPSettingStorage {
 
   // The name of repository `name`'s file in a directory; its path in
   // `directory`; the lock file a publish holds beside a level's file; the
-  // level's publish record.
+  // level's publish record; the level's version mark (the highest version
+  // it has had).
   std::string FileName(const std::string& name) const;
   std::string FilePath(const std::string& directory, const std::string& name) const;
   std::string LockFilePath(const std::string& directory, const std::string& name) const;
   std::string PublishRecordPath(const std::string& directory, const std::string& name) const;
+  std::string VersionMarkPath(const std::string& directory, const std::string& name) const;
   // The names of the files beside repository `name`'s file whose coming and
   // going change how it reads (the backend's journal, its log).
   std::vector<std::string> ChangeFileNames(const std::string& name) const;
@@ -247,7 +313,7 @@ class ZEP_VN4CORE_API ZEPSettingStorage {
   // The file that a failure with `code` on repository `name` in `directory`
   // is about, for a message: the repository's file, the link or special file
   // refused in its place or beside it (ZEP_E_REPOSITORY_NOT_A_FILE), or the
-  // lock file (ZEP_E_LEVEL_LOCKED).
+  // lock file (ZEP_E_LEVEL_LOCKED, ZEP_E_LEVEL_LOCK_STALE).
   std::string FailedFile(const std::string& directory, const std::string& name, HRESULT code) const;
 
  private:

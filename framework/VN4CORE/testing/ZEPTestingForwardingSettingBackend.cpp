@@ -49,8 +49,9 @@ HRESULT ForwardingSettingBackend::ChangeInPlace(const std::string& directory,
 
 HRESULT ForwardingSettingBackend::RecordsInPlace(const std::string& directory,
                                                  const std::string& name, std::size_t limit,
-                                                 std::vector<ZEPSettingFileRecord>* records) {
-  return _inner->RecordsInPlace(directory, name, limit, records);
+                                                 std::vector<ZEPSettingFileRecord>* records,
+                                                 ZEPSettingLayerContent* content) {
+  return _inner->RecordsInPlace(directory, name, limit, records, content);
 }
 
 HRESULT ForwardingSettingBackend::StampInPlace(const std::string& directory,
@@ -62,6 +63,10 @@ HRESULT ForwardingSettingBackend::StampInPlace(const std::string& directory,
 HRESULT ForwardingSettingBackend::SettleInPlace(const std::string& directory,
                                                 const std::string& name) {
   return _inner->SettleInPlace(directory, name);
+}
+
+bool ForwardingSettingBackend::KeepsChangesBeside(const std::string& bytes) const {
+  return _inner->KeepsChangesBeside(bytes);
 }
 
 }  // namespace zeptesting

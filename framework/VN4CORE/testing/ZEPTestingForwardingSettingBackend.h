@@ -41,10 +41,12 @@ class ForwardingSettingBackend : public ZEPSettingBackend {
                         const ZEPSettingSavePlan& plan, ZEPSettingLayerContent* held,
                         ZEPSettingFileStamp* stamp, bool* reread) override;
   HRESULT RecordsInPlace(const std::string& directory, const std::string& name, std::size_t limit,
-                         std::vector<ZEPSettingFileRecord>* records) override;
+                         std::vector<ZEPSettingFileRecord>* records,
+                         ZEPSettingLayerContent* content) override;
   HRESULT StampInPlace(const std::string& directory, const std::string& name,
                        ZEPSettingFileStamp* stamp) override;
   HRESULT SettleInPlace(const std::string& directory, const std::string& name) override;
+  bool KeepsChangesBeside(const std::string& bytes) const override;
 
  private:
   const std::shared_ptr<ZEPSettingBackend> _inner;

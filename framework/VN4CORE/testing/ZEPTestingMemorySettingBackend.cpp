@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 #include <string_view>
 
 #include "ZEPSettingLimits.h"
@@ -13,7 +14,7 @@ namespace zeptesting {
 
 namespace {
 
-constexpr char kMagic[] = "zep-memory-settings 1\n";
+constexpr char kMagic[] = "zep-memory-settings 2\n";
 constexpr char kEntry[] = "entry";
 constexpr char kRecord[] = "record";
 
@@ -98,18 +99,25 @@ std::string WellFormed(const std::string& text) {
   return formed;
 }
 
-HRESULT ParseEntry(Fields& fields, ZEPSettingForeignBytes& foreign,
-                   ZEPSettingLayerContent* content) {
-  std::string key, kind;
+// An entry's body: its kind, lock, lock reason, count and values; its
+// foreign bytes spent when `foreign` is not null.
+HRESULT ParseEntryBody(Fields& fields, ZEPSettingForeignBytes* foreign, ZEPSettingEntry* entry) {
+  std::string kind;
   long long locked = 0, count = 0;
-  if (!fields.Next(&key) || !fields.Next(&kind) || !fields.Number(0, 1, &locked) ||
-      !fields.Number(0, ZEPSettingMaxValuesPerKey, &count) || content->count(key) != 0) {
+  if (!fields.Next(&kind) || !fields.Number(0, 1, &locked) || !fields.Next(&entry->lockReason) ||
+      !fields.Number(0, ZEPSettingMaxValuesPerKey, &count)) {
     return ZEP_E_REPOSITORY_CORRUPT;
   }
-  const bool isForeign = foreign.IsForeign(key);
-  if (isForeign && !foreign.SpendKey(key)) return ZEP_E_LEVEL_FOREIGN_KEYS;
-  ZEPSettingEntry entry;
-  entry.locked = locked == 1;
+  entry->locked = locked == 1;
+  // A reason only with a lock, and one that is storable.
+  if (!entry->lockReason.empty() &&
+      (!entry->locked ||
+       !ZEPIsStorableLockReason(entry->lockReason.c_str(), entry->lockReason.size()))) {
+    return ZEP_E_REPOSITORY_CORRUPT;
+  }
+  if (foreign != nullptr && !foreign->SpendText(entry->lockReason.size())) {
+    return ZEP_E_LEVEL_FOREIGN_KEYS;
+  }
   if (kind == "integers") {
     std::vector<int> integers;
     for (long long i = 0; i < count; ++i) {
@@ -118,10 +126,10 @@ HRESULT ParseEntry(Fields& fields, ZEPSettingForeignBytes& foreign,
                          &number)) {
         return ZEP_E_REPOSITORY_CORRUPT;
       }
-      if (isForeign && !foreign.SpendInteger()) return ZEP_E_LEVEL_FOREIGN_KEYS;
+      if (foreign != nullptr && !foreign->SpendInteger()) return ZEP_E_LEVEL_FOREIGN_KEYS;
       integers.push_back(static_cast<int>(number));
     }
-    entry.value = ZEPSettingValue::OfIntegers(std::move(integers));
+    entry->value = ZEPSettingValue::OfIntegers(std::move(integers));
   } else if (kind == "strings") {
     std::vector<std::string> strings;
     for (long long i = 0; i < count; ++i) {
@@ -130,22 +138,68 @@ HRESULT ParseEntry(Fields& fields, ZEPSettingForeignBytes& foreign,
           std::memchr(text.data(), '\0', text.size()) != nullptr) {
         return ZEP_E_REPOSITORY_CORRUPT;
       }
-      if (isForeign && !foreign.SpendText(text.size())) return ZEP_E_LEVEL_FOREIGN_KEYS;
+      if (foreign != nullptr && !foreign->SpendText(text.size())) return ZEP_E_LEVEL_FOREIGN_KEYS;
       strings.push_back(WellFormed(text));
     }
-    entry.value = ZEPSettingValue::OfStrings(std::move(strings));
+    entry->value = ZEPSettingValue::OfStrings(std::move(strings));
   } else if (kind != "none" || count != 0) {
     return ZEP_E_REPOSITORY_CORRUPT;
   }
+  return S_OK;
+}
+
+void EntryBody(std::string& out, const ZEPSettingEntry& entry) {
+  const ZEPSettingValue* value = entry.value ? &*entry.value : nullptr;
+  const bool integers = value != nullptr && value->kind == ZEPSettingValue::Kind::Integers;
+  Field(out, value == nullptr ? "none" : integers ? "integers" : "strings");
+  Field(out, entry.locked ? "1" : "0");
+  Field(out, entry.locked ? entry.lockReason : std::string());
+  Field(out, std::to_string(value == nullptr ? 0
+                            : integers       ? value->integers.size()
+                                             : value->strings.size()));
+  if (value == nullptr) return;
+  for (int number : value->integers) Field(out, std::to_string(number));
+  for (const std::string& text : value->strings) Field(out, text);
+}
+
+HRESULT ParseEntry(Fields& fields, ZEPSettingForeignBytes& foreign,
+                   ZEPSettingLayerContent* content) {
+  std::string key;
+  if (!fields.Next(&key) || content->count(key) != 0) {
+    return ZEP_E_REPOSITORY_CORRUPT;
+  }
+  const bool isForeign = foreign.IsForeign(key);
+  if (isForeign && !foreign.SpendKey(key)) return ZEP_E_LEVEL_FOREIGN_KEYS;
+  ZEPSettingEntry entry;
+  const HRESULT hr = ParseEntryBody(fields, isForeign ? &foreign : nullptr, &entry);
+  if (hr != S_OK) return hr;
   // An entry holding nothing is never written.
   if (entry.IsEmpty()) return ZEP_E_REPOSITORY_CORRUPT;
   content->emplace(std::move(key), std::move(entry));
   return S_OK;
 }
 
+// One side of a recorded change: "0" for a key the layer did not hold, or
+// "1" and the entry's body.
+HRESULT ParseSide(Fields& fields, std::optional<ZEPSettingEntry>* side) {
+  long long held = 0;
+  if (!fields.Number(0, 1, &held)) return ZEP_E_REPOSITORY_CORRUPT;
+  if (held == 0) return S_OK;
+  ZEPSettingEntry entry;
+  const HRESULT hr = ParseEntryBody(fields, nullptr, &entry);
+  if (hr != S_OK) return hr;
+  *side = std::move(entry);
+  return S_OK;
+}
+
+void Side(std::string& out, const std::optional<ZEPSettingEntry>& side) {
+  Field(out, side ? "1" : "0");
+  if (side) EntryBody(out, *side);
+}
+
 HRESULT ParseRecord(Fields& fields, std::vector<ZEPSettingFileRecord>* records) {
   ZEPSettingFileRecord record;
-  long long version = 0, keyCount = 0, keys = 0;
+  long long version = 0, keyCount = 0, keys = 0, kept = 0;
   // Versions grow from 1, each with a next.
   const long long after = records->empty() ? 0 : records->back().version;
   if (!fields.Number(after + 1, std::numeric_limits<long long>::max() - 1, &version) ||
@@ -161,6 +215,26 @@ HRESULT ParseRecord(Fields& fields, std::vector<ZEPSettingFileRecord>* records) 
     std::string key;
     if (!fields.Next(&key)) return ZEP_E_REPOSITORY_CORRUPT;
     record.keys.push_back(std::move(key));
+  }
+  // A record that keeps its values keeps one change per key, and names
+  // every key it changed.
+  if (!fields.Number(0, 1, &kept) || (kept == 1 && keyCount != keys)) {
+    return ZEP_E_REPOSITORY_CORRUPT;
+  }
+  record.valuesKept = kept == 1;
+  for (long long i = 0; record.valuesKept && i < keys; ++i) {
+    ZEPSettingRecordedChange change;
+    HRESULT hr = ParseSide(fields, &change.before);
+    if (hr == S_OK) hr = ParseSide(fields, &change.after);
+    if (hr != S_OK) return hr;
+    long long sharedStart = 0, sharedEnd = 0;
+    if (!fields.Number(0, ZEPSettingMaxValuesPerKey, &sharedStart) ||
+        !fields.Number(0, ZEPSettingMaxValuesPerKey, &sharedEnd)) {
+      return ZEP_E_REPOSITORY_CORRUPT;
+    }
+    change.sharedStart = sharedStart;
+    change.sharedEnd = sharedEnd;
+    record.changes.push_back(std::move(change));
   }
   records->push_back(std::move(record));
   return S_OK;
@@ -229,16 +303,7 @@ HRESULT MemorySettingBackend::Serialise(const ZEPSettingLayerContent& content,
       if (!Storable(ZEPSettingChange(key, entry), true)) return ZEP_E_REPOSITORY_WRITE;
       Field(out, kEntry);
       Field(out, key);
-      const ZEPSettingValue* value = entry.value ? &*entry.value : nullptr;
-      const bool integers = value != nullptr && value->kind == ZEPSettingValue::Kind::Integers;
-      Field(out, value == nullptr ? "none" : integers ? "integers" : "strings");
-      Field(out, entry.locked ? "1" : "0");
-      Field(out, std::to_string(value == nullptr ? 0
-                                : integers       ? value->integers.size()
-                                                 : value->strings.size()));
-      if (value == nullptr) continue;
-      for (int number : value->integers) Field(out, std::to_string(number));
-      for (const std::string& text : value->strings) Field(out, text);
+      EntryBody(out, entry);
     }
     const std::size_t kept = static_cast<std::size_t>(ZEPSettingKeptRecords);
     const std::size_t from = records.size() > kept ? records.size() - kept : 0;
@@ -252,6 +317,15 @@ HRESULT MemorySettingBackend::Serialise(const ZEPSettingLayerContent& content,
       Field(out, std::to_string(record.keyCount));
       Field(out, std::to_string(record.keys.size()));
       for (const std::string& key : record.keys) Field(out, key);
+      const bool kept = record.valuesKept && record.changes.size() == record.keys.size() &&
+                        record.keyCount == static_cast<std::int64_t>(record.keys.size());
+      Field(out, kept ? "1" : "0");
+      for (std::size_t c = 0; kept && c < record.changes.size(); ++c) {
+        Side(out, record.changes[c].before);
+        Side(out, record.changes[c].after);
+        Field(out, std::to_string(record.changes[c].sharedStart));
+        Field(out, std::to_string(record.changes[c].sharedEnd));
+      }
     }
     *bytes = std::move(out);
   } catch (const std::bad_alloc&) {
@@ -315,9 +389,11 @@ HRESULT MemorySettingBackend::ChangeInPlace(const std::string& directory, const 
 
 HRESULT MemorySettingBackend::RecordsInPlace(const std::string& directory, const std::string& name,
                                              std::size_t limit,
-                                             std::vector<ZEPSettingFileRecord>* records) {
+                                             std::vector<ZEPSettingFileRecord>* records,
+                                             ZEPSettingLayerContent* content) {
   std::lock_guard<std::mutex> guard(_mutex);
   records->clear();
+  if (content != nullptr) content->clear();
   auto it = _files.find({directory, name});
   if (it == _files.end()) {
     return S_FALSE;
@@ -326,6 +402,7 @@ HRESULT MemorySettingBackend::RecordsInPlace(const std::string& directory, const
        record != it->second.records.rend() && records->size() < limit; ++record) {
     records->push_back(*record);
   }
+  if (content != nullptr) *content = it->second.content;
   return S_OK;
 }
 

@@ -11,9 +11,11 @@
 //   than ZEPSettingMaxValueBytes: ZEP_E_REPOSITORY_WRITE, and nothing
 //   changes);
 // - bytes in and out: a level, its copy and a publish's new file are files
-//   on disk in a format of its own ("zep-memory-settings 1", every field
-//   length-prefixed), which the storage reads, proves whole, copies and
-//   publishes by its rules, as it does the SQLite backend's.
+//   on disk in a format of its own ("zep-memory-settings 2", every field
+//   length-prefixed: entries with their lock reasons, records with what
+//   they changed, all of their values kept), which the storage reads,
+//   proves whole, copies and publishes by its rules, as it does the SQLite
+//   backend's.
 //
 //   auto memory = std::make_shared<zeptesting::MemorySettingBackend>();
 //   auto storage = ZEPMakeSettingStorage(memory);
@@ -56,7 +58,8 @@ class MemorySettingBackend : public ZEPSettingBackend {
                         const ZEPSettingSavePlan& plan, ZEPSettingLayerContent* held,
                         ZEPSettingFileStamp* stamp, bool* reread) override;
   HRESULT RecordsInPlace(const std::string& directory, const std::string& name, std::size_t limit,
-                         std::vector<ZEPSettingFileRecord>* records) override;
+                         std::vector<ZEPSettingFileRecord>* records,
+                         ZEPSettingLayerContent* content) override;
 
   // What the user's file in memory holds, or nullopt when there is none.
   std::optional<ZEPSettingLayerContent> File(const std::string& directory,

@@ -38,8 +38,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
   std::string shortOptions = "-:";
   for (int i = 0; i < optionCount; ++i) {
     const OptionEntry& entry = options[static_cast<std::size_t>(i)];
-    longOptions.push_back({entry.name, entry.argument != nullptr ? required_argument : no_argument,
-                           nullptr, kLongBase + i});
+    const int takes = entry.argument == nullptr ? no_argument
+                      : entry.argumentOptional  ? optional_argument
+                                                : required_argument;
+    longOptions.push_back({entry.name, takes, nullptr, kLongBase + i});
     if (entry.shortName != 0) shortOptions += entry.shortName;
   }
   longOptions.push_back({nullptr, 0, nullptr, 0});
@@ -122,6 +124,29 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       case kListNames:
         request.listNames = optarg;
         break;
+      case kReplace:
+        request.replace = true;
+        break;
+      case kMaxCount:
+        if (!ParseMaxCount(optarg, request.maxCount, error)) return Failure(error);
+        break;
+      case kAll:
+        request.all = true;
+        break;
+      case kAt:
+        if (!ParsePosition(optarg, request.position, error)) return Failure(error);
+        break;
+      case kReason:
+        if (!CheckLockReason(optarg, error)) return Failure(error);
+        request.lockReason = optarg;
+        break;
+      case kWait:
+        if (optarg == nullptr) {
+          request.waitSeconds = kLongestWaitSeconds;
+        } else if (!ParseWaitSeconds(optarg, request.waitSeconds, error)) {
+          return Failure(error);
+        }
+        break;
       case kNone:
       case kHelp:
       case kVersion:
@@ -158,10 +183,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
   request.command = command->kind;
   if (given & kHelp) {
     request.command = CommandKind::Help;
-    request.helpTopic = command->kind;
+    request.helpTopic = command->name;
     return done();
   }
   if (!CheckOptionsOf(*command, given, error)) return Failure(error);
+  if ((given & kMaxCount) && (given & kAll))
+    return Failure("--max-count and --all cannot be given together: --all shows every record");
   const std::vector<std::string> values(positional.begin() + 1, positional.end());
   if (!CheckArguments(*command, values, (given & kNone) != 0, request, error))
     return Failure(error);

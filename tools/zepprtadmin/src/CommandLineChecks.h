@@ -1,6 +1,6 @@
 // The checks of a parsed command line: which options a command takes, the
 // directory options, --list-names, and every argument of a command (arity,
-// setting names, the DIR:STATE and NAME=PRINTERS forms, UTF-8), so that a
+// setting names, the PATH:STATE and NAME=PRINTERS forms of list entries, UTF-8), so that a
 // command that starts has nothing left to refuse.
 //
 // Each answers false with the reason in `error`: one line that names the
@@ -8,6 +8,7 @@
 #ifndef ZEPPRTADMIN_COMMAND_LINE_CHECKS_H
 #define ZEPPRTADMIN_COMMAND_LINE_CHECKS_H
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,23 @@ bool CheckOptionsOf(const CommandEntry& command, unsigned given, std::string& er
 bool CheckDirectoryOption(const char* option, const std::string& directory, std::string& error);
 
 bool CheckListNamesTopic(std::string_view what, std::string& error);
+
+// --reason TEXT: one short line (ZEPIsStorableLockReason), not empty.
+bool CheckLockReason(const std::string& reason, std::string& error);
+
+// --at=N: a position in a list, from 1.
+bool ParsePosition(const std::string& text, std::optional<std::size_t>& position,
+                   std::string& error);
+
+// --max-count=N: a number of records from 1.
+bool ParseMaxCount(const std::string& text, std::optional<std::size_t>& count, std::string& error);
+
+// The longest a publish waits for a level's lock: what --wait alone asks,
+// and the most --wait=SECONDS takes (the repository's own bound, a day).
+inline constexpr double kLongestWaitSeconds = 86400;
+
+// --wait=SECONDS: a number of seconds from 0 to kLongestWaitSeconds.
+bool ParseWaitSeconds(const std::string& text, std::optional<double>& seconds, std::string& error);
 
 // Checks the command's arguments (`values`, after the command's name; `none`:
 // --none was given) and fills the request from them.

@@ -6,6 +6,7 @@
 #ifndef ZEPPRTADMIN_COMMAND_TABLE_H
 #define ZEPPRTADMIN_COMMAND_TABLE_H
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,11 +30,17 @@ enum OptionBit : unsigned {
   kHelp = 1u << 10,
   kVersion = 1u << 11,
   kListNames = 1u << 12,
+  kReplace = 1u << 13,
+  kReason = 1u << 14,
+  kWait = 1u << 15,
+  kMaxCount = 1u << 16,
+  kAll = 1u << 17,
+  kAt = 1u << 18,
 };
 
 // Options every command takes, wherever they stand.
 constexpr unsigned kEveryCommand =
-    kComponent | kSettingsDir | kReferenceDir | kAdmin | kHelp | kVersion | kListNames;
+    kComponent | kSettingsDir | kReferenceDir | kAdmin | kWait | kHelp | kVersion | kListNames;
 
 struct OptionEntry {
   const char* name;      // long name, without "--"
@@ -41,6 +48,9 @@ struct OptionEntry {
   const char* argument;  // null: takes none
   OptionBit bit;
   const char* help;
+  // The argument may be left out (--wait, --wait=SECONDS): given only
+  // joined to the option by '='.
+  bool argumentOptional = false;
 };
 
 struct CommandEntry {
@@ -50,13 +60,18 @@ struct CommandEntry {
   const char* summary;    // one line in the usage
   const char* details;    // the rest of `help COMMAND`
   unsigned options;       // what it takes beyond kEveryCommand
+  // A set, add or remove command: the setting it changes.
+  std::optional<SettingId> setting = std::nullopt;
 };
 
-// In the order the usage lists them.
+// In the order the usage lists them. The set commands, one per setting of
+// the component's table ("set-" and its short name), and their words are
+// made from the table.
 std::span<const OptionEntry> Options();
 std::span<const CommandEntry> Commands();
 
-// Null when no command has that name, or that kind.
+// Null when no command has that name, or that kind (the first set
+// command for CommandKind::Set).
 const CommandEntry* FindCommand(std::string_view name);
 const CommandEntry* CommandOf(CommandKind kind);
 

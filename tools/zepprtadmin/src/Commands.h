@@ -29,6 +29,9 @@ enum ExitStatus : int {
   kExitNotSet = 3,      // get: nothing stores the setting
   kExitLocked = 4,      // refused: a more authoritative level locks the setting
   kExitUnreadable = 5,  // a repository file cannot be read
+  // A publish found the level's lock held by another publish (after
+  // --wait's time, if given), or left by a process of this host that ended.
+  kExitBusy = 6,
 };
 
 struct CommandStreams {

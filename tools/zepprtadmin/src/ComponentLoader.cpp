@@ -99,6 +99,16 @@ bool LoadedComponent::Load(const std::string& libraryPath, std::string& error) {
             "\": it must be 0 (user mode) or 1 (administration mode); nothing was read or changed";
     return false;
   }
+  if (result == ZEP_E_BAD_ADMINISTRATION_LEVEL) {
+    ReleaseAll();
+    _usageProblem = true;
+    const char* level = std::getenv("ZEPSettingAdministrationLevel");
+    error = std::string("ZEPSettingAdministrationLevel is \"") + (level != nullptr ? level : "") +
+            "\": it must be the number of an administration directory (0 for the first of "
+            "ZEPReferenceSettingPath or --reference-dir, 1 for the second, ...); nothing was read "
+            "or changed";
+    return false;
+  }
   if (result == ZEP_E_NO_ADMINISTRATION_DIRECTORY) {
     ReleaseAll();
     // A usage error: the command line (or the environment) names no

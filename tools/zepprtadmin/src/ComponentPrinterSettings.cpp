@@ -10,100 +10,73 @@
 
 namespace zepprtadmin {
 
-HRESULT ComponentPrinterSettings::GetDirectories(std::vector<PrinterDirectory>& directories) {
-  ZEPListValZEPUnicodeString paths;
-  ZEPListValZEPUnicodeString states;
-  const HRESULT result = _settings->GetPrinterDirectories(paths, states);
-  // Converted entry by entry: a long list is held once more, not thrice.
-  directories.clear();
-  directories.reserve(static_cast<std::size_t>(paths.Size()));
-  for (int i = 1; i <= paths.Size(); ++i) {
-    directories.push_back(
-        {paths[i].ConvertToChar(), i <= states.Size() ? states[i].ConvertToChar() : ""});
-  }
-  return result;
+HRESULT ComponentPrinterSettings::Get(SettingId setting, SettingValue& value) {
+  value = SettingValue{};
+  return ZEPPrtVisitKind(
+      ZEPPrtSetting(setting),
+      [&](const ZEPPrtPathKind& path) -> HRESULT {
+        ZEPUnicodeString text;
+        const HRESULT result = (_settings->*path.get)(text);
+        value.path = text.ConvertToChar();
+        return result;
+      },
+      [&](const ZEPPrtListKind& list) -> HRESULT {
+        ZEPListValZEPUnicodeString first;
+        ZEPListValZEPUnicodeString second;
+        const HRESULT result = (_settings->*list.get)(first, second);
+        // Converted entry by entry: a long list is held once more, not thrice.
+        value.entries.reserve(static_cast<std::size_t>(first.Size()));
+        for (int i = 1; i <= first.Size(); ++i) {
+          value.entries.push_back(
+              {first[i].ConvertToChar(), i <= second.Size() ? second[i].ConvertToChar() : ""});
+        }
+        return result;
+      });
 }
 
-HRESULT ComponentPrinterSettings::SetDirectories(const std::vector<PrinterDirectory>& directories) {
-  ZEPListValZEPUnicodeString paths;
-  ZEPListValZEPUnicodeString states;
-  for (const auto& directory : directories) {
-    paths.Append(ZEPUnicodeString(directory.path.c_str()));
-    states.Append(ZEPUnicodeString(directory.state.c_str()));
-  }
-  return _settings->SetPrinterDirectories(paths, states);
-}
-
-HRESULT ComponentPrinterSettings::GetPath(SettingId setting, std::string& value) {
-  ZEPUnicodeString text;
-  const HRESULT result = setting == SettingId::NewPrinterDirectory
-                             ? _settings->GetNewPrinterDirectory(text)
-                             : _settings->GetDriverConfigurationPath(text);
-  value = text.ConvertToChar();
-  return result;
-}
-
-HRESULT ComponentPrinterSettings::SetPath(SettingId setting, const std::string& value) {
-  const ZEPUnicodeString text(value.c_str());
-  return setting == SettingId::NewPrinterDirectory ? _settings->SetNewPrinterDirectory(text)
-                                                   : _settings->SetDriverConfigurationPath(text);
-}
-
-HRESULT ComponentPrinterSettings::GetGroups(std::vector<PrinterGroup>& groups) {
-  ZEPListValZEPUnicodeString names;
-  ZEPListValZEPUnicodeString printers;
-  const HRESULT result = _settings->GetPrinterGroups(names, printers);
-  groups.clear();
-  groups.reserve(static_cast<std::size_t>(names.Size()));
-  for (int i = 1; i <= names.Size(); ++i) {
-    groups.push_back(
-        {names[i].ConvertToChar(), i <= printers.Size() ? printers[i].ConvertToChar() : ""});
-  }
-  return result;
-}
-
-HRESULT ComponentPrinterSettings::SetGroups(const std::vector<PrinterGroup>& groups) {
-  ZEPListValZEPUnicodeString names;
-  ZEPListValZEPUnicodeString printers;
-  for (const auto& group : groups) {
-    names.Append(ZEPUnicodeString(group.name.c_str()));
-    printers.Append(ZEPUnicodeString(group.printers.c_str()));
-  }
-  return _settings->SetPrinterGroups(names, printers);
+HRESULT ComponentPrinterSettings::Set(SettingId setting, const SettingValue& value) {
+  return ZEPPrtVisitKind(
+      ZEPPrtSetting(setting),
+      [&](const ZEPPrtPathKind& path) -> HRESULT {
+        return (_settings->*path.set)(ZEPUnicodeString(value.path.c_str()));
+      },
+      [&](const ZEPPrtListKind& list) -> HRESULT {
+        ZEPListValZEPUnicodeString first;
+        ZEPListValZEPUnicodeString second;
+        for (const ListEntry& entry : value.entries) {
+          first.Append(ZEPUnicodeString(entry.first.c_str()));
+          second.Append(ZEPUnicodeString(entry.second.c_str()));
+        }
+        return list.set(*_settings, first, second);
+      });
 }
 
 HRESULT ComponentPrinterSettings::SetLock(SettingId setting, bool lock) {
-  const unsigned char flag = lock ? 1 : 0;
-  switch (setting) {
-    case SettingId::PrinterDirectories:
-      return _settings->SetPrinterDirectoriesLock(flag);
-    case SettingId::NewPrinterDirectory:
-      return _settings->SetNewPrinterDirectoryLock(flag);
-    case SettingId::DriverConfigurationPath:
-      return _settings->SetDriverConfigurationPathLock(flag);
-    case SettingId::PrinterGroups:
-      return _settings->SetPrinterGroupsLock(flag);
+  return (_settings->*ZEPPrtSetting(setting).setLock)(lock ? 1 : 0);
+}
+
+HRESULT ComponentPrinterSettings::SetLockReason(const std::string& reason) {
+  return ZEPSettingRepositorySetLockReason(kRepositoryName, reason.c_str());
+}
+
+// The component locks every key of a setting at once: its first key's lock
+// is the setting's.
+std::optional<std::string> ComponentPrinterSettings::OwnLock(SettingId setting) {
+  const std::vector<ZEPSettingLayerStatus> layers = Layers();
+  const std::vector<ZEPSettingLayerContent> contents =
+      ZEPSettingRepositoryLayerContents(kRepositoryName);
+  for (std::size_t i = 0; i < layers.size() && i < contents.size(); ++i) {
+    if (!layers[i].own) continue;
+    const auto found = contents[i].find(std::string_view(ZEPPrtSetting(setting).keys[0]));
+    if (found == contents[i].end() || !found->second.locked) return std::nullopt;
+    return found->second.lockReason;
   }
-  return E_INVALIDARG;
+  return std::nullopt;
 }
 
 HRESULT ComponentPrinterSettings::GetInfo(SettingId setting, SettingState& state) {
   ZEPSettingInfo info;
-  HRESULT result = E_INVALIDARG;
-  switch (setting) {
-    case SettingId::PrinterDirectories:
-      result = _settings->GetPrinterDirectoriesInfo(&info);
-      break;
-    case SettingId::NewPrinterDirectory:
-      result = _settings->GetNewPrinterDirectoryInfo(&info);
-      break;
-    case SettingId::DriverConfigurationPath:
-      result = _settings->GetDriverConfigurationPathInfo(&info);
-      break;
-    case SettingId::PrinterGroups:
-      result = _settings->GetPrinterGroupsInfo(&info);
-      break;
-  }
+  const HRESULT result = (_settings->*ZEPPrtSetting(setting).getInfo)(&info);
   if (ZEP_SUCCEEDED(result)) {
     state.origin = info.Origin;
     state.originLevel = info.OriginLevel;
@@ -111,6 +84,7 @@ HRESULT ComponentPrinterSettings::GetInfo(SettingId setting, SettingState& state
     state.lockLevel = info.LockLevel;
     state.userModified = info.UserModified != 0;
     state.levelLeftOut = info.LevelLeftOut;
+    state.lockReason = info.LockReason;
   }
   return result;
 }
@@ -139,36 +113,52 @@ HRESULT ComponentPrinterSettings::History(int level, std::size_t limit,
   return ZEPSettingRepositoryHistory(kRepositoryName, level, limit, &records);
 }
 
+HRESULT ComponentPrinterSettings::WalkHistory(int level, std::size_t limit,
+                                              const ZEPSettingHistoryVisitor& visit) {
+  return ZEPSettingRepositoryWalkHistory(kRepositoryName, level, limit, visit);
+}
+
+HRESULT ComponentPrinterSettings::RestoreVersion(std::int64_t version, std::int64_t& oldest,
+                                                 std::string& refusedKey) {
+  return ZEPSettingRepositoryRestoreVersion(kRepositoryName, version, &oldest, &refusedKey);
+}
+
+ZEPSettingLayerContent ComponentPrinterSettings::OwnContent() {
+  const std::vector<ZEPSettingLayerStatus> layers = Layers();
+  std::vector<ZEPSettingLayerContent> contents = ZEPSettingRepositoryLayerContents(kRepositoryName);
+  for (std::size_t i = 0; i < layers.size() && i < contents.size(); ++i)
+    if (layers[i].own) return std::move(contents[i]);
+  return {};
+}
+
+std::vector<ZEPSettingLayerContent> ComponentPrinterSettings::LayerContents() {
+  return ZEPSettingRepositoryLayerContents(kRepositoryName);
+}
+
 ZEPSettingSaveProblem ComponentPrinterSettings::LastSaveProblem() {
   return ZEPSettingRepositoryLastSaveProblem(kRepositoryName);
 }
 
-// The repository the controller works on (the process keeps one per name),
-// read by the setting's own keys from the component's table.
+// The one thing read around the component: whether the value it hands out
+// as the default is a stored empty value or a value stored equal to the
+// default, which its interfaces cannot tell. Read from the repository the
+// controller works on (the process keeps one per name), by the setting's
+// first key from the component's table.
 bool ComponentPrinterSettings::StoresEmptyValue(SettingId setting) {
   const ZEPPrtSettingRow& row = ZEPPrtSetting(setting);
   const std::shared_ptr<ZEPSettingRepository> repository =
       ZEPAcquireSettingRepository(kRepositoryName);
-  if (row.IsList()) {
-    int count = -1;
-    return repository->ReadIntegers(nullptr, row.keys[0], &count, 1) == 1 && count == 0;
-  }
-  ZEPUnicodeString text("");
-  return repository->ReadString(nullptr, row.keys[0], &text) == 1 && text.GetLengthInChar() == 0;
-}
-
-// The component's own default list: an empty list is set in the working set
-// and read back, then the working set is rolled back. Nothing is saved.
-HRESULT ComponentPrinterSettings::DefaultDirectories(std::vector<PrinterDirectory>& directories) {
-  directories.clear();
-  HRESULT result = SetDirectories({});
-  if (ZEP_SUCCEEDED(result)) result = GetDirectories(directories);
-  const HRESULT undone = Rollback();
-  if (ZEP_FAILED(result) || ZEP_FAILED(undone)) {
-    directories.clear();
-    return ZEP_FAILED(result) ? result : undone;
-  }
-  return S_OK;
+  return ZEPPrtVisitKind(
+      row,
+      [&](const ZEPPrtPathKind&) {
+        ZEPUnicodeString text("");
+        return repository->ReadString(nullptr, row.keys[0], &text) == 1 &&
+               text.GetLengthInChar() == 0;
+      },
+      [&](const ZEPPrtListKind&) {
+        int count = -1;
+        return repository->ReadIntegers(nullptr, row.keys[0], &count, 1) == 1 && count == 0;
+      });
 }
 
 // The controller's interface is a root object whose implementation, the

@@ -9,7 +9,8 @@ class ZEPISysSettingController;
 
 namespace zepprtadmin {
 
-// Forwards every operation to the interfaces, converting between the
+// Forwards every operation to the interfaces, through the operations the
+// component's table names for each setting, converting between the
 // component's strings and lists and std::string. The interfaces are borrowed:
 // the caller keeps them alive while this object is used.
 class ComponentPrinterSettings : public PrinterSettingsAccess {
@@ -18,13 +19,11 @@ class ComponentPrinterSettings : public PrinterSettingsAccess {
                            ZEPISysSettingController* controller)
       : _settings(settings), _controller(controller) {}
 
-  HRESULT GetDirectories(std::vector<PrinterDirectory>& directories) override;
-  HRESULT SetDirectories(const std::vector<PrinterDirectory>& directories) override;
-  HRESULT GetPath(SettingId setting, std::string& value) override;
-  HRESULT SetPath(SettingId setting, const std::string& value) override;
-  HRESULT GetGroups(std::vector<PrinterGroup>& groups) override;
-  HRESULT SetGroups(const std::vector<PrinterGroup>& groups) override;
+  HRESULT Get(SettingId setting, SettingValue& value) override;
+  HRESULT Set(SettingId setting, const SettingValue& value) override;
   HRESULT SetLock(SettingId setting, bool lock) override;
+  HRESULT SetLockReason(const std::string& reason) override;
+  std::optional<std::string> OwnLock(SettingId setting) override;
   HRESULT GetInfo(SettingId setting, SettingState& state) override;
   HRESULT ResetToAdminValues(const std::vector<SettingId>& settings) override;
   HRESULT Rollback() override;
@@ -32,9 +31,13 @@ class ComponentPrinterSettings : public PrinterSettingsAccess {
   std::vector<ZEPSettingLayerStatus> Layers() override;
   HRESULT History(int level, std::size_t limit,
                   std::vector<ZEPSettingFileRecord>& records) override;
+  HRESULT WalkHistory(int level, std::size_t limit, const ZEPSettingHistoryVisitor& visit) override;
+  HRESULT RestoreVersion(std::int64_t version, std::int64_t& oldest,
+                         std::string& refusedKey) override;
+  ZEPSettingLayerContent OwnContent() override;
+  std::vector<ZEPSettingLayerContent> LayerContents() override;
   ZEPSettingSaveProblem LastSaveProblem() override;
   bool StoresEmptyValue(SettingId setting) override;
-  HRESULT DefaultDirectories(std::vector<PrinterDirectory>& directories) override;
   ZEPBaseUnknown* ChangePublisher() override;
 
  private:

@@ -1,5 +1,6 @@
 #include "Environment.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -17,6 +18,12 @@ void ApplyEnvironment(const Request& request) {
     ::setenv(kReferenceSettingPathVariable, joined.c_str(), 1);
   }
   if (request.administration) ::setenv(kAdministrationModeVariable, "1", 1);
+  if (request.waitSeconds) {
+    // The repository reads it at each publish.
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.3f", *request.waitSeconds);
+    ::setenv(kLevelLockWaitVariable, seconds, 1);
+  }
 }
 
 }  // namespace zepprtadmin

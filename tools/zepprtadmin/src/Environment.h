@@ -10,10 +10,11 @@ namespace zepprtadmin {
 inline constexpr const char* kUserSettingPathVariable = "ZEPUserSettingPath";
 inline constexpr const char* kReferenceSettingPathVariable = "ZEPReferenceSettingPath";
 inline constexpr const char* kAdministrationModeVariable = "ZEPSettingAdministrationMode";
+inline constexpr const char* kLevelLockWaitVariable = "ZEPLevelLockWait";
 
 // Sets the variables from the request's options (an option wins over the
 // variable): --settings-dir, the --reference-dir directories joined with
-// ':', --admin. Without --settings-dir, ZEPUserSettingPath is left as it is:
+// ':', --admin, --wait. Without --settings-dir, ZEPUserSettingPath is left as it is:
 // the framework decides the settings directory for every client
 // (ZEPUserSettingDirectory), and the component's defaults depend on whether
 // the variable is set.

@@ -14,7 +14,10 @@ namespace {
 std::string OptionLabel(const OptionEntry& option) {
   std::string label = option.shortName != 0 ? std::string("-") + option.shortName + ", " : "    ";
   label += std::string("--") + option.name;
-  if (option.argument != nullptr) label += std::string("=") + option.argument;
+  if (option.argument != nullptr && option.argumentOptional)
+    label += std::string("[=") + option.argument + "]";
+  else if (option.argument != nullptr)
+    label += std::string("=") + option.argument;
   return label;
 }
 
@@ -83,17 +86,22 @@ std::string ExitStatusText() {
   return Row("0", "success") +
          Row("1",
              "failure (a result code, a file that cannot be read or "
-             "written, an import file with a bad line, a publish refused by another "
-             "publish's lock file)") +
+             "written, an import file with a bad line)") +
          Row("2",
              "usage error (the command line, a ZEPSettingAdministrationMode other than 0 or "
              "1, or administration mode without an administration directory): nothing was "
              "read or changed") +
-         Row("3", "get: the setting is not set (nothing stores it)") +
+         Row("3",
+             "get: the setting is not set (nothing stores it); remove-directory, "
+             "remove-group: the entry is not in the list (nothing was saved)") +
          Row("4", "refused: a more authoritative administration level locks the setting") +
          Row("5",
              "a repository file cannot be read (the user's own: nothing is done; an "
-             "administration level without a copy: no change is saved)");
+             "administration level without a copy: no change is saved)") +
+         Row("6",
+             "busy: another publish holds the level's lock file (past --wait's time), or a "
+             "process of this host that ended left it (stale: the message says how to remove "
+             "it); nothing was saved");
 }
 
 std::string CommandSynopsis(const CommandEntry& command) {
@@ -145,6 +153,13 @@ std::string UsageText() {
       Row("XDG_CACHE_HOME",
           "the user's copies of the administration levels: $XDG_CACHE_HOME/zep/levels, else "
           "~/.cache/zep/levels") +
+      Row("ZEPLevelUnavailable",
+          "what a level that cannot be read and has no copy does: closed (the default) refuses "
+          "every change; open lets users change what no level they have read locks, with a "
+          "warning; one word per level, ':'-separated, level 0 first, the last for the rest") +
+      Row("ZEPLevelLockWait",
+          "how many seconds a publish waits for another publish's lock of the level (0 to "
+          "86400; default 0); --wait sets it") +
       Row("ZEPSettingPollInterval",
           "watch: how often, in milliseconds (10 to 86400000, default 2000), the files on "
           "network file systems (NFS, SMB, sshfs) are looked at for changes made on other "
@@ -161,9 +176,10 @@ std::string UsageText() {
   return text;
 }
 
-std::string CommandHelpText(CommandKind kind) {
-  const CommandEntry* command = CommandOf(kind);
+std::string CommandHelpText(std::string_view name) {
+  const CommandEntry* command = FindCommand(name);
   if (command == nullptr) return UsageText();
+  const CommandKind kind = command->kind;
   // Appended piece by piece: GCC 12 at -O3 warns wrongly (-Wrestrict) on a
   // literal + a temporary.
   std::string text = "Usage: zepprtadmin [OPTION...] ";
@@ -177,8 +193,8 @@ std::string CommandHelpText(CommandKind kind) {
     text += '\n';
   }
   if (kind == CommandKind::Show || kind == CommandKind::Get || kind == CommandKind::Info ||
-      kind == CommandKind::Lock || kind == CommandKind::Unlock || kind == CommandKind::Reset ||
-      kind == CommandKind::Watch) {
+      kind == CommandKind::Explain || kind == CommandKind::Lock || kind == CommandKind::Unlock ||
+      kind == CommandKind::Reset || kind == CommandKind::Watch) {
     text += "\nSettings:\n" + SettingNamesText();
   }
   text += "\nOptions:\n";
@@ -198,7 +214,7 @@ std::string VersionText() {
 std::optional<std::string> TextWithoutSettings(const Request& request) {
   switch (request.command) {
     case CommandKind::Help:
-      return request.helpTopic ? CommandHelpText(*request.helpTopic) : UsageText();
+      return request.helpTopic.empty() ? UsageText() : CommandHelpText(request.helpTopic);
     case CommandKind::Version:
       return VersionText();
     case CommandKind::ListNames: {

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "CommandLine.h"
 
@@ -15,7 +16,7 @@ namespace zepprtadmin {
 // The text printed by `help` and `--help`.
 std::string UsageText();
 // The text printed by `help COMMAND` and `COMMAND --help`.
-std::string CommandHelpText(CommandKind command);
+std::string CommandHelpText(std::string_view command);
 // "zepprtadmin 1.0.0" and a line of what it is, printed by --version.
 std::string VersionText();
 

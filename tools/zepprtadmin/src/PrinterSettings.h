@@ -9,6 +9,8 @@
 #define ZEPPRTADMIN_PRINTER_SETTINGS_H
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,19 +21,21 @@
 
 namespace zepprtadmin {
 
-inline constexpr const char* kStateProtect = ZEPPrtStateWordProtect;
-inline constexpr const char* kStateFree = ZEPPrtStateWordFree;
-
-struct PrinterDirectory {
-  std::string path;
-  std::string state;  // kStateProtect or kStateFree
-  bool operator==(const PrinterDirectory&) const = default;
+// One entry of a list setting: its two columns (a printer directory's path
+// and state, a group's name and printers).
+struct ListEntry {
+  std::string first;
+  std::string second;
+  bool operator==(const ListEntry&) const = default;
 };
 
-struct PrinterGroup {
-  std::string name;
-  std::string printers;  // opaque: the component never splits it
-  bool operator==(const PrinterGroup&) const = default;
+// A setting's value, as its kind (ZEPPrtPrintersSettingTable.h) says: a
+// path's text in `path`, a list's entries in `entries`; the other member
+// stays empty.
+struct SettingValue {
+  std::string path;
+  std::vector<ListEntry> entries;
+  bool operator==(const SettingValue&) const = default;
 };
 
 // The administration state of a setting, copied out of ZEPSettingInfo.
@@ -44,21 +48,27 @@ struct SettingState {
   // A level the component's answer was made without (it could not be read,
   // and no copy of it is kept), or ZEPSettingLevelNone.
   int levelLeftOut = ZEPSettingLevelNone;
+  // The reason the locking level gave for its lock; empty when none.
+  std::string lockReason;
 };
 
 class PrinterSettingsAccess {
  public:
   virtual ~PrinterSettingsAccess() = default;
 
-  virtual HRESULT GetDirectories(std::vector<PrinterDirectory>& directories) = 0;
-  virtual HRESULT SetDirectories(const std::vector<PrinterDirectory>& directories) = 0;
-  // `setting` is NewPrinterDirectory or DriverConfigurationPath. The getter
-  // hands the component's default out when nothing usable is stored.
-  virtual HRESULT GetPath(SettingId setting, std::string& value) = 0;
-  virtual HRESULT SetPath(SettingId setting, const std::string& value) = 0;
-  virtual HRESULT GetGroups(std::vector<PrinterGroup>& groups) = 0;
-  virtual HRESULT SetGroups(const std::vector<PrinterGroup>& groups) = 0;
+  // What the setting's getter hands out, in `value` (which starts empty):
+  // a path getter gives its default when nothing usable is stored, a list
+  // getter no entry when it fails.
+  virtual HRESULT Get(SettingId setting, SettingValue& value) = 0;
+  virtual HRESULT Set(SettingId setting, const SettingValue& value) = 0;
   virtual HRESULT SetLock(SettingId setting, bool lock) = 0;
+  // The reason the locks SetLock makes from now on carry (empty: none);
+  // E_INVALIDARG for a text ZEPIsStorableLockReason refuses.
+  virtual HRESULT SetLockReason(const std::string& reason) = 0;
+  // The own layer's lock of the setting as its working set holds it: its
+  // reason ("" when none was given), or nothing when the own layer does not
+  // lock it (a more authoritative level's lock is not the own layer's).
+  virtual std::optional<std::string> OwnLock(SettingId setting) = 0;
   virtual HRESULT GetInfo(SettingId setting, SettingState& state) = 0;
   // Drops the user's values of the settings; an empty list means every key.
   virtual HRESULT ResetToAdminValues(const std::vector<SettingId>& settings) = 0;
@@ -74,21 +84,31 @@ class PrinterSettingsAccess {
   // ZEPSettingLayerStatus).
   virtual HRESULT History(int level, std::size_t limit,
                           std::vector<ZEPSettingFileRecord>& records) = 0;
+  // Walks the history of one layer's file, its newest `limit` records
+  // first (ZEPSettingRepositoryWalkHistory): each record with the keys it
+  // changed and the layer after it, when they can be told.
+  virtual HRESULT WalkHistory(int level, std::size_t limit,
+                              const ZEPSettingHistoryVisitor& visit) = 0;
+  // Makes the own layer's working set what its file held after the save
+  // of `version` (ZEPSettingRepositoryRestoreVersion): *oldest is the oldest
+  // version the history tells when it does not tell this one, *refusedKey
+  // the key a more authoritative lock refuses.
+  virtual HRESULT RestoreVersion(std::int64_t version, std::int64_t& oldest,
+                                 std::string& refusedKey) = 0;
+  // What the own layer's working set holds now.
+  virtual ZEPSettingLayerContent OwnContent() = 0;
+  // What each layer holds as this process read it, in the order of
+  // Layers() (the own layer: its working set).
+  virtual std::vector<ZEPSettingLayerContent> LayerContents() = 0;
   // What the last failed save was about.
   virtual ZEPSettingSaveProblem LastSaveProblem() = 0;
 
-  // True when what the repository holds for the setting is an empty value:
-  // a list's count of 0 or a path's empty text. The component reads such a
-  // list of directories, or such a path, back as its default, so this is
-  // how a stored empty value is told from the default it reads as.
+  // True when what the repository holds for the setting is an empty value
+  // (a list's count of 0, a path's empty text). Asked only when the getter
+  // hands out the setting's default: a stored empty value reads back as it,
+  // and so does a value stored equal to it, which the component's
+  // interfaces cannot tell apart.
   virtual bool StoresEmptyValue(SettingId setting) = 0;
-  // The directories the component would hand out for an empty list: the
-  // default entries, had by storing an empty list in the working set and
-  // rolling it back. Not what the component hands out while nothing is
-  // stored (no list), so the tool's reports never show them as a value.
-  // Fails (with `directories` empty) when they cannot be had, as while a
-  // level locks the setting or cannot be read.
-  virtual HRESULT DefaultDirectories(std::vector<PrinterDirectory>& directories) = 0;
 
   // The object that publishes the settings' changes (the component's
   // controller, ZEPSettingChangeNotification.h), or null when nothing does.

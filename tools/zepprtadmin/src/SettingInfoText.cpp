@@ -48,8 +48,16 @@ std::string Problem(const ZEPSettingLayerStatus& layer) {
   if (layer.problem == ZEP_E_LEVEL_NOT_WHOLE) {
     return "cannot read " + file + " whole: also when read again, it was not the file its " +
            "publish record names (publishes landing while it was read, or a file put in place " +
-           "without its record, which its administrator mends by publishing again) (" +
-           DescribeResultCode(layer.problem) + ")";
+           "without its record, which its administrator mends by removing the stale record and " +
+           "publishing again) (" + DescribeResultCode(layer.problem) + ")";
+  }
+  if (layer.problem == ZEP_E_LEVEL_OLDER_THAN_COPY) {
+    return file + " is version " + std::to_string(layer.refusedVersion) +
+           ", older than the copy this machine read before (a file put back in its place?), and "
+           "a level's versions only grow: its administrator publishes it again to go on (a "
+           "publish takes a version above every one the level had); to take the older file "
+           "here, remove the copy " +
+           DisplayText(layer.file) + " (" + DescribeResultCode(layer.problem) + ")";
   }
   if (layer.problem == ZEP_E_LEVEL_NOT_ANSWERING) {
     return "cannot read " + file + ": its file system did not answer within the time a level is " +
@@ -82,6 +90,11 @@ std::vector<std::string> LayerWarnings(const std::vector<ZEPSettingLayerStatus>&
     if (layer.source == ZEPSettingLevelSource::Copy) {
       warnings.push_back(DescribeLayer(layer) + ": " + Problem(layer) + "; using its last copy (" +
                          Version(layer.record) + ", copied " + layer.copiedAt + ")");
+    } else if (layer.source == ZEPSettingLevelSource::Unavailable && layer.failsOpen) {
+      warnings.push_back(DescribeLayer(layer) + ": " + Problem(layer) +
+                         "; no copy of it is kept, so its settings are left out and its locks "
+                         "are not known: changes are saved all the same, as ZEPLevelUnavailable "
+                         "says for this level");
     } else if (layer.source == ZEPSettingLevelSource::Unavailable) {
       warnings.push_back(DescribeLayer(layer) + ": " + Problem(layer) +
                          "; no copy of it is kept, so its settings are left out and no change "
@@ -136,6 +149,7 @@ std::string DescribeSettingState(const char* settingName, const SettingState& st
     const ZEPSettingLayerStatus* locker = FindLayer(layers, state.lockLevel);
     text +=
         "yes, by " + (locker != nullptr ? DescribeLayer(*locker) : DescribeLevel(state.lockLevel));
+    if (!state.lockReason.empty()) text += ", reason: " + QuoteText(state.lockReason);
   } else {
     text += "no";
   }
@@ -147,9 +161,13 @@ std::string DescribeSettingState(const char* settingName, const SettingState& st
             "not known";
   }
   if (administration) {
-    // The administrator's own writes are level 0's, not a user's change.
+    // The administrator's own writes are the own level's, not a user's
+    // change.
+    int own = 0;
+    for (const auto& layer : layers)
+      if (layer.own) own = layer.level;
     text += "\n  set at this level: ";
-    text += state.origin == ZEPSettingOriginAdmin && state.originLevel == 0 ? "yes" : "no";
+    text += state.origin == ZEPSettingOriginAdmin && state.originLevel == own ? "yes" : "no";
   } else {
     text += "\n  changed by the user: ";
     text += state.userModified ? "yes" : "no";
@@ -159,11 +177,14 @@ std::string DescribeSettingState(const char* settingName, const SettingState& st
 }
 
 std::string DescribeLockRefusal(const char* settingName, int lockLevel,
-                                const std::vector<ZEPSettingLayerStatus>& layers) {
+                                const std::vector<ZEPSettingLayerStatus>& layers,
+                                const std::string& reason) {
   const ZEPSettingLayerStatus* locker = FindLayer(layers, lockLevel);
-  return std::string(settingName) + " is locked by " +
-         (locker != nullptr ? DescribeLayer(*locker) : DescribeLevel(lockLevel)) +
-         ": only the administrator of that directory can change it";
+  std::string line = std::string(settingName) + " is locked by " +
+                     (locker != nullptr ? DescribeLayer(*locker) : DescribeLevel(lockLevel)) +
+                     ": only the administrator of that directory can change it";
+  if (!reason.empty()) line += "; their reason: " + QuoteText(reason);
+  return line;
 }
 
 }  // namespace zepprtadmin

@@ -35,10 +35,11 @@ std::vector<std::string> RelativeLayerNotes(const std::vector<ZEPSettingLayerSta
 // The block `info` prints for one setting:
 //   PrinterGroups:
 //     origin: administration level 0 (/srv/zep/site/Printers.zepsettings, version 3)
-//     locked: yes, by administration level 0 (/srv/zep/site)
+//     locked: yes, by administration level 0 (/srv/zep/site), reason: "ask the help desk"
 //     changed by the user: no
-// In administration mode (`administration`), the last line says whether
-// the value is set at the administrator's own level instead. When the
+// (the reason only when the lock has one). In administration mode
+// (`administration`), the last line says whether the value is set at the
+// administrator's own level instead. When the
 // component answered without a level that could not be read, a line
 // "  left out: LEVEL, which could not be read ..." says so.
 std::string DescribeSettingState(const char* settingName, const SettingState& state,
@@ -46,11 +47,14 @@ std::string DescribeSettingState(const char* settingName, const SettingState& st
                                  bool administration);
 
 // The one line that says why a change was refused because a more
-// authoritative level locks the setting:
+// authoritative level locks the setting, with the reason the lock was given
+// when it has one:
 //   NewPrinterDirectory is locked by administration level 0 (/srv/zep/site):
-//   only the administrator of that directory can change it
+//   only the administrator of that directory can change it; their reason:
+//   "ask the help desk, queue PRN"
 std::string DescribeLockRefusal(const char* settingName, int lockLevel,
-                                const std::vector<ZEPSettingLayerStatus>& layers);
+                                const std::vector<ZEPSettingLayerStatus>& layers,
+                                const std::string& reason = std::string());
 
 }  // namespace zepprtadmin
 

@@ -35,12 +35,38 @@ std::optional<SettingId> SettingOfKey(std::string_view key) {
   return std::nullopt;
 }
 
-std::optional<std::string_view> CanonicalDirectoryState(std::string_view state) {
-  for (std::string_view word :
-       {std::string_view(ZEPPrtStateWordProtect), std::string_view(ZEPPrtStateWordFree)}) {
-    if (EqualIgnoringAsciiCase(state, word)) return word;
+std::optional<std::string_view> CanonicalStateWord(const ZEPPrtListKind& list,
+                                                   std::string_view state) {
+  for (const char* word : list.stateWords) {
+    if (EqualIgnoringAsciiCase(state, word)) return std::string_view(word);
   }
   return std::nullopt;
+}
+
+std::string StateWordsText(const ZEPPrtListKind& list) {
+  std::string text;
+  for (std::size_t i = 0; i < list.stateWords.size(); ++i) {
+    if (i > 0) text += i + 1 == list.stateWords.size() ? " or " : ", ";
+    text += list.stateWords[i];
+  }
+  return text;
+}
+
+std::string NoStateWordText(const ZEPPrtListKind& list) {
+  if (list.stateWords.size() == 2)
+    return std::string("neither ") + list.stateWords[0] + " nor " + list.stateWords[1];
+  return "not " + StateWordsText(list);
+}
+
+std::string ColumnPlaceholder(const ZEPPrtListColumn& column) {
+  std::string text = column.name;
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+const ZEPPrtListKind* ListKindOf(SettingId setting) {
+  return std::get_if<ZEPPrtListKind>(&ZEPPrtSetting(setting).kind);
 }
 
 }  // namespace zepprtadmin

@@ -1,9 +1,12 @@
-// The four printer settings and the names users give them.
+// The printer settings and the names users give them, from the
+// component's table: the settings' names, their lists' entry words, column
+// names and state words.
 #ifndef ZEPPRTADMIN_SETTING_NAMES_H
 #define ZEPPRTADMIN_SETTING_NAMES_H
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "ZEPPrtPrintersSettingTable.h"
@@ -33,10 +36,24 @@ std::optional<SettingId> FindSetting(std::string_view name);
 // component's table; nothing for a key of no setting, as the version mark.
 std::optional<SettingId> SettingOfKey(std::string_view key);
 
-// "Protect" or "Free" when `state` is one of these words, ASCII case ignored;
-// nothing otherwise. The component reads "Lock" and "UnLock" too but refuses
-// to write them, so they are not accepted here.
-std::optional<std::string_view> CanonicalDirectoryState(std::string_view state);
+// The state word of the list's second column that `state` is, ASCII case
+// ignored ("protect": "Protect"); nothing for any other text, and for a
+// list whose second column takes any text. (The component reads the printer
+// directories' "Lock" and "UnLock" too but refuses to write them, so they
+// are not accepted here.)
+std::optional<std::string_view> CanonicalStateWord(const ZEPPrtListKind& list,
+                                                   std::string_view state);
+// True when the list's second column takes only its state words.
+inline bool TakesStateWords(const ZEPPrtListKind& list) { return !list.stateWords.empty(); }
+// The state words joined for a sentence: "Protect or Free".
+std::string StateWordsText(const ZEPPrtListKind& list);
+// What a text that is no state word is: "neither Protect nor Free".
+std::string NoStateWordText(const ZEPPrtListKind& list);
+// A column's name as a command line shows it: "PATH".
+std::string ColumnPlaceholder(const ZEPPrtListColumn& column);
+
+// The list kind of a list setting; null for a setting of another kind.
+const ZEPPrtListKind* ListKindOf(SettingId setting);
 
 }  // namespace zepprtadmin
 

@@ -2,6 +2,7 @@
 
 #include "ResultCodeText.h"
 #include "SettingInfoText.h"
+#include "SettingValues.h"
 #include "SettingsTextFormat.h"
 #include "ZEPSettingInfo.h"
 
@@ -17,18 +18,7 @@ SettingReport ReadReport(PrinterSettingsAccess& settings, SettingId setting) {
   SettingReport report;
   report.setting = setting;
   const HRESULT info = settings.GetInfo(setting, report.state);
-  switch (setting) {
-    case SettingId::PrinterDirectories:
-      report.result = settings.GetDirectories(report.directories);
-      break;
-    case SettingId::NewPrinterDirectory:
-    case SettingId::DriverConfigurationPath:
-      report.result = settings.GetPath(setting, report.path);
-      break;
-    case SettingId::PrinterGroups:
-      report.result = settings.GetGroups(report.groups);
-      break;
-  }
+  report.result = settings.Get(setting, report.value);
   if (ZEP_FAILED(info)) {
     report.failed = true;
     if (ZEP_SUCCEEDED(report.result)) report.result = info;
@@ -36,15 +26,16 @@ SettingReport ReadReport(PrinterSettingsAccess& settings, SettingId setting) {
   }
   if (ZEP_SUCCEEDED(report.result)) {
     report.hasValue = true;
-    if (settings.StoresEmptyValue(setting)) {
-      report.stored = SettingReport::Stored::Empty;
-      // Groups read an empty list as it is; the others as their default,
-      // when there is one.
-      report.isDefault = setting != SettingId::PrinterGroups &&
-                         !(report.IsList() ? report.directories.empty() : report.path.empty());
-    } else {
-      report.stored = SettingReport::Stored::Value;
-    }
+    // A stored empty value reads back as the setting's default, or as an
+    // empty value when it has none. What the getter hands out tells it from
+    // a stored value, but for a value stored equal to the default: only then
+    // is the repository asked.
+    const bool empty = IsEmptyValue(setting, report.value);
+    const std::optional<SettingValue> defaultValue = DefaultValueNow(setting);
+    const bool storedEmpty =
+        defaultValue && *defaultValue == report.value ? settings.StoresEmptyValue(setting) : empty;
+    report.stored = storedEmpty ? SettingReport::Stored::Empty : SettingReport::Stored::Value;
+    report.isDefault = storedEmpty && !empty;
     return report;
   }
   // The getters fail by design when nothing is stored (and the path getters
@@ -58,45 +49,42 @@ SettingReport ReadReport(PrinterSettingsAccess& settings, SettingId setting) {
   }
   report.result = S_OK;
   report.stored = SettingReport::Stored::None;
-  // What the getter handed out, and nothing else: the path getters give
-  // their default (when there is one), the list getters no entry.
-  switch (setting) {
-    case SettingId::PrinterDirectories:
-      report.directories.clear();
-      break;
-    case SettingId::NewPrinterDirectory:
-    case SettingId::DriverConfigurationPath:
-      report.hasValue = !report.path.empty();
-      break;
-    case SettingId::PrinterGroups:
-      report.groups.clear();
-      break;
-  }
+  // What the getter handed out, and nothing else: a path getter gives its
+  // default (when it has one), a list getter no entry.
+  ZEPPrtVisitKind(
+      ZEPPrtSetting(setting),
+      [&](const ZEPPrtPathKind&) { report.hasValue = !report.value.path.empty(); },
+      [&](const ZEPPrtListKind&) { report.value.entries.clear(); });
   report.isDefault = report.hasValue;
   return report;
 }
 
 namespace {
 
-std::string EntryText(const PrinterDirectory& directory) {
-  return QuoteText(directory.path) + " " + directory.state;
+// An entry in words: a state word bare after the quoted text
+// (`"/srv/a" Protect`), free text quoted after " = " (`"office" = "lp1"`).
+std::string EntryText(const ZEPPrtListKind& list, const ListEntry& entry) {
+  if (TakesStateWords(list)) return QuoteText(entry.first) + " " + entry.second;
+  return QuoteText(entry.first) + " = " + QuoteText(entry.second);
 }
 
-std::string EntryText(const PrinterGroup& group) {
-  return QuoteText(group.name) + " = " + QuoteText(group.printers);
+bool IsList(SettingId setting) {
+  return ZEPPrtVisitKind(
+      ZEPPrtSetting(setting), [](const ZEPPrtPathKind&) { return false; },
+      [](const ZEPPrtListKind&) { return true; });
 }
 
 // The word before a list's entries or a path's text.
 std::string Lead(const SettingReport& report) {
+  const bool list = IsList(report.setting);
   switch (report.stored) {
     case SettingReport::Stored::None:
       // Nothing stored: a list has no entry handed out, a path its default.
-      if (!report.hasValue || report.IsList()) return "not set";
+      if (!report.hasValue || list) return "not set";
       return "not set (default ";
     case SettingReport::Stored::Empty:
-      if (!report.isDefault) return report.IsList() ? "empty" : "";
-      return report.IsList() ? "empty, read as the default entries"
-                             : "empty, read as the default (";
+      if (!report.isDefault) return list ? "empty" : "";
+      return list ? "empty, read as the default entries" : "empty, read as the default (";
     case SettingReport::Stored::Value:
       break;
   }
@@ -107,44 +95,49 @@ std::string Lead(const SettingReport& report) {
 
 std::string DescribeReportValue(const SettingReport& report) {
   std::string lead = Lead(report);
-  // What setting no list at all means for the directories, said apart from
-  // what the component hands out now (nothing).
-  if (report.setting == SettingId::PrinterDirectories &&
-      report.stored == SettingReport::Stored::None && !report.hasValue)
-    lead += " (an empty list would read as the default entries)";
-  if (!report.IsList()) {
-    if (!report.hasValue)
-      return " " + lead + (report.stored == SettingReport::Stored::None ? " (no default)" : "");
-    if (lead.empty()) return " " + QuoteText(report.path);
-    return " " + lead + QuoteText(report.path) + ")";
-  }
-  std::string text;
-  if (!lead.empty()) text = " " + lead;
-  const bool empty = report.directories.empty() && report.groups.empty();
-  if (lead.empty() && empty) text = " empty";
-  text += '\n';
-  for (const auto& directory : report.directories) text += "  " + EntryText(directory) + '\n';
-  for (const auto& group : report.groups) text += "  " + EntryText(group) + '\n';
-  text.pop_back();  // the caller ends the line
-  return text;
+  return ZEPPrtVisitKind(
+      ZEPPrtSetting(report.setting),
+      [&](const ZEPPrtPathKind&) -> std::string {
+        if (!report.hasValue)
+          return " " + lead + (report.stored == SettingReport::Stored::None ? " (no default)" : "");
+        if (lead.empty()) return " " + QuoteText(report.value.path);
+        return " " + lead + QuoteText(report.value.path) + ")";
+      },
+      [&](const ZEPPrtListKind& list) -> std::string {
+        // What setting no list at all means for a list with default entries,
+        // said apart from what the component hands out now (nothing).
+        if (!list.defaults.empty() && report.stored == SettingReport::Stored::None &&
+            !report.hasValue)
+          lead += " (an empty list would read as the default entries)";
+        std::string text;
+        if (!lead.empty()) text = " " + lead;
+        if (lead.empty() && report.value.entries.empty()) text = " empty";
+        text += '\n';
+        for (const ListEntry& entry : report.value.entries)
+          text += "  " + EntryText(list, entry) + '\n';
+        text.pop_back();  // the caller ends the line
+        return text;
+      });
 }
 
 std::string DescribeReportValueInline(const SettingReport& report) {
   if (report.failed) return "unreadable (" + DescribeResultCode(report.result) + ")";
-  std::string lead = Lead(report);
-  if (!report.IsList()) {
-    if (!report.hasValue) return lead;
-    if (lead.empty()) return QuoteText(report.path);
-    return lead + QuoteText(report.path) + ")";
-  }
-  if (!report.hasValue) return lead;
-  std::string entries = "[";
-  for (const auto& directory : report.directories)
-    entries += (entries.size() > 1 ? ", " : "") + EntryText(directory);
-  for (const auto& group : report.groups)
-    entries += (entries.size() > 1 ? ", " : "") + EntryText(group);
-  entries += "]";
-  return lead.empty() ? entries : lead + " " + entries;
+  const std::string lead = Lead(report);
+  return ZEPPrtVisitKind(
+      ZEPPrtSetting(report.setting),
+      [&](const ZEPPrtPathKind&) -> std::string {
+        if (!report.hasValue) return lead;
+        if (lead.empty()) return QuoteText(report.value.path);
+        return lead + QuoteText(report.value.path) + ")";
+      },
+      [&](const ZEPPrtListKind& list) -> std::string {
+        if (!report.hasValue) return lead;
+        std::string entries = "[";
+        for (const ListEntry& entry : report.value.entries)
+          entries += (entries.size() > 1 ? ", " : "") + EntryText(list, entry);
+        entries += "]";
+        return lead.empty() ? entries : lead + " " + entries;
+      });
 }
 
 std::string DescribeReportOrigin(const SettingReport& report,
@@ -192,24 +185,14 @@ const char* LevelKind(int level) {
 
 Json ValueJson(const SettingReport& report) {
   if (!report.hasValue) return nullptr;
-  switch (report.setting) {
-    case SettingId::PrinterDirectories: {
-      Json list = Json::array();
-      for (const auto& directory : report.directories)
-        list.push_back({{"path", directory.path}, {"state", directory.state}});
-      return list;
-    }
-    case SettingId::PrinterGroups: {
-      Json list = Json::array();
-      for (const auto& group : report.groups)
-        list.push_back({{"name", group.name}, {"printers", group.printers}});
-      return list;
-    }
-    case SettingId::NewPrinterDirectory:
-    case SettingId::DriverConfigurationPath:
-      break;
-  }
-  return report.path;
+  return ZEPPrtVisitKind(
+      ZEPPrtSetting(report.setting), [&](const ZEPPrtPathKind&) { return Json(report.value.path); },
+      [&](const ZEPPrtListKind& list) {
+        Json entries = Json::array();
+        for (const ListEntry& entry : report.value.entries)
+          entries.push_back({{list.first.name, entry.first}, {list.second.name, entry.second}});
+        return entries;
+      });
 }
 
 }  // namespace

@@ -36,14 +36,12 @@ struct SettingReport {
   // out is reported: no default is made up beside it.
   bool hasValue = false;
   bool isDefault = false;
-  std::vector<PrinterDirectory> directories;
-  std::string path;
-  std::vector<PrinterGroup> groups;
-
-  bool IsList() const { return ZEPPrtSetting(setting).IsList(); }
+  // What the getter handed out (nothing of a list that is not set).
+  SettingValue value;
 };
 
-// Reads the setting and its state. Never changes what is saved.
+// Reads the setting and its state through the component's interfaces.
+// Never changes what is saved.
 SettingReport ReadReport(PrinterSettingsAccess& settings, SettingId setting);
 
 // The value alone as `show` writes it after "Name:", every text quoted and

@@ -2,13 +2,16 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 
+#include "SettingNames.h"
 #include "ZEPUtf8.h"
 
 namespace zepprtadmin {
 namespace {
 
 constexpr std::string_view kHeaderWord = "zepprtadmin-settings";
+constexpr std::string_view kLockWord = "lock";
 
 struct Token {
   bool quoted;
@@ -139,9 +142,6 @@ bool Tokenize(std::string_view line, std::vector<Token>& tokens, std::string& er
   }
 }
 
-// Which list the entry lines now belong to.
-enum class OpenList { None, Directories, Groups };
-
 std::string HeaderText(int version) {
   return std::string(kHeaderWord) + " " + std::to_string(version);
 }
@@ -224,30 +224,89 @@ class SettingsDocumentReader::Parser {
       return;
     }
     const std::string& keyword = tokens[0].text;
-    if (keyword == "directory") {
-      Directory(tokens);
-    } else if (keyword == "group") {
-      Group(tokens);
-    } else if (keyword == "PrinterDirectories" || keyword == "PrinterGroups") {
-      if (!Arity(tokens, 0) || !FirstTime(keyword)) return;
-      _listFull = false;
-      if (keyword == "PrinterDirectories") {
-        _document.directories.emplace();
-        _open = OpenList::Directories;
-      } else {
-        _document.groups.emplace();
-        _open = OpenList::Groups;
-      }
-    } else if (keyword == "NewPrinterDirectory" || keyword == "DriverConfigurationPath") {
-      _open = OpenList::None;
-      if (!Arity(tokens, 1) || !Quoted(tokens, 1) || !FirstTime(keyword)) return;
-      (keyword == "NewPrinterDirectory" ? _document.newPrinterDirectory
-                                        : _document.driverConfigurationPath) = tokens[1].text;
-    } else if (keyword == kHeaderWord) {
+    if (keyword == kHeaderWord) {
       Fail("a second format header");
-    } else {
-      Fail("unknown keyword \"" + keyword + "\"");
+      return;
     }
+    if (keyword == kLockWord) {
+      Lock(tokens);
+      return;
+    }
+    for (const ZEPPrtSettingRow& row : ZEPPrtSettingTable) {
+      if (keyword == row.name) {
+        Setting(row, tokens);
+        return;
+      }
+    }
+    for (const ZEPPrtSettingRow& row : ZEPPrtSettingTable) {
+      const ZEPPrtListKind* list = std::get_if<ZEPPrtListKind>(&row.kind);
+      if (list != nullptr && keyword == list->entryWord) {
+        Entry(row, *list, tokens);
+        return;
+      }
+    }
+    Fail("unknown keyword \"" + keyword + "\"");
+  }
+
+  // A setting's line: a path with its text, or a list opened for the entry
+  // lines right after it.
+  void Setting(const ZEPPrtSettingRow& row, const std::vector<Token>& tokens) {
+    ZEPPrtVisitKind(
+        row,
+        [&](const ZEPPrtPathKind&) {
+          _open.reset();
+          if (!Arity(tokens, 1) || !Quoted(tokens, 1) || !FirstTime(row.name)) return;
+          _document[row.id].emplace().path = tokens[1].text;
+        },
+        [&](const ZEPPrtListKind&) {
+          if (!Arity(tokens, 0) || !FirstTime(row.name)) return;
+          _listFull = false;
+          _document[row.id].emplace();
+          _open = row.id;
+        });
+  }
+
+  // A lock line: the setting's name, and its reason when one is given.
+  void Lock(const std::vector<Token>& tokens) {
+    _open.reset();
+    if (_version < kSettingsFormatLocksVersion) {
+      Fail("a lock line needs format version " + std::to_string(kSettingsFormatLocksVersion) +
+           " (make the header \"" + HeaderText(kSettingsFormatLocksVersion) + "\")");
+      return;
+    }
+    if (tokens.size() < 2 || tokens.size() > 3) {
+      Fail("lock takes a setting's name and, quoted, its reason, not " +
+           std::to_string(tokens.size() - 1) + " fields");
+      return;
+    }
+    const ZEPPrtSettingRow* named = nullptr;
+    for (const ZEPPrtSettingRow& row : ZEPPrtSettingTable)
+      if (!tokens[1].quoted && tokens[1].text == row.name) named = &row;
+    if (named == nullptr) {
+      std::string names;
+      for (const ZEPPrtSettingRow& row : ZEPPrtSettingTable)
+        names += std::string(names.empty() ? "" : ", ") + row.name;
+      Fail("lock names no setting: \"" + tokens[1].text + "\" is not one of " + names);
+      return;
+    }
+    std::string reason;
+    if (tokens.size() == 3) {
+      if (!Quoted(tokens, 2)) return;
+      reason = tokens[2].text;
+      if (reason.empty()) {
+        Fail("the reason of the lock of " + std::string(named->name) +
+             " is empty: leave it out, or give one");
+        return;
+      }
+      if (!ZEPIsStorableLockReason(reason.data(), reason.size())) {
+        Fail("the reason of the lock of " + std::string(named->name) + " is not one short line: " +
+             "at most " + std::to_string(ZEPSettingMaxLockReasonBytes) +
+             " bytes, without line breaks or other control characters");
+        return;
+      }
+    }
+    if (!FirstTime(std::string(kLockWord) + " " + named->name)) return;
+    _document.LockOf(named->id) = std::move(reason);
   }
 
   void Header(const std::vector<Token>& tokens) {
@@ -259,8 +318,12 @@ class SettingsDocumentReader::Parser {
       return;
     }
     bool known = false;
-    for (int version = kSettingsFormatVersion; version <= kSettingsFormatNewestVersion; ++version)
-      known = known || tokens[1].text == std::to_string(version);
+    for (int version = kSettingsFormatVersion; version <= kSettingsFormatNewestVersion; ++version) {
+      if (tokens[1].text != std::to_string(version)) continue;
+      known = true;
+      _version = version;
+      _document.saysLocks = version >= kSettingsFormatLocksVersion;
+    }
     if (!known) {
       Fail("format version " + tokens[1].text + " is not supported (this tool reads versions " +
            std::to_string(kSettingsFormatVersion) + " to " +
@@ -279,33 +342,33 @@ class SettingsDocumentReader::Parser {
     return false;
   }
 
-  void Directory(const std::vector<Token>& tokens) {
-    if (_open != OpenList::Directories) {
-      Fail("a directory line outside a PrinterDirectories list");
+  // An entry line of a list: its first column quoted, then its second: a
+  // bare state word, or quoted text.
+  void Entry(const ZEPPrtSettingRow& row, const ZEPPrtListKind& list,
+             const std::vector<Token>& tokens) {
+    if (_open != row.id) {
+      Fail(std::string("a ") + list.entryWord + " line outside a " + row.name + " list");
       return;
     }
     if (!Arity(tokens, 2) || !Quoted(tokens, 1)) return;
-    if (tokens[2].quoted) {
-      Fail("the state is a bare word, Protect or Free");
+    std::string second = tokens[2].text;
+    if (TakesStateWords(list)) {
+      if (tokens[2].quoted) {
+        Fail(std::string("the ") + list.second.name + " is a bare word, " + StateWordsText(list));
+        return;
+      }
+      const auto word = CanonicalStateWord(list, second);
+      if (!word) {
+        Fail(std::string(list.second.name) + " \"" + second + "\" is " + NoStateWordText(list));
+        return;
+      }
+      second = *word;
+    } else if (!Quoted(tokens, 2)) {
       return;
     }
-    const auto state = CanonicalDirectoryState(tokens[2].text);
-    if (!state) {
-      Fail("state \"" + tokens[2].text + "\" is neither Protect nor Free");
-      return;
-    }
-    if (!Room(_document.directories->size(), "PrinterDirectories")) return;
-    _document.directories->push_back({tokens[1].text, std::string(*state)});
-  }
-
-  void Group(const std::vector<Token>& tokens) {
-    if (_open != OpenList::Groups) {
-      Fail("a group line outside a PrinterGroups list");
-      return;
-    }
-    if (!Arity(tokens, 2) || !Quoted(tokens, 1) || !Quoted(tokens, 2)) return;
-    if (!Room(_document.groups->size(), "PrinterGroups")) return;
-    _document.groups->push_back({tokens[1].text, tokens[2].text});
+    std::vector<ListEntry>& entries = _document[row.id]->entries;
+    if (!Room(entries.size(), row.name)) return;
+    entries.push_back({tokens[1].text, std::move(second)});
   }
 
   bool Arity(const std::vector<Token>& tokens, std::size_t fields) {
@@ -335,8 +398,10 @@ class SettingsDocumentReader::Parser {
   std::map<std::string, long> _seen;
   long _line = 0;
   bool _headerSeen = false;
+  int _version = 0;  // the header's, once it is known
   bool _listFull = false;
-  OpenList _open = OpenList::None;
+  // The list the entry lines now belong to.
+  std::optional<SettingId> _open;
 };
 
 SettingsDocumentReader::SettingsDocumentReader() : _parser(std::make_unique<Parser>()) {}
@@ -434,37 +499,53 @@ std::string DisplayText(std::string_view text) {
 std::string WriteSettingsDocument(const SettingsDocument& document) {
   std::string body;
   bool unicodeEscape = false;
+  bool locks = false;
   auto text = [&](std::string_view value) { unicodeEscape |= AppendQuoted(body, value); };
-  if (document.directories) {
-    body += "PrinterDirectories\n";
-    for (const auto& directory : *document.directories) {
-      body += "directory ";
-      text(directory.path);
-      body += " " + directory.state + "\n";
-    }
-  }
-  if (document.newPrinterDirectory) {
-    body += "NewPrinterDirectory ";
-    text(*document.newPrinterDirectory);
-    body += "\n";
-  }
-  if (document.driverConfigurationPath) {
-    body += "DriverConfigurationPath ";
-    text(*document.driverConfigurationPath);
-    body += "\n";
-  }
-  if (document.groups) {
-    body += "PrinterGroups\n";
-    for (const auto& group : *document.groups) {
-      body += "group ";
-      text(group.name);
+  auto lock = [&](const ZEPPrtSettingRow& row) {
+    const std::optional<std::string>& reason = document.LockOf(row.id);
+    if (!reason) return;
+    locks = true;
+    body += std::string(kLockWord) + " " + row.name;
+    if (!reason->empty()) {
       body += " ";
-      text(group.printers);
-      body += "\n";
+      text(*reason);
     }
+    body += "\n";
+  };
+  for (const ZEPPrtSettingRow& row : ZEPPrtSettingTable) {
+    const std::optional<SettingValue>& value = document[row.id];
+    if (!value) {
+      lock(row);
+      continue;
+    }
+    body += row.name;
+    ZEPPrtVisitKind(
+        row,
+        [&](const ZEPPrtPathKind&) {
+          body += " ";
+          text(value->path);
+          body += "\n";
+        },
+        [&](const ZEPPrtListKind& list) {
+          body += "\n";
+          for (const ListEntry& entry : value->entries) {
+            body += std::string(list.entryWord) + " ";
+            text(entry.first);
+            body += " ";
+            if (TakesStateWords(list))
+              body += entry.second;
+            else
+              text(entry.second);
+            body += "\n";
+          }
+        });
+    lock(row);
   }
-  return HeaderText(unicodeEscape ? kSettingsFormatNewestVersion : kSettingsFormatVersion) + "\n" +
-         body;
+  // A document that says its locks says them also when none is locked.
+  const int version = locks || document.saysLocks ? kSettingsFormatLocksVersion
+                      : unicodeEscape             ? kSettingsFormatUnicodeVersion
+                                                  : kSettingsFormatVersion;
+  return HeaderText(version) + "\n" + body;
 }
 
 bool ParseSettingsDocument(std::string_view content, SettingsDocument& document,

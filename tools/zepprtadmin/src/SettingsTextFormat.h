@@ -12,10 +12,14 @@
 //
 // The first line that is not blank or a comment is the header with the format
 // version. Each setting appears at most once; a setting that does not appear
-// is left as it is by an import. "PrinterDirectories" and "PrinterGroups"
-// open a list: the "directory" or "group" lines right after them are its
-// entries, in order, and a list line with no entry lines is an empty list.
-// A state is "Protect" or "Free" (ASCII case ignored on reading).
+// is left as it is by an import. The settings and their words are the
+// component's table's: a path setting's line holds its text; a list
+// setting's line ("PrinterDirectories", "PrinterGroups") opens the list, and
+// the lines of its entry word ("directory", "group") right after it are its
+// entries, in order: the first column quoted, then the second, a bare state
+// word ("Protect" or "Free", ASCII case ignored on reading) where the
+// column takes only those, else quoted text. A list line with no entry
+// lines is an empty list.
 //
 // Every text is quoted: between double quotes, '\\' and '"' are written
 // "\\\\" and "\\\"", line feed, carriage return and tab "\\n", "\\r", "\\t",
@@ -28,8 +32,19 @@
 // character a text holds is visible. Fields are separated by spaces or tabs.
 // A line may end in "\r\n".
 //
-// The header says version 2 when a "\\u{...}" escape is written, else 1, so
-// a file without one is read by earlier tools; both versions are read.
+// Version 3 says the settings' locks: a line `lock NAME` locks the setting
+// named (its component name), and `lock NAME "REASON"` gives the reason
+// users are told (at most ZEPSettingMaxLockReasonBytes of text on one
+// line). Every setting a version 3 document names, with a value or a lock
+// line, is locked as it says: one it names without a lock line is
+// unlocked. A lock line may name a setting the document gives no value
+// (the lock alone). Earlier versions say nothing of locks: an import leaves
+// them as they are, and a lock line in them is refused.
+//
+// The header says version 3 when a lock line is written, else 2 when a
+// "\\u{...}" escape is, else 1, so a file is read by every earlier tool that
+// knows what it holds; a tool that does not know its version refuses it
+// whole, naming the versions it reads. Versions 1 to 3 are read.
 //
 // Reading is bounded: a line of more than kMaxImportLineBytes, a file of
 // more than kMaxImportFileBytes, a text of more than a value holds
@@ -38,6 +53,7 @@
 #ifndef ZEPPRTADMIN_SETTINGS_TEXT_FORMAT_H
 #define ZEPPRTADMIN_SETTINGS_TEXT_FORMAT_H
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -50,9 +66,12 @@
 
 namespace zepprtadmin {
 
-// The version written when no "\\u{...}" escape is needed, and the newest.
+// The version written when neither a "\\u{...}" escape nor a lock line is
+// needed, the one with "\\u{...}" escapes, the one with locks (the newest).
 inline constexpr int kSettingsFormatVersion = 1;
-inline constexpr int kSettingsFormatNewestVersion = 2;
+inline constexpr int kSettingsFormatUnicodeVersion = 2;
+inline constexpr int kSettingsFormatLocksVersion = 3;
+inline constexpr int kSettingsFormatNewestVersion = kSettingsFormatLocksVersion;
 
 // The longest line read: two texts of the longest value, every byte escaped
 // as "\\xHH", fit in it, so whatever export writes is read back.
@@ -62,15 +81,38 @@ inline constexpr std::size_t kMaxImportFileBytes = std::size_t{256} << 20;
 // How many bad lines are named; the others are counted.
 inline constexpr std::size_t kMaxReportedErrors = 100;
 
+// The settings a document holds, each by its setting; a setting the
+// document does not name holds nothing.
 struct SettingsDocument {
-  std::optional<std::vector<PrinterDirectory>> directories;
-  std::optional<std::string> newPrinterDirectory;
-  std::optional<std::string> driverConfigurationPath;
-  std::optional<std::vector<PrinterGroup>> groups;
+  std::array<std::optional<SettingValue>, ZEPPrtSettingCount> settings;
+  // The lock lines: the reason each gives ("" when it gives none); nothing
+  // for a setting without one.
+  std::array<std::optional<std::string>, ZEPPrtSettingCount> locks;
+  // The document says the lock of every setting it names (version 3): one
+  // it names without a lock line is unlocked. Earlier versions say nothing
+  // of locks.
+  bool saysLocks = false;
 
-  bool Empty() const {
-    return !directories && !newPrinterDirectory && !driverConfigurationPath && !groups;
+  std::optional<SettingValue>& operator[](SettingId setting) {
+    return settings[static_cast<std::size_t>(setting)];
   }
+  const std::optional<SettingValue>& operator[](SettingId setting) const {
+    return settings[static_cast<std::size_t>(setting)];
+  }
+  std::optional<std::string>& LockOf(SettingId setting) {
+    return locks[static_cast<std::size_t>(setting)];
+  }
+  const std::optional<std::string>& LockOf(SettingId setting) const {
+    return locks[static_cast<std::size_t>(setting)];
+  }
+  // Whether the document names the setting: a value or a lock line.
+  bool Names(SettingId setting) const { return (*this)[setting] || LockOf(setting); }
+  bool Empty() const {
+    for (const SettingId setting : kAllSettings)
+      if (Names(setting)) return false;
+    return true;
+  }
+  bool operator==(const SettingsDocument&) const = default;
 };
 
 struct FormatError {
@@ -125,9 +167,10 @@ std::string QuoteText(std::string_view text);
 // so that a path or a name can never forge a line or move the cursor.
 std::string DisplayText(std::string_view text);
 
-// The document in the format above, header first, the settings it holds in
-// the order PrinterDirectories, NewPrinterDirectory, DriverConfigurationPath,
-// PrinterGroups.
+// The document in the format above, header first (the lowest version that
+// holds what it writes), then the settings it holds in the table's order
+// (PrinterDirectories, NewPrinterDirectory, DriverConfigurationPath,
+// PrinterGroups), each setting's lock line right after its value.
 std::string WriteSettingsDocument(const SettingsDocument& document);
 
 // Reads a whole document held in memory. On success fills `document` and returns true. On

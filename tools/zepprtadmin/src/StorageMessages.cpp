@@ -71,8 +71,10 @@ StorageMessage DescribeStorageFailure(HRESULT code, const std::string& file, boo
       message.advice = named + " never read as the file its publish record names (" +
                        DisplayText(file + ".published") +
                        "), also when read again: publishes landing while it was read, or a "
-                       "file put in place without its record; try again, and if it stays so, "
-                       "publish the level again with this version, which writes both";
+                       "file put in place without its record; try again, and if it stays so "
+                       "and the file was put there by hand, remove the stale record and "
+                       "publish again (the level's versions go on above its version mark, " +
+                       DisplayText(file + ".version-mark") + ")";
       message.unreadable = true;
       return message;
     case ZEP_E_REPOSITORY_TOO_LARGE:

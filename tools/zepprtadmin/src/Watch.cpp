@@ -64,16 +64,11 @@ SettingReport ReportFromJson(SettingId setting, const Json& json) {
   report.isDefault = json.value("isDefault", false);
   const Json& value = json["value"];
   report.hasValue = !value.is_null();
-  if (value.is_string()) report.path = value.get<std::string>();
-  if (value.is_array()) {
+  if (value.is_string()) report.value.path = value.get<std::string>();
+  if (const ZEPPrtListKind* list = ListKindOf(setting); list != nullptr && value.is_array()) {
     for (const Json& entry : value) {
-      if (setting == SettingId::PrinterDirectories) {
-        report.directories.push_back(
-            {entry["path"].get<std::string>(), entry["state"].get<std::string>()});
-      } else {
-        report.groups.push_back(
-            {entry["name"].get<std::string>(), entry["printers"].get<std::string>()});
-      }
+      report.value.entries.push_back({entry[list->first.name].get<std::string>(),
+                                      entry[list->second.name].get<std::string>()});
     }
   }
   return report;

@@ -29,35 +29,39 @@ TEST(CommandLine, ParsesEveryCommand) {
   const auto directories =
       Parse({"set-directories", "/srv/a:protect", "C:/x:y:Free", ":Free", "/only-colon:FREE"});
   ASSERT_TRUE(directories.ok) << directories.error;
-  EXPECT_EQ(directories.request.command, CommandKind::SetDirectories);
-  EXPECT_EQ(directories.request.directories,
-            (std::vector<PrinterDirectory>{
+  EXPECT_EQ(directories.request.command, CommandKind::Set);
+  EXPECT_EQ(directories.request.settings, std::vector<SettingId>{SettingId::PrinterDirectories});
+  EXPECT_EQ(directories.request.value.entries,
+            (std::vector<ListEntry>{
                 {"/srv/a", "Protect"}, {"C:/x:y", "Free"}, {"", "Free"}, {"/only-colon", "Free"}}));
 
   const auto noDirectories = Parse({"set-directories", "--none"});
   ASSERT_TRUE(noDirectories.ok) << noDirectories.error;
-  EXPECT_TRUE(noDirectories.request.directories.empty());
+  EXPECT_EQ(noDirectories.request.value, SettingValue{});
 
   const auto groups = Parse({"set-groups", "office=lp1,lp2", "a=b=c", "empty=", "=anonymous"});
   ASSERT_TRUE(groups.ok) << groups.error;
-  EXPECT_EQ(groups.request.groups,
-            (std::vector<PrinterGroup>{
+  EXPECT_EQ(groups.request.settings, std::vector<SettingId>{SettingId::PrinterGroups});
+  EXPECT_EQ(groups.request.value.entries,
+            (std::vector<ListEntry>{
                 {"office", "lp1,lp2"}, {"a", "b=c"}, {"empty", ""}, {"", "anonymous"}}));
 
   const auto noGroups = Parse({"set-groups", "--none"});
   ASSERT_TRUE(noGroups.ok);
-  EXPECT_TRUE(noGroups.request.groups.empty());
+  EXPECT_EQ(noGroups.request.value, SettingValue{});
 
   // A value that starts with '-' follows "--".
   const auto path = Parse({"set-new-directory", "--", "-starts-with-dash"});
   ASSERT_TRUE(path.ok) << path.error;
-  EXPECT_EQ(path.request.command, CommandKind::SetNewDirectory);
-  EXPECT_EQ(path.request.value, "-starts-with-dash");
+  EXPECT_EQ(path.request.command, CommandKind::Set);
+  EXPECT_EQ(path.request.settings, std::vector<SettingId>{SettingId::NewPrinterDirectory});
+  EXPECT_EQ(path.request.value.path, "-starts-with-dash");
 
   const auto emptyPath = Parse({"set-driver-config", ""});
   ASSERT_TRUE(emptyPath.ok);
-  EXPECT_EQ(emptyPath.request.command, CommandKind::SetDriverConfig);
-  EXPECT_EQ(emptyPath.request.value, "");
+  EXPECT_EQ(emptyPath.request.command, CommandKind::Set);
+  EXPECT_EQ(emptyPath.request.settings, std::vector<SettingId>{SettingId::DriverConfigurationPath});
+  EXPECT_EQ(emptyPath.request.value, SettingValue{});
 
   const auto lock = Parse({"lock", "new-directory", "driver-config"});
   ASSERT_TRUE(lock.ok);
@@ -122,19 +126,19 @@ TEST(CommandLine, TakesOptionsAnywhereUntilTheEndOfOptions) {
   struct Case {
     std::vector<std::string> arguments;
     CommandKind command;
-    std::optional<CommandKind> topic;
+    std::string topic;
     std::string value;
   } cases[] = {
-      {{"set-new-directory", "--", "--help"}, CommandKind::SetNewDirectory, std::nullopt, "--help"},
-      {{"--", "set-new-directory", "-x"}, CommandKind::SetNewDirectory, std::nullopt, "-x"},
-      {{"set-new-directory", "--help"}, CommandKind::Help, CommandKind::SetNewDirectory, ""},
-      {{"export", "--help"}, CommandKind::Help, CommandKind::Export, ""},
-      {{"help", "import"}, CommandKind::Help, CommandKind::Import, ""},
-      {{"--help", "watch"}, CommandKind::Help, CommandKind::Watch, ""},
-      {{"help"}, CommandKind::Help, std::nullopt, ""},
-      {{"--version", "show"}, CommandKind::Version, std::nullopt, ""},
-      {{"import", "-n", "-"}, CommandKind::Import, std::nullopt, ""},
-      {{"export", "--eff", "out.txt"}, CommandKind::Export, std::nullopt, ""},
+      {{"set-new-directory", "--", "--help"}, CommandKind::Set, "", "--help"},
+      {{"--", "set-new-directory", "-x"}, CommandKind::Set, "", "-x"},
+      {{"set-new-directory", "--help"}, CommandKind::Help, "set-new-directory", ""},
+      {{"export", "--help"}, CommandKind::Help, "export", ""},
+      {{"help", "import"}, CommandKind::Help, "import", ""},
+      {{"--help", "watch"}, CommandKind::Help, "watch", ""},
+      {{"help"}, CommandKind::Help, "", ""},
+      {{"--version", "show"}, CommandKind::Version, "", ""},
+      {{"import", "-n", "-"}, CommandKind::Import, "", ""},
+      {{"export", "--eff", "out.txt"}, CommandKind::Export, "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.back());
@@ -142,12 +146,12 @@ TEST(CommandLine, TakesOptionsAnywhereUntilTheEndOfOptions) {
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(result.request.command, c.command);
     EXPECT_EQ(result.request.helpTopic, c.topic);
-    EXPECT_EQ(result.request.value, c.value);
+    EXPECT_EQ(result.request.value.path, c.value);
   }
   EXPECT_TRUE(Parse({"import", "-n", "-"}).request.dryRun);
   EXPECT_EQ(Parse({"import", "-n", "-"}).request.file, "-");
   EXPECT_TRUE(Parse({"export", "--eff", "out.txt"}).request.effective);
-  EXPECT_EQ(Parse({"set-groups", "--none"}).request.groups, std::vector<PrinterGroup>{});
+  EXPECT_EQ(Parse({"set-groups", "--none"}).request.value, SettingValue{});
 }
 
 TEST(CommandLine, RefusesBadUsageWithAReason) {
@@ -182,8 +186,8 @@ TEST(CommandLine, RefusesBadUsageWithAReason) {
       {{"reset", "Version"}, "unknown setting \"Version\""},
       {{"set-directories"}, "--none"},
       {{"set-directories", "/srv/a"},
-       "\"/srv/a\" is not DIRECTORY:STATE: it names no state; STATE is Protect or Free, after the "
-       "last ':'"},
+       "\"/srv/a\" is not PATH:STATE: it names no state; STATE is Protect or Free, after the last "
+       "':'"},
       {{"set-directories", "/srv/a:Lock"}, "neither Protect nor Free"},
       {{"set-directories", "/srv/a:UnLock"}, "neither Protect nor Free"},
       {{"set-directories", "/srv/a:"}, "neither Protect nor Free"},
@@ -222,7 +226,7 @@ TEST(CommandLine, ShowsArgumentsInAReasonEscapedOnOneLine) {
       {{"sh\now"}, "unknown command \"sh\\now\""},
       {{"--\x1B[2J", "show"}, "unknown option \"--\\x1B[2J\""},
       {{"show", "groups\r\n"}, "unknown setting \"groups\\r\\n\""},
-      {{"set-directories", "/srv/a\n"}, "\"/srv/a\\n\" is not DIRECTORY:STATE"},
+      {{"set-directories", "/srv/a\n"}, "\"/srv/a\\n\" is not PATH:STATE"},
       {{"set-directories", "/srv/a:Free\t"}, "state \"Free\\t\" of \"/srv/a:Free\\t\""},
       {{"set-groups", "office\n"}, "\"office\\n\" is not NAME=PRINTERS"},
       {{"history", "0\n"}, "not \"0\\n\""},

@@ -13,16 +13,23 @@
 #include "FakePrinterSettings.h"
 #include "SettingsTextFormat.h"
 #include "ZEPSettingInfo.h"
+#include "ZEPTestingEnvironment.h"
 #include "ZEPTestingTemporaryDirectory.h"
 
 namespace zepprtadmin {
 namespace {
 
+using testing::Entries;
 using testing::FakePrinterSettings;
+using testing::Path;
 using Calls = std::vector<std::string>;
 
 class CommandsTest : public ::testing::Test {
  protected:
+  // The defaults the settings have depend on these.
+  zeptesting::ScopedEnvironment environment{
+      {{"ZEPUserSettingPath", std::nullopt}, {"ZEPPrintersPath", std::nullopt}}};
+
   int Run(std::vector<std::string> arguments, const std::string& input = "") {
     arguments.insert(arguments.begin(), "zepprtadmin");
     const ParseResult parsed = ParseCommandLine(arguments);
@@ -35,11 +42,11 @@ class CommandsTest : public ::testing::Test {
   }
 
   void StoreEverything() {
-    settings.values.directories =
-        std::vector<PrinterDirectory>{{"/srv/a", "Protect"}, {"/srv/b\n", "Free"}};
-    settings.values.newDirectory = "/srv/new";
-    settings.values.driverConfig = "";
-    settings.values.groups = std::vector<PrinterGroup>{{"office", "lp1,lp2"}, {"\"q\"", ""}};
+    settings.values[SettingId::PrinterDirectories] =
+        Entries({{"/srv/a", "Protect"}, {"/srv/b\n", "Free"}});
+    settings.values[SettingId::NewPrinterDirectory] = Path("/srv/new");
+    settings.values[SettingId::DriverConfigurationPath] = Path("");
+    settings.values[SettingId::PrinterGroups] = Entries({{"office", "lp1,lp2"}, {"\"q\"", ""}});
   }
 
   FakePrinterSettings settings;
@@ -51,7 +58,7 @@ TEST_F(CommandsTest, ShowTellsUnsetSettingsFromStoredOnes) {
   EXPECT_EQ(Run({"show"}), kExitSuccess);
   EXPECT_EQ(out.str(),
             "PrinterDirectories: not set (an empty list would read as the default entries)\n"
-            "NewPrinterDirectory: not set (default \"${Default}\")\n"
+            "NewPrinterDirectory: not set (default \"${ZEPUserSettingPath}\")\n"
             "DriverConfigurationPath: not set (no default)\n"
             "PrinterGroups: not set\n");
   EXPECT_EQ(err.str(), "");
@@ -69,9 +76,73 @@ TEST_F(CommandsTest, ShowTellsUnsetSettingsFromStoredOnes) {
             "  \"\\\"q\\\"\" = \"\"\n");
   EXPECT_EQ(settings.Changes(), Calls{});
 
-  settings.values.groups = std::vector<PrinterGroup>{};
+  settings.values[SettingId::PrinterGroups] = Entries({});
   EXPECT_EQ(Run({"show", "groups", "new-directory"}), kExitSuccess);
   EXPECT_EQ(out.str(), "PrinterGroups: empty\nNewPrinterDirectory: \"/srv/new\"\n");
+}
+
+// What the getter hands out tells a stored empty value from a stored one,
+// but for a value equal to the default an empty one reads back as: only
+// then is the repository asked which it is.
+TEST_F(CommandsTest, AStoredEmptyValueIsToldFromAStoredDefaultOnlyByAsking) {
+  struct Case {
+    const char* label;
+    SettingId setting;
+    SettingValue stored;
+    const char* printersPath;  // ZEPPrintersPath, null: unset
+    const char* shown;
+    int asked;
+  } cases[] = {
+      {"an empty path", SettingId::NewPrinterDirectory, Path(""), nullptr,
+       "NewPrinterDirectory: empty, read as the default (\"${ZEPUserSettingPath}\")", 1},
+      {"a path stored as the default text", SettingId::NewPrinterDirectory,
+       Path("${ZEPUserSettingPath}"), nullptr, "NewPrinterDirectory: \"${ZEPUserSettingPath}\"", 1},
+      {"another path", SettingId::NewPrinterDirectory, Path("/srv/new"), nullptr,
+       "NewPrinterDirectory: \"/srv/new\"", 0},
+      {"an empty path without a default", SettingId::DriverConfigurationPath, Path(""), nullptr,
+       "DriverConfigurationPath: \"\"", 0},
+      {"an empty list with default entries", SettingId::PrinterDirectories, Entries({}), nullptr,
+       "PrinterDirectories: empty, read as the default entries\n"
+       "  \"${ZEPReferenceSettingPath}\" Free\n"
+       "  \"${ZEPUserSettingPath}\" Free",
+       1},
+      {"... with the printers path set", SettingId::PrinterDirectories, Entries({}), "/srv/p",
+       "PrinterDirectories: empty, read as the default entries\n"
+       "  \"${ZEPReferenceSettingPath}\" Free\n"
+       "  \"${ZEPUserSettingPath}\" Free\n"
+       "  \"${ZEPPrintersPath}\" Free",
+       1},
+      {"a list stored as the default entries", SettingId::PrinterDirectories,
+       Entries({{"${ZEPReferenceSettingPath}", "Free"}, {"${ZEPUserSettingPath}", "Free"}}),
+       nullptr,
+       "PrinterDirectories:\n"
+       "  \"${ZEPReferenceSettingPath}\" Free\n"
+       "  \"${ZEPUserSettingPath}\" Free",
+       1},
+      // The default entries of the environment as it is now: two entries are
+      // no default while the printers path is set.
+      {"... while the printers path adds a third", SettingId::PrinterDirectories,
+       Entries({{"${ZEPReferenceSettingPath}", "Free"}, {"${ZEPUserSettingPath}", "Free"}}),
+       "/srv/p",
+       "PrinterDirectories:\n"
+       "  \"${ZEPReferenceSettingPath}\" Free\n"
+       "  \"${ZEPUserSettingPath}\" Free",
+       0},
+      {"an empty list without default entries", SettingId::PrinterGroups, Entries({}), nullptr,
+       "PrinterGroups: empty", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const zeptesting::ScopedEnvironment printersPath(
+        "ZEPPrintersPath",
+        c.printersPath != nullptr ? std::optional<std::string>(c.printersPath) : std::nullopt);
+    settings.values = {};
+    settings.values[c.setting] = c.stored;
+    settings.emptinessAsked = 0;
+    EXPECT_EQ(Run({"show", SettingName(c.setting)}), kExitSuccess);
+    EXPECT_EQ(out.str(), std::string(c.shown) + "\n");
+    EXPECT_EQ(settings.emptinessAsked, c.asked);
+  }
 }
 
 TEST_F(CommandsTest, ShowReportsAStoredValueThatCannotBeRead) {
@@ -114,7 +185,7 @@ TEST_F(CommandsTest, ShowReportsAStoredValueThatCannotBeRead) {
   settings.states.clear();
 
   // Not set, but the information record cannot be had either: a failure too.
-  settings.values.groups.reset();
+  settings.values[SettingId::PrinterGroups].reset();
   settings.getFailures.clear();
   settings.infoFailures[SettingId::PrinterGroups] = E_OUTOFMEMORY;
   EXPECT_EQ(Run({"show", "groups"}), kExitFailure);
@@ -122,7 +193,7 @@ TEST_F(CommandsTest, ShowReportsAStoredValueThatCannotBeRead) {
 }
 
 TEST_F(CommandsTest, InfoDescribesOriginLockAndUserChange) {
-  settings.values.groups = std::vector<PrinterGroup>{};
+  settings.values[SettingId::PrinterGroups] = Entries({});
   SettingState admin;
   admin.origin = ZEPSettingOriginAdmin;
   admin.originLevel = 1;
@@ -163,6 +234,10 @@ TEST_F(CommandsTest, InfoDescribesOriginLockAndUserChange) {
       << err.str();
 }
 
+constexpr const char* kOwnLockNote =
+    "zepprtadmin: note: a lock in the user's own file refuses nothing, not even to this user; "
+    "only an administration level's lock (--admin) keeps users from changing a setting\n";
+
 TEST_F(CommandsTest, EachChangeIsMadeThenSavedOnce) {
   struct Case {
     std::vector<std::string> arguments;
@@ -182,24 +257,26 @@ TEST_F(CommandsTest, EachChangeIsMadeThenSavedOnce) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments[0]);
     settings.calls.clear();
+    err.str("");
     EXPECT_EQ(Run(c.arguments), kExitSuccess);
     EXPECT_EQ(settings.Changes(), c.changes);
-    EXPECT_EQ(err.str(), "");
+    // A user's own lock is said to refuse nothing.
+    EXPECT_EQ(err.str(), c.arguments[0] == "lock" ? kOwnLockNote : "");
   }
 }
 
 TEST_F(CommandsTest, SetCommandsStoreTheGivenValues) {
   EXPECT_EQ(Run({"set-directories", "/a:Protect", "/b:free"}), kExitSuccess);
-  EXPECT_EQ(settings.values.directories,
-            (std::vector<PrinterDirectory>{{"/a", "Protect"}, {"/b", "Free"}}));
+  EXPECT_EQ(settings.values[SettingId::PrinterDirectories],
+            Entries({{"/a", "Protect"}, {"/b", "Free"}}));
   EXPECT_EQ(Run({"set-groups", "--none"}), kExitSuccess);
-  EXPECT_EQ(settings.values.groups, std::vector<PrinterGroup>{});
+  EXPECT_EQ(settings.values[SettingId::PrinterGroups], Entries({}));
   EXPECT_EQ(Run({"set-driver-config", ""}), kExitSuccess);
-  EXPECT_EQ(settings.values.driverConfig, std::optional<std::string>(""));
+  EXPECT_EQ(settings.values[SettingId::DriverConfigurationPath], Path(""));
 }
 
 TEST_F(CommandsTest, AFailedChangeIsRolledBackAndNotSaved) {
-  settings.values.newDirectory = "/before";
+  settings.values[SettingId::NewPrinterDirectory] = Path("/before");
   settings.setFailures[SettingId::NewPrinterDirectory] = E_FAIL;
   EXPECT_EQ(Run({"set-new-directory", "/after"}), kExitFailure);
   EXPECT_EQ(settings.Changes(), (Calls{"set NewPrinterDirectory", "rollback"}));
@@ -495,9 +572,13 @@ TEST_F(CommandsTest, HistoryNamesTheSettingsOfTheKeysASaveChanged) {
     record.keyCount = c.keyCount < 0 ? static_cast<long long>(c.keys.size()) : c.keyCount;
     settings.history[ZEPSettingLevelUser] = {record};
     EXPECT_EQ(Run({"history"}), kExitSuccess);
-    EXPECT_EQ(out.str(), std::string("the user's own settings (/home/me):\n"
-                                     "  version 7, 2026-01-02T03:04:05Z, by me on box: ") +
-                             c.text + "\n");
+    // This record keeps no values: the history says so.
+    EXPECT_EQ(
+        out.str(),
+        std::string("the user's own settings (/home/me):\n"
+                    "  version 7, 2026-01-02T03:04:05Z, by me on box: ") +
+            c.text + "\n" +
+            (record.keyCount > 0 ? "    (the values of this save are no longer kept)\n" : ""));
     EXPECT_EQ(err.str(), "");
 
     // The JSON keeps the keys as recorded and adds the settings beside them.
@@ -511,8 +592,8 @@ TEST_F(CommandsTest, HistoryNamesTheSettingsOfTheKeysASaveChanged) {
 }
 
 TEST_F(CommandsTest, ExportWritesStoredSettingsAndLeavesUnsetOnesOut) {
-  settings.values.newDirectory = "/srv/new";
-  settings.values.groups = std::vector<PrinterGroup>{{"g", "p"}};
+  settings.values[SettingId::NewPrinterDirectory] = Path("/srv/new");
+  settings.values[SettingId::PrinterGroups] = Entries({{"g", "p"}});
   EXPECT_EQ(Run({"export"}), kExitSuccess);
   EXPECT_EQ(out.str(),
             "zepprtadmin-settings 1\n"
@@ -540,12 +621,7 @@ TEST_F(CommandsFileTest, ExportToAFileReplacesItWhole) {
   EXPECT_EQ(Run({"export", path}), kExitSuccess);
   std::ifstream in(path, std::ios::binary);
   const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  SettingsDocument expected;
-  expected.directories = settings.values.directories;
-  expected.newPrinterDirectory = settings.values.newDirectory;
-  expected.driverConfigurationPath = settings.values.driverConfig;
-  expected.groups = settings.values.groups;
-  EXPECT_EQ(written, WriteSettingsDocument(expected));
+  EXPECT_EQ(written, WriteSettingsDocument(settings.values));
   // Only the file itself: no temporary left beside it.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory),
                           std::filesystem::directory_iterator()),
@@ -566,25 +642,24 @@ TEST_F(CommandsFileTest, ExportOfAnUnreadableSettingWritesNothing) {
 
 TEST_F(CommandsFileTest, ImportAppliesEverySettingThenSavesOnce) {
   SettingsDocument document;
-  document.directories = std::vector<PrinterDirectory>{{"/a", "Protect"}};
-  document.newPrinterDirectory = "/n";
-  document.driverConfigurationPath = "/d";
-  document.groups = std::vector<PrinterGroup>{{"g", "p\tq"}};
+  document[SettingId::PrinterDirectories] = Entries({{"/a", "Protect"}});
+  document[SettingId::NewPrinterDirectory] = Path("/n");
+  document[SettingId::DriverConfigurationPath] = Path("/d");
+  document[SettingId::PrinterGroups] = Entries({{"g", "p\tq"}});
   const std::string path = File("in.txt", WriteSettingsDocument(document));
   EXPECT_EQ(Run({"import", path}), kExitSuccess);
   EXPECT_EQ(settings.Changes(),
             (Calls{"set PrinterDirectories", "set NewPrinterDirectory",
                    "set DriverConfigurationPath", "set PrinterGroups", "save"}));
-  EXPECT_EQ(settings.values.groups, document.groups);
-  EXPECT_EQ(settings.values.directories, document.directories);
+  EXPECT_EQ(settings.values, document);
 
   // From standard input, a part of the settings: the rest is left alone.
   settings.calls.clear();
   EXPECT_EQ(Run({"import", "-"}, "zepprtadmin-settings 1\nNewPrinterDirectory \"/m\"\n"),
             kExitSuccess);
   EXPECT_EQ(settings.Changes(), (Calls{"set NewPrinterDirectory", "save"}));
-  EXPECT_EQ(settings.values.newDirectory, std::optional<std::string>("/m"));
-  EXPECT_EQ(settings.values.driverConfig, std::optional<std::string>("/d"));
+  EXPECT_EQ(settings.values[SettingId::NewPrinterDirectory], Path("/m"));
+  EXPECT_EQ(settings.values[SettingId::DriverConfigurationPath], Path("/d"));
 
   // Nothing in the file: nothing to change or save.
   settings.calls.clear();
@@ -611,7 +686,7 @@ TEST_F(CommandsFileTest, ImportOfABadFileChangesNothing) {
 }
 
 TEST_F(CommandsFileTest, ImportStoppedByAFailureRollsEverythingBack) {
-  settings.values.newDirectory = "/before";
+  settings.values[SettingId::NewPrinterDirectory] = Path("/before");
   settings.setFailures[SettingId::DriverConfigurationPath] = E_FAIL;
   const std::string path = File("in.txt",
                                 "zepprtadmin-settings 1\n"
@@ -621,7 +696,7 @@ TEST_F(CommandsFileTest, ImportStoppedByAFailureRollsEverythingBack) {
   EXPECT_EQ(Run({"import", path}), kExitFailure);
   EXPECT_EQ(settings.Changes(),
             (Calls{"set NewPrinterDirectory", "set DriverConfigurationPath", "rollback"}));
-  EXPECT_EQ(settings.values.newDirectory, std::optional<std::string>("/before"));
+  EXPECT_EQ(settings.values[SettingId::NewPrinterDirectory], Path("/before"));
 }
 
 }  // namespace

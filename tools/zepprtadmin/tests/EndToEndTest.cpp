@@ -145,7 +145,13 @@ TEST_F(EndToEnd, LockShowsInInfoAndUnlockClearsIt) {
                 ", version 1)\n"
                 "  locked: no\n"
                 "  changed by the user: yes\n");
-  Succeed({"lock", "groups", "new-directory"});
+  // A user's own lock is said to refuse nothing.
+  const ToolRun locked = Run({"lock", "groups", "new-directory"});
+  EXPECT_EQ(locked.status, 0);
+  EXPECT_EQ(locked.err,
+            "zepprtadmin: note: a lock in the user's own file refuses nothing, not even to this "
+            "user; only an administration level's lock (--admin) keeps users from changing a "
+            "setting\n");
   EXPECT_EQ(Succeed({"info", "groups", "new-directory"}),
             "PrinterGroups:\n"
             "  origin: the user's own settings (" +

@@ -64,10 +64,12 @@ TEST_F(ExportImport, ExportWritesTheOwnValuesAndEffectiveWritesEveryValueInEffec
   environment["ZEPUserSettingPath"] = settingsDirectory.string();
   environment["ZEPReferenceSettingPath"] = level.string();
   environment["ZEPSettingAdministrationMode"] = "1";
+  // ... and so are its locks.
   EXPECT_EQ(Succeed({"export"}),
-            "zepprtadmin-settings 1\n"
+            "zepprtadmin-settings 3\n"
             "NewPrinterDirectory \"/srv/site-new\"\n"
-            "DriverConfigurationPath \"/srv/site.cfg\"\n");
+            "DriverConfigurationPath \"/srv/site.cfg\"\n"
+            "lock DriverConfigurationPath\n");
 }
 
 TEST_F(ExportImport, EmptyValuesAreExportedEmptyNotAsTheirDefaults) {

@@ -1,5 +1,6 @@
 #include "FakePrinterSettings.h"
 
+#include "SettingValues.h"
 #include "ZEPSettingInfo.h"
 
 namespace zepprtadmin::testing {
@@ -7,91 +8,62 @@ namespace zepprtadmin::testing {
 std::vector<std::string> FakePrinterSettings::Changes() const {
   std::vector<std::string> changes;
   for (const auto& call : calls) {
-    if (call.rfind("get ", 0) != 0 && call.rfind("info ", 0) != 0 &&
-        call.rfind("defaults ", 0) != 0)
-      changes.push_back(call);
+    if (call.rfind("get ", 0) != 0 && call.rfind("info ", 0) != 0) changes.push_back(call);
   }
   return changes;
 }
 
-bool FakePrinterSettings::Stored(SettingId setting) const {
-  switch (setting) {
-    case SettingId::PrinterDirectories:
-      return values.directories.has_value();
-    case SettingId::NewPrinterDirectory:
-      return values.newDirectory.has_value();
-    case SettingId::DriverConfigurationPath:
-      return values.driverConfig.has_value();
-    case SettingId::PrinterGroups:
-      return values.groups.has_value();
-  }
-  return false;
-}
-
-HRESULT FakePrinterSettings::GetDirectories(std::vector<PrinterDirectory>& directories) {
-  calls.push_back("get PrinterDirectories");
-  directories.clear();
-  if (getFailures.count(SettingId::PrinterDirectories)) {
-    return getFailures[SettingId::PrinterDirectories];
-  }
-  if (!values.directories) return E_FAIL;
-  // As the component does: an empty list reads back as the default entries.
-  directories = values.directories->empty() ? defaultDirectories : *values.directories;
-  return S_OK;
-}
-
-HRESULT FakePrinterSettings::SetDirectories(const std::vector<PrinterDirectory>& directories) {
-  calls.push_back("set PrinterDirectories");
-  if (setFailures.count(SettingId::PrinterDirectories)) {
-    return setFailures[SettingId::PrinterDirectories];
-  }
-  values.directories = directories;
-  return S_OK;
-}
-
-HRESULT FakePrinterSettings::GetPath(SettingId setting, std::string& value) {
+HRESULT FakePrinterSettings::Get(SettingId setting, SettingValue& value) {
   calls.push_back(std::string("get ") + SettingName(setting));
-  auto& stored =
-      setting == SettingId::NewPrinterDirectory ? values.newDirectory : values.driverConfig;
+  value = SettingValue{};
   if (getFailures.count(setting)) return getFailures[setting];
-  if (!stored) {
-    // As the component does: the default, and a failure since nothing was read.
-    if (value.empty() && setting == SettingId::NewPrinterDirectory) value = "${Default}";
-    return E_FAIL;
-  }
-  value = *stored;
-  // As the component does: an empty path reads back as the default.
-  if (value.empty() && setting == SettingId::NewPrinterDirectory) value = "${Default}";
-  return S_OK;
+  const std::optional<SettingValue>& stored = values[setting];
+  // As the component does: an empty value reads back as the default, when
+  // the setting has one now.
+  const std::optional<SettingValue> defaultValue = DefaultValueNow(setting);
+  return ZEPPrtVisitKind(
+      ZEPPrtSetting(setting),
+      [&](const ZEPPrtPathKind&) -> HRESULT {
+        if (stored) value.path = stored->path;
+        if (value.path.empty() && defaultValue) value.path = defaultValue->path;
+        // Nothing read: a failure, with the default all the same.
+        return stored ? S_OK : E_FAIL;
+      },
+      [&](const ZEPPrtListKind&) -> HRESULT {
+        if (!stored) return E_FAIL;
+        value.entries = stored->entries;
+        if (value.entries.empty() && defaultValue) value.entries = defaultValue->entries;
+        return S_OK;
+      });
 }
 
-HRESULT FakePrinterSettings::SetPath(SettingId setting, const std::string& value) {
+HRESULT FakePrinterSettings::Set(SettingId setting, const SettingValue& value) {
   calls.push_back(std::string("set ") + SettingName(setting));
   if (setFailures.count(setting)) return setFailures[setting];
-  (setting == SettingId::NewPrinterDirectory ? values.newDirectory : values.driverConfig) = value;
-  return S_OK;
-}
-
-HRESULT FakePrinterSettings::GetGroups(std::vector<PrinterGroup>& groups) {
-  calls.push_back("get PrinterGroups");
-  groups.clear();
-  if (getFailures.count(SettingId::PrinterGroups)) return getFailures[SettingId::PrinterGroups];
-  if (!values.groups) return E_FAIL;
-  groups = *values.groups;
-  return S_OK;
-}
-
-HRESULT FakePrinterSettings::SetGroups(const std::vector<PrinterGroup>& groups) {
-  calls.push_back("set PrinterGroups");
-  if (setFailures.count(SettingId::PrinterGroups)) return setFailures[SettingId::PrinterGroups];
-  values.groups = groups;
+  values[setting] = value;
   return S_OK;
 }
 
 HRESULT FakePrinterSettings::SetLock(SettingId setting, bool lock) {
   calls.push_back(std::string(lock ? "lock " : "unlock ") + SettingName(setting));
   if (lockFailures.count(setting)) return lockFailures[setting];
+  if (lock)
+    ownLocks[setting] = _lockReason;
+  else
+    ownLocks.erase(setting);
   return S_OK;
+}
+
+HRESULT FakePrinterSettings::SetLockReason(const std::string& reason) {
+  calls.push_back("reason " + reason);
+  _lockReason = reason;
+  return S_OK;
+}
+
+std::optional<std::string> FakePrinterSettings::OwnLock(SettingId setting) {
+  auto found = ownLocks.find(setting);
+  if (found == ownLocks.end()) return std::nullopt;
+  return found->second;
 }
 
 HRESULT FakePrinterSettings::GetInfo(SettingId setting, SettingState& state) {
@@ -102,7 +74,7 @@ HRESULT FakePrinterSettings::GetInfo(SettingId setting, SettingState& state) {
     return state.origin == ZEPSettingOriginUser ? S_OK : ZEP_S_ADMIN_VALUE;
   }
   state = SettingState{};
-  if (!Stored(setting)) {
+  if (!values[setting]) {
     state.origin = ZEPSettingOriginDefault;
     state.originLevel = ZEPSettingLevelNone;
     state.lockLevel = ZEPSettingLevelNone;
@@ -126,35 +98,23 @@ HRESULT FakePrinterSettings::ResetToAdminValues(const std::vector<SettingId>& se
 HRESULT FakePrinterSettings::Rollback() {
   calls.push_back("rollback");
   values = _committed;
+  ownLocks = _committedLocks;
   return S_OK;
 }
 
 HRESULT FakePrinterSettings::Save() {
   calls.push_back("save");
-  if (ZEP_SUCCEEDED(saveResult)) _committed = values;
+  if (ZEP_SUCCEEDED(saveResult)) {
+    _committed = values;
+    _committedLocks = ownLocks;
+  }
   return saveResult;
 }
 
 bool FakePrinterSettings::StoresEmptyValue(SettingId setting) {
-  switch (setting) {
-    case SettingId::PrinterDirectories:
-      return values.directories && values.directories->empty();
-    case SettingId::NewPrinterDirectory:
-      return values.newDirectory && values.newDirectory->empty();
-    case SettingId::DriverConfigurationPath:
-      return values.driverConfig && values.driverConfig->empty();
-    case SettingId::PrinterGroups:
-      return values.groups && values.groups->empty();
-  }
-  return false;
-}
-
-HRESULT FakePrinterSettings::DefaultDirectories(std::vector<PrinterDirectory>& directories) {
-  calls.push_back("defaults PrinterDirectories");
-  directories.clear();
-  if (ZEP_FAILED(defaultDirectoriesResult)) return defaultDirectoriesResult;
-  directories = defaultDirectories;
-  return S_OK;
+  ++emptinessAsked;
+  const std::optional<SettingValue>& stored = values[setting];
+  return stored && IsEmptyValue(setting, *stored);
 }
 
 HRESULT FakePrinterSettings::History(int level, std::size_t limit,
@@ -168,6 +128,15 @@ HRESULT FakePrinterSettings::History(int level, std::size_t limit,
     records.push_back(record);
   }
   return S_OK;
+}
+
+HRESULT FakePrinterSettings::WalkHistory(int level, std::size_t limit,
+                                         const ZEPSettingHistoryVisitor& visit) {
+  std::vector<ZEPSettingFileRecord> records;
+  const HRESULT result = History(level, limit, records);
+  for (const auto& record : records)
+    if (!visit(record, nullptr, nullptr)) break;
+  return result;
 }
 
 }  // namespace zepprtadmin::testing

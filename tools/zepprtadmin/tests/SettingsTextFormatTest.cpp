@@ -26,29 +26,39 @@ TEST(QuoteText, EscapesWhatWouldBreakALine) {
   }
 }
 
+SettingValue Path(std::string text) {
+  SettingValue value;
+  value.path = std::move(text);
+  return value;
+}
+
+SettingValue Entries(std::vector<ListEntry> entries) {
+  SettingValue value;
+  value.entries = std::move(entries);
+  return value;
+}
+
 SettingsDocument FullDocument() {
   SettingsDocument document;
-  document.directories = std::vector<PrinterDirectory>{
-      {"/srv/a b", "Protect"}, {"C:\\printers\n\"x\"", "Free"}, {"", "Free"}};
-  document.newPrinterDirectory = "${ZEPUserSettingPath}/new \xC3\xA9";
-  document.driverConfigurationPath = "";
-  document.groups = std::vector<PrinterGroup>{
-      {"office", "lp1,lp2;lp3"}, {"", ""}, {"tab\tname", "\x01\x7F\\x41 # not a comment"}};
+  document[SettingId::PrinterDirectories] =
+      Entries({{"/srv/a b", "Protect"}, {"C:\\printers\n\"x\"", "Free"}, {"", "Free"}});
+  document[SettingId::NewPrinterDirectory] = Path("${ZEPUserSettingPath}/new \xC3\xA9");
+  document[SettingId::DriverConfigurationPath] = Path("");
+  document[SettingId::PrinterGroups] = Entries(
+      {{"office", "lp1,lp2;lp3"}, {"", ""}, {"tab\tname", "\x01\x7F\\x41 # not a comment"}});
   return document;
 }
 
 void ExpectSameDocument(const SettingsDocument& a, const SettingsDocument& b) {
-  EXPECT_EQ(a.directories, b.directories);
-  EXPECT_EQ(a.newPrinterDirectory, b.newPrinterDirectory);
-  EXPECT_EQ(a.driverConfigurationPath, b.driverConfigurationPath);
-  EXPECT_EQ(a.groups, b.groups);
+  for (const ZEPPrtSettingRow& row : ZEPPrtSettingTable)
+    EXPECT_EQ(a[row.id], b[row.id]) << row.name;
 }
 
 TEST(SettingsDocument, WritesTheDocumentedLayout) {
   SettingsDocument document;
-  document.directories = std::vector<PrinterDirectory>{{"/srv/a", "Protect"}};
-  document.groups = std::vector<PrinterGroup>{};
-  document.driverConfigurationPath = "/etc/d.cfg";
+  document[SettingId::PrinterDirectories] = Entries({{"/srv/a", "Protect"}});
+  document[SettingId::PrinterGroups] = Entries({});
+  document[SettingId::DriverConfigurationPath] = Path("/etc/d.cfg");
   EXPECT_EQ(WriteSettingsDocument(document),
             "zepprtadmin-settings 1\n"
             "PrinterDirectories\n"
@@ -68,15 +78,14 @@ TEST(SettingsDocument, RoundTripsAnyStorableText) {
 
 TEST(SettingsDocument, AbsentSettingsStayAbsentAndEmptyListsStayEmpty) {
   SettingsDocument original;
-  original.groups = std::vector<PrinterGroup>{};
+  original[SettingId::PrinterGroups] = Entries({});
   SettingsDocument read;
   std::vector<FormatError> errors;
   ASSERT_TRUE(ParseSettingsDocument(WriteSettingsDocument(original), read, errors));
-  EXPECT_FALSE(read.directories);
-  EXPECT_FALSE(read.newPrinterDirectory);
-  EXPECT_FALSE(read.driverConfigurationPath);
-  ASSERT_TRUE(read.groups);
-  EXPECT_TRUE(read.groups->empty());
+  EXPECT_FALSE(read[SettingId::PrinterDirectories]);
+  EXPECT_FALSE(read[SettingId::NewPrinterDirectory]);
+  EXPECT_FALSE(read[SettingId::DriverConfigurationPath]);
+  EXPECT_EQ(read[SettingId::PrinterGroups], Entries({}));
 
   ASSERT_TRUE(ParseSettingsDocument("zepprtadmin-settings 1\n", read, errors));
   EXPECT_TRUE(read.Empty());
@@ -95,10 +104,9 @@ TEST(SettingsDocument, ReadsWhatAPersonMightWrite) {
   SettingsDocument read;
   std::vector<FormatError> errors;
   ASSERT_TRUE(ParseSettingsDocument(text, read, errors)) << errors.at(0).message;
-  ASSERT_TRUE(read.directories);
-  EXPECT_EQ(*read.directories,
-            (std::vector<PrinterDirectory>{{"/srv/a", "Protect"}, {"/srv/b", "Free"}}));
-  EXPECT_EQ(read.newPrinterDirectory, std::optional<std::string>("A\x7F"));
+  EXPECT_EQ(read[SettingId::PrinterDirectories],
+            Entries({{"/srv/a", "Protect"}, {"/srv/b", "Free"}}));
+  EXPECT_EQ(read[SettingId::NewPrinterDirectory], Path("A\x7F"));
 }
 
 TEST(SettingsDocument, RefusesEveryBadLineAndKeepsTheTarget) {
@@ -112,7 +120,7 @@ TEST(SettingsDocument, RefusesEveryBadLineAndKeepsTheTarget) {
       {"empty file", "", 1, "no format header"},
       {"only comments", "# nothing\n\n", 1, "no format header"},
       {"missing header", "NewPrinterDirectory \"x\"\n", 1, "format header"},
-      {"future version", "zepprtadmin-settings 3\n", 1, "version 3 is not supported"},
+      {"future version", "zepprtadmin-settings 4\n", 1, "version 4 is not supported"},
       {"second header", header + "zepprtadmin-settings 1\n", 2, "second format header"},
       {"unknown keyword", header + "Printers \"x\"\n", 2, "unknown keyword"},
       {"bare value", header + "NewPrinterDirectory x\n", 2, "must be quoted"},
@@ -160,20 +168,20 @@ TEST(SettingsDocument, RefusesEveryBadLineAndKeepsTheTarget) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     SettingsDocument document;
-    document.newPrinterDirectory = "untouched";
+    document[SettingId::NewPrinterDirectory] = Path("untouched");
     std::vector<FormatError> errors;
     EXPECT_FALSE(ParseSettingsDocument(c.text, document, errors));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].line, c.line);
     EXPECT_NE(errors[0].message.find(c.message), std::string::npos) << errors[0].message;
-    EXPECT_EQ(document.newPrinterDirectory, std::optional<std::string>("untouched"));
-    EXPECT_FALSE(document.groups);
+    EXPECT_EQ(document[SettingId::NewPrinterDirectory], Path("untouched"));
+    EXPECT_FALSE(document[SettingId::PrinterGroups]);
   }
 }
 
 TEST(SettingsDocument, InvisibleCharactersAreEscapedAndTheHeaderSaysSo) {
   SettingsDocument document;
-  document.newPrinterDirectory = "a\u200Bb\u202E\U000E0041\u0085";
+  document[SettingId::NewPrinterDirectory] = Path("a\u200Bb\u202E\U000E0041\u0085");
   const std::string text = WriteSettingsDocument(document);
   EXPECT_EQ(text,
             "zepprtadmin-settings 2\n"
@@ -181,11 +189,11 @@ TEST(SettingsDocument, InvisibleCharactersAreEscapedAndTheHeaderSaysSo) {
   SettingsDocument read;
   std::vector<FormatError> errors;
   ASSERT_TRUE(ParseSettingsDocument(text, read, errors));
-  EXPECT_EQ(read.newPrinterDirectory, document.newPrinterDirectory);
+  EXPECT_EQ(read[SettingId::NewPrinterDirectory], document[SettingId::NewPrinterDirectory]);
   // Any character may be written so, visible ones too.
   ASSERT_TRUE(ParseSettingsDocument(
       "zepprtadmin-settings 1\nNewPrinterDirectory \"\\u{41}\\u{e9}\\u{1F5A8}\"\n", read, errors));
-  EXPECT_EQ(read.newPrinterDirectory, std::optional<std::string>("A\u00E9\U0001F5A8"));
+  EXPECT_EQ(read[SettingId::NewPrinterDirectory], Path("A\u00E9\U0001F5A8"));
   for (const char32_t c : {U'\u0080', U'\u009F', U'\u00AD', U'\u200B', U'\u200F', U'\u202A',
                            U'\u202E', U'\u2060', U'\u2069', U'\uFEFF', U'\U000E007F'}) {
     EXPECT_TRUE(IsInvisibleCharacter(c)) << static_cast<unsigned>(c);

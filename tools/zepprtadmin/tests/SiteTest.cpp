@@ -21,22 +21,7 @@ using zepprtadmin::testing::ToolRun;
 
 constexpr uid_t kNobody = 65534;
 
-class Site : public zepprtadmin::testing::ToolTest {
- protected:
-  void SetUp() override {
-    ToolTest::SetUp();
-    level = root / "site";
-    environment["ZEPReferenceSettingPath"] = level.string();
-  }
-
-  // Moved in whole: GCC 12 at -O3 warns wrongly (-Wrestrict) on a literal
-  // assigned here.
-  void AsAdministrator() { environment["ZEPSettingAdministrationMode"] = std::string("1"); }
-  void AsUser() { environment["ZEPSettingAdministrationMode"] = std::string(); }
-  std::string LevelFile() const { return (level / "Printers.zepsettings").string(); }
-
-  std::filesystem::path level;
-};
+class Site : public zepprtadmin::testing::LevelToolTest {};
 
 unsigned Mode(const std::filesystem::path& path) {
   struct stat status;
@@ -157,6 +142,68 @@ TEST_F(Site, ALevelThatCannotBeReadWithoutACopyRefusesChanges) {
       << info.out;
 }
 
+// A machine that never read a level that is away (its share not mounted):
+// fail-closed by default, every change refused with the way out named;
+// with ZEPLevelUnavailable=open an unlocked setting is saved with a warning,
+// while a level that was read still refuses what it locks. The site's level
+// stays strict and the department's fails open with "closed:open".
+TEST_F(Site, ALevelAwayFailsClosedByDefaultAndOpenWhereTheMachineSaysSo) {
+  const std::filesystem::path department = root / "department-not-mounted";
+  AsAdministrator();
+  Succeed({"set-new-directory", "/srv/site"});
+  Succeed({"lock", "new-directory"});
+  AsUser();
+  // Level 0 is read (its copy is kept); level 1 never was.
+  environment["ZEPReferenceSettingPath"] = level.string() + ":" + department.string();
+  const std::string away = "administration level 1 (" + department.string() + ")";
+
+  const ToolRun closed = Run({"set-groups", "mine=lp9"});
+  EXPECT_EQ(closed.status, 5);
+  EXPECT_NE(closed.err.find("zepprtadmin: cannot set PrinterGroups: " + away +
+                            " could not be read (" + department.string() +
+                            ") and no copy of it is kept, so its locks cannot be checked; "
+                            "nothing was saved\n"
+                            "zepprtadmin: try again once the level can be read; a site whose "
+                            "users may change what no level they have read locks while a level "
+                            "is away sets ZEPLevelUnavailable=open on its machines\n"),
+            std::string::npos)
+      << closed.err;
+  EXPECT_FALSE(std::filesystem::exists(settingsDirectory / "Printers.zepsettings"));
+
+  struct Case {
+    const char* policy;
+    int status;  // of set-groups
+  } cases[] = {{"open", 0}, {"closed:open", 0}, {"open:closed", 5}, {"closed", 5}, {"", 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.policy);
+    environment["ZEPLevelUnavailable"] = std::string(c.policy);
+    const ToolRun run = Run({"set-groups", "mine=lp9"});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.status != 0) continue;
+    EXPECT_NE(run.err.find("zepprtadmin: warning: " + away + ": its directory " +
+                           department.string() + " cannot be reached"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("its locks are not known: changes are saved all the same, as "
+                           "ZEPLevelUnavailable says for this level\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("zepprtadmin: warning: saved without " + away +
+                           ", which could not be read: its locks were not checked "
+                           "(ZEPLevelUnavailable=open); once it can be read again, its locks "
+                           "hold over what was saved\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(Run({"get", "groups"}).out, "mine\tlp9\n");
+    // The level that was read still locks what it locks.
+    const ToolRun locked = Run({"set-new-directory", "/mine"});
+    EXPECT_EQ(locked.status, 4) << locked.err;
+    const ToolRun info = Run({"info", "groups"});
+    EXPECT_NE(info.out.find("  left out: " + away), std::string::npos) << info.out;
+    std::filesystem::remove(settingsDirectory / "Printers.zepsettings");
+  }
+}
+
 // What the component hands out is shown alike whether or not a level can be
 // read: with nothing stored the directories have no entry in either state
 // (no default is made up beside the component's answer), the new printer
@@ -221,8 +268,9 @@ TEST_F(Site, AdministratorsPublishingAtOnceNeverInterleave) {
     const ToolRun ranFirst = Wait(first, "a", "first administrator");
     const ToolRun ranSecond = Wait(second, "b", "second administrator");
     for (const ToolRun* run : {&ranFirst, &ranSecond}) {
-      ASSERT_TRUE(run->status == 0 || run->status == 1) << run->err;
-      if (run->status == 1) {
+      // Busy: a status of its own.
+      ASSERT_TRUE(run->status == 0 || run->status == 6) << run->err;
+      if (run->status == 6) {
         ++refusals;
         EXPECT_NE(std::string::npos,
                   run->err.find("its lock file " + LevelFile() + ".lock is held by process "))
@@ -249,13 +297,14 @@ TEST_F(Site, AStaleLockIsReportedWithHowToClearIt) {
   std::ofstream(LevelFile() + ".lock")
       << "process 4242 on host admin-box, user admin, since 2026-12-24T10:00:00Z\n";
   ToolRun refused = Run({"set-new-directory", "/srv/second"});
-  EXPECT_EQ(1, refused.status);
+  EXPECT_EQ(6, refused.status);
   EXPECT_EQ("zepprtadmin: cannot publish administration level 0 (" + level.string() +
                 "): its lock file " + LevelFile() +
                 ".lock is held by process 4242 on host admin-box, user admin, since "
                 "2026-12-24T10:00:00Z\n"
-                "zepprtadmin: another publish of this level is running, or one was stopped "
-                "before it ended; if none is running, remove " +
+                "zepprtadmin: another publish of this level is running (publish again with "
+                "--wait to wait for it), or one was stopped before it ended; if none is "
+                "running, remove " +
                 LevelFile() + ".lock and publish again; nothing was saved\n",
             refused.err);
   AsUser();
@@ -277,7 +326,10 @@ TEST_F(Site, HistoryAndInfoShowThePublishedVersions) {
       << history;
   // Each save names the settings it changed, not the repository's keys:
   // a list's three keys are one setting, and the version mark is left out.
-  EXPECT_NE(std::string::npos, history.find(": PrinterGroups\n  version 2, ")) << history;
+  EXPECT_NE(std::string::npos,
+            history.find(": PrinterGroups\n    PrinterGroups lock: unlocked -> locked\n"
+                         "  version 2, "))
+      << history;
   EXPECT_NE(std::string::npos, history.find(", by root on ")) << history;
   EXPECT_NE(std::string::npos, history.find(": NewPrinterDirectory\n")) << history;
   for (const char* key : {"PrintersGroupsCount", "AddPrintersDir", "Version"})

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 
 extern char** environ;
 
@@ -170,6 +171,31 @@ std::string ToolTest::Succeed(const std::vector<std::string>& arguments, const s
   EXPECT_EQ(run.status, 0) << arguments.at(0) << ": " << run.err;
   EXPECT_EQ(run.err, "") << arguments.at(0);
   return run.out;
+}
+
+void LevelToolTest::SetUp() {
+  ToolTest::SetUp();
+  level = root / "site";
+  environment["ZEPReferenceSettingPath"] = level.string();
+}
+
+// Assigned whole: GCC 12 at -O3 warns wrongly (-Wrestrict) on a literal
+// assigned to a map's string.
+void LevelToolTest::AsAdministrator() {
+  environment["ZEPSettingAdministrationMode"] = std::string("1");
+}
+void LevelToolTest::AsUser() { environment["ZEPSettingAdministrationMode"] = std::string(); }
+
+std::string LevelToolTest::LevelFile() const { return (level / "Printers.zepsettings").string(); }
+
+long long LevelToolTest::LevelVersion() {
+  const nlohmann::json info = nlohmann::json::parse(Succeed({"info", "--json"}));
+  for (const auto& layer : info["layers"]) {
+    if (layer["level"] == 0)
+      return layer["version"].is_null() ? 0 : layer["version"].get<long long>();
+  }
+  ADD_FAILURE() << "no level 0 in " << info.dump();
+  return -1;
 }
 
 }  // namespace zepprtadmin::testing

@@ -69,6 +69,21 @@ class ToolTest : public ::testing::Test {
   std::filesystem::path _tool = ZEPPRTADMIN_EXECUTABLE;
 };
 
+// A test with an administration level of its own (root/site) that every run
+// of the tool reads: as a user, or as the level's administrator.
+class LevelToolTest : public ToolTest {
+ protected:
+  void SetUp() override;
+
+  void AsAdministrator();
+  void AsUser();
+  std::string LevelFile() const;
+  // The version of level 0's file, as info --json tells it (0: none yet).
+  long long LevelVersion();
+
+  std::filesystem::path level;
+};
+
 }  // namespace zepprtadmin::testing
 
 #endif

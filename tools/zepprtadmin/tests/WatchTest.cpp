@@ -102,16 +102,25 @@ TEST_F(Watch, PrintsEachChangeAsItLandsAndEndsOnSigterm) {
 // it handed out before, and watch says nothing of it.
 TEST_F(Watch, ALevelThatCannotBeReadChangesOnlyWhatItHeld) {
   Publish({"set-new-directory", "/site"});
+  const std::filesystem::path levelFile = level / "Printers.zepsettings";
   const pid_t watch = Start({"watch"}, "watch");
   ASSERT_GT(watch, 0);
   ASSERT_TRUE(WaitFor("stderr", "zepprtadmin: watching ")) << ReadFile(root / "stderrwatch");
-  // The user's copy of the level goes, then the level's file is damaged.
+  // The level's file is damaged: watch goes on from the user's copy and
+  // says so. Once it has, no read of the whole level can come to write the
+  // copy again.
+  std::ofstream(levelFile, std::ios::binary) << "damaged";
+  ASSERT_TRUE(WaitFor("stderr", "using its last copy")) << ReadFile(root / "stderrwatch");
+  EXPECT_EQ(ReadFile(root / "stdoutwatch"), "");
+  // The copy goes, and the level changes again, still damaged.
   std::filesystem::remove_all(root / "cache");
-  std::ofstream(level / "Printers.zepsettings", std::ios::binary) << "damaged";
+  std::ofstream(levelFile, std::ios::binary) << "damaged again";
   ASSERT_TRUE(WaitFor("stdout",
                       "NewPrinterDirectory: \"/site\" -> not set (default "
                       "\"${ZEPUserSettingPath}\")"))
       << ReadFile(root / "stdoutwatch");
+  EXPECT_NE(ReadFile(root / "stderrwatch").find("no copy of it is kept"), std::string::npos)
+      << ReadFile(root / "stderrwatch");
 
   ASSERT_EQ(0, ::kill(watch, SIGTERM));
   const ToolRun ended = Wait(watch, "watch", "watch");
@@ -174,7 +183,7 @@ TEST_F(Watch, ALockAloneChangingIsSaidWithItsOldAndNewState) {
   for (const char* tag : {"text", "json"})
     ASSERT_TRUE(WaitFor("stderr", "zepprtadmin: watching ", tag)) << ReadFile(root / tag);
 
-  Succeed({"lock", "groups"});
+  ASSERT_EQ(Run({"lock", "groups"}).status, 0);
   const std::string locked =
       "PrinterGroups: [\"office\" = \"lp1\"] (unchanged), from the "
       "user's own settings (" +

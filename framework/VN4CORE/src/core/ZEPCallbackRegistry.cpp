@@ -208,9 +208,9 @@ bool HasRegistrations() {
   return !registry.registrations.empty();
 }
 
-int Publish(ZEPBaseUnknown* publisher, const char* eventName, void* event,
+int Publish(ZEPBaseUnknown* implementation, const char* eventName, void* event,
             void (*bind)(void* event, void* data)) {
-  ZEPBaseUnknown* target = PublisherOf(publisher);
+  ZEPBaseUnknown* target = implementation;
   if (target == nullptr || eventName == nullptr) return 0;
   Registry& registry = TheRegistry();
   // Who is registered now; each is called only if it still is when its turn

@@ -34,12 +34,16 @@ void Forget(ZEPEventSubscriber* object);
 // Whether any callback or subscription is registered now.
 bool HasRegistrations();
 
-// Calls every callback on `publisher` (its GetImpl()) for `eventName`, and
-// every subscription whose interface it answers, in the order they were
+// Calls every callback on `implementation` (the object doing the work, as
+// GetImpl() answers it for an interface on it) for `eventName`, and every
+// subscription whose interface it answers, in the order they were
 // registered, each with `event` after `bind(event, data)` gave it the
 // registration's data. Answers how many were called. A callback that throws
-// is taken as called; what it threw is dropped.
-int Publish(ZEPBaseUnknown* publisher, const char* eventName, void* event,
+// is taken as called; what it threw is dropped. The object is asked nothing
+// for its own callbacks (it may be a controller another thread is still
+// making, whose table of virtual operations is being written); only a
+// subscription asks it which interfaces it answers.
+int Publish(ZEPBaseUnknown* implementation, const char* eventName, void* event,
             void (*bind)(void* event, void* data));
 
 }  // namespace zepcore

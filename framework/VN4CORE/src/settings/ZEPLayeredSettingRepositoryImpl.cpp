@@ -24,6 +24,48 @@ const char* NonEmptyEnvironment(const char* name) {
   return value != nullptr && value[0] != '\0' ? value : nullptr;
 }
 
+// ZEPLevelUnavailable: for each level, whether the own layer may change
+// while that level cannot be read and has no copy ("open"), or not
+// ("closed", the default); ':'-separated, level 0 first, the last word
+// standing for the levels after it. A word that is neither is "closed".
+std::vector<bool> LevelPolicies(const char* list) {
+  std::vector<bool> open;
+  if (list == nullptr) return open;
+  std::string word;
+  for (const char* p = list;; ++p) {
+    if (*p == ':' || *p == '\0') {
+      open.push_back(word == "open");
+      word.clear();
+      if (*p == '\0') break;
+    } else {
+      word.push_back(*p);
+    }
+  }
+  return open;
+}
+
+// ZEPSettingAdministrationLevel: a level's number, in decimal digits (0
+// when unset or empty); none for anything else.
+std::optional<std::size_t> AdministeredLevel(const char* text) {
+  if (text == nullptr || text[0] == '\0') return 0;
+  std::size_t level = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9' || p - text >= 6) return std::nullopt;
+    level = level * 10 + static_cast<std::size_t>(*p - '0');
+  }
+  return level;
+}
+
+// Whether two keys hold the same text; inline, as the keys a read asks for
+// are short and libc's strcmp costs more to set up than to compare them.
+bool SameKeyText(const char* a, const char* b) {
+  while (*a != '\0' && *a == *b) {
+    ++a;
+    ++b;
+  }
+  return *a == *b;
+}
+
 std::vector<std::string> SplitDirectories(const char* list) {
   std::vector<std::string> directories;
   if (list == nullptr) {
@@ -74,15 +116,23 @@ void ZEPLayeredSettingRepositoryImpl::Load() {
                          std::strcmp(mode, "1") == 0;
   _administrationMode = modeValid && mode != nullptr && std::strcmp(mode, "1") == 0;
   _referenceDirectories = SplitDirectories(std::getenv("ZEPReferenceSettingPath"));
-  // In administration mode the own layer is level 0, which exists even when
-  // no reference directory is named (it then cannot be saved).
+  _levelsFailOpen = LevelPolicies(std::getenv("ZEPLevelUnavailable"));
+  // The level administered: 0 unless ZEPSettingAdministrationLevel names
+  // another one of the directories.
+  const std::optional<std::size_t> administered =
+      AdministeredLevel(std::getenv("ZEPSettingAdministrationLevel"));
+  const bool levelValid =
+      !_administrationMode ||
+      (administered && (*administered == 0 || *administered < _referenceDirectories.size()));
+  // In administration mode the own layer is that level, which exists even
+  // when no reference directory is named (it then cannot be saved).
   _referenceLevels.assign(
       std::max<std::size_t>(_referenceDirectories.size(), _administrationMode ? 1 : 0),
       ZEPSettingLayerContent());
   if (_administrationMode) {
-    _ownRank = 0;
-    if (!_referenceDirectories.empty()) {
-      _ownDirectory = _referenceDirectories.front();
+    _ownRank = levelValid ? *administered : 0;
+    if (_ownRank < _referenceDirectories.size()) {
+      _ownDirectory = _referenceDirectories[_ownRank];
     }
   } else {
     _ownRank = _referenceDirectories.size();
@@ -121,6 +171,9 @@ void ZEPLayeredSettingRepositoryImpl::Load() {
   } else if (_administrationMode && _referenceDirectories.empty()) {
     _ownLoadResult = ZEP_E_NO_ADMINISTRATION_DIRECTORY;
     _loadFailureFile.clear();
+  } else if (!levelValid) {
+    _ownLoadResult = ZEP_E_BAD_ADMINISTRATION_LEVEL;
+    _loadFailureFile.clear();
   }
   _loadResult = _ownLoadResult;
 }
@@ -156,6 +209,7 @@ void ZEPLayeredSettingRepositoryImpl::ReadLevel(std::size_t level, ZEPSettingLay
   status->copiedAt = read.copiedAt;
   status->copiesProblem = read.copiesProblem;
   status->provenWhole = read.provenWhole;
+  status->refusedVersion = read.refusedVersion;
   if (read.source == ZEPSettingLevelSource::Unavailable) {
     content->clear();
   }
@@ -164,7 +218,7 @@ void ZEPLayeredSettingRepositoryImpl::ReadLevel(std::size_t level, ZEPSettingLay
 void ZEPLayeredSettingRepositoryImpl::ReadOwnLayer() {
   _ownStatus = ZEPSettingLayerStatus();
   _ownStatus.own = true;
-  _ownStatus.level = _administrationMode ? 0 : ZEPSettingLevelUser;
+  _ownStatus.level = _administrationMode ? static_cast<int>(_ownRank) : ZEPSettingLevelUser;
   if (!_ownDirectory) {
     return;
   }
@@ -208,14 +262,25 @@ void ZEPLayeredSettingRepositoryImpl::ReadOwnLayer() {
     _loadFailureFile = _ownStatus.problemFile;
   }
   ZEPNormalizeSettingLayer(_working);
-  if (_administrationMode && !_levelStatus.empty()) _levelStatus[0] = _ownStatus;
+  if (_administrationMode && _ownRank < _levelStatus.size()) _levelStatus[_ownRank] = _ownStatus;
+}
+
+bool ZEPLayeredSettingRepositoryImpl::FailsOpen(std::size_t rank) const {
+  if (_levelsFailOpen.empty()) return false;
+  return rank < _levelsFailOpen.size() ? _levelsFailOpen[rank] : _levelsFailOpen.back();
+}
+
+const ZEPSettingLayerStatus* ZEPLayeredSettingRepositoryImpl::BlockingLevel() const {
+  for (std::size_t rank = 0; rank < _ownRank && rank < _levelStatus.size(); ++rank) {
+    if (_levelStatus[rank].source == ZEPSettingLevelSource::Unavailable && !FailsOpen(rank)) {
+      return &_levelStatus[rank];
+    }
+  }
+  return nullptr;
 }
 
 bool ZEPLayeredSettingRepositoryImpl::IsBlockedByUnavailableLevel() const {
-  for (std::size_t rank = 0; rank < _ownRank && rank < _levelStatus.size(); ++rank) {
-    if (_levelStatus[rank].source == ZEPSettingLevelSource::Unavailable) return true;
-  }
-  return false;
+  return BlockingLevel() != nullptr;
 }
 
 std::string ZEPLayeredSettingRepositoryImpl::LockLeftBy(HRESULT code, const std::string& directory,
@@ -223,7 +288,7 @@ std::string ZEPLayeredSettingRepositoryImpl::LockLeftBy(HRESULT code, const std:
                                                         const std::string& detail) const {
   // A failed publish names its own lock only when it could not remove it.
   if (!_administrationMode || detail.empty() || code == ZEP_E_LEVEL_LOCKED ||
-      code == ZEP_E_LEVEL_DIRECTORY_UNSAFE) {
+      code == ZEP_E_LEVEL_LOCK_STALE || code == ZEP_E_LEVEL_DIRECTORY_UNSAFE) {
     return std::string();
   }
   return _storage->FailedFile(directory, name, ZEP_E_LEVEL_LOCKED);
@@ -236,46 +301,64 @@ HRESULT ZEPLayeredSettingRepositoryImpl::SaveFailed(HRESULT code, const std::str
 }
 
 std::vector<ZEPSettingLayerStatus> ZEPLayeredSettingRepositoryImpl::GetLayers() const {
-  std::lock_guard<std::mutex> guard(_mutex);
+  const ChangeGuard guard(*this);
   std::vector<ZEPSettingLayerStatus> layers = _levelStatus;
+  for (std::size_t rank = 0; rank < layers.size(); ++rank) {
+    layers[rank].failsOpen = rank < _ownRank &&
+                             layers[rank].source == ZEPSettingLevelSource::Unavailable &&
+                             FailsOpen(rank);
+  }
   if (!_administrationMode) layers.push_back(_ownStatus);
   return layers;
+}
+
+HRESULT ZEPLayeredSettingRepositoryImpl::HistoryFileOf(int level, std::string* directory,
+                                                       bool* isLevel) const {
+  const ChangeGuard guard(*this);
+  *isLevel = true;
+  if (level == ZEPSettingLevelUser && !_administrationMode) {
+    if (!_ownDirectory) return E_INVALIDARG;
+    *directory = *_ownDirectory;
+    *isLevel = false;
+  } else if (level >= 0 && static_cast<std::size_t>(level) < _referenceDirectories.size()) {
+    *directory = _referenceDirectories[static_cast<std::size_t>(level)];
+  } else {
+    return E_INVALIDARG;
+  }
+  return S_OK;
 }
 
 HRESULT ZEPLayeredSettingRepositoryImpl::GetHistory(int level, std::size_t limit,
                                                     std::vector<ZEPSettingFileRecord>* records) {
   std::string directory;
   bool isLevel = true;
-  {
-    std::lock_guard<std::mutex> guard(_mutex);
-    if (level == ZEPSettingLevelUser && !_administrationMode) {
-      if (!_ownDirectory) return E_INVALIDARG;
-      directory = *_ownDirectory;
-      isLevel = false;
-    } else if (level >= 0 && static_cast<std::size_t>(level) < _referenceDirectories.size()) {
-      directory = _referenceDirectories[static_cast<std::size_t>(level)];
-    } else {
-      return E_INVALIDARG;
-    }
-  }
+  if (const HRESULT hr = HistoryFileOf(level, &directory, &isLevel); ZEP_FAILED(hr)) return hr;
   ZEPDeferredCancellation deferred;
   const HRESULT hr = _storage->History(directory, _name, isLevel, limit, records);
   deferred.ActOnRequest();
   return hr;
 }
 
+HRESULT ZEPLayeredSettingRepositoryImpl::SetLockReason(const char* reason) {
+  const char* text = reason != nullptr ? reason : "";
+  if (!ZEPIsStorableLockReason(text, std::strlen(text))) return E_INVALIDARG;
+  const ChangeGuard guard(*this);
+  _lockReason = text;
+  return S_OK;
+}
+
 ZEPSettingSaveProblem ZEPLayeredSettingRepositoryImpl::GetLastSaveProblem() const {
-  std::lock_guard<std::mutex> guard(_mutex);
+  const ChangeGuard guard(*this);
   return _lastSaveProblem;
 }
 
 HRESULT ZEPLayeredSettingRepositoryImpl::GetLoadResult() const {
-  std::lock_guard<std::mutex> guard(_mutex);
+  const ChangeGuard guard(*this);
   return _loadResult;
 }
 
 std::string ZEPLayeredSettingRepositoryImpl::GetLoadFailureFile() const {
-  std::lock_guard<std::mutex> guard(_mutex);
+  const ChangeGuard guard(*this);
   return _loadFailureFile;
 }
 
@@ -356,6 +439,25 @@ ZEPLayeredSettingRepositoryImpl::Resolution ZEPLayeredSettingRepositoryImpl::Res
   return resolution;
 }
 
+ZEPLayeredSettingRepositoryImpl::Resolution ZEPLayeredSettingRepositoryImpl::ResolveForRead(
+    const char* key) {
+  for (const ResolvedRead& slot : _resolvedReads) {
+    if (slot.key == key && slot.generation == _layersGeneration && SameKeyText(slot.text, key))
+      return slot.resolution;
+  }
+  const Resolution resolution = Resolve(key);
+  const std::size_t length = std::strlen(key);
+  if (length <= ResolvedRead::kMaxKeyBytes) {
+    ResolvedRead& slot = _resolvedReads[_nextResolvedRead];
+    _nextResolvedRead = (_nextResolvedRead + 1) % _resolvedReads.size();
+    slot.key = key;
+    std::memcpy(slot.text, key, length + 1);
+    slot.generation = _layersGeneration;
+    slot.resolution = resolution;
+  }
+  return resolution;
+}
+
 long ZEPLayeredSettingRepositoryImpl::LockRefusal(const char* key) const {
   if (!ZEPIsStorableSettingKey(key)) {
     return E_INVALIDARG;
@@ -386,7 +488,7 @@ long ZEPLayeredSettingRepositoryImpl::ReadIntegers(const ZEPSysSettingController
     return 0;
   }
   std::lock_guard<std::mutex> guard(_mutex);
-  const ZEPSettingValue* stored = Resolve(key).value;
+  const ZEPSettingValue* stored = ResolveForRead(key).value;
   if (stored == nullptr || stored->kind != ZEPSettingValue::Kind::Integers) {
     return 0;
   }
@@ -401,7 +503,7 @@ long ZEPLayeredSettingRepositoryImpl::ReadStrings(const ZEPSysSettingController*
     return 0;
   }
   std::lock_guard<std::mutex> guard(_mutex);
-  const ZEPSettingValue* stored = Resolve(key).value;
+  const ZEPSettingValue* stored = ResolveForRead(key).value;
   if (stored == nullptr || stored->kind != ZEPSettingValue::Kind::Strings) {
     return 0;
   }
@@ -424,7 +526,7 @@ long ZEPLayeredSettingRepositoryImpl::ReadString(const ZEPSysSettingController*,
     return 0;
   }
   std::lock_guard<std::mutex> guard(_mutex);
-  const ZEPSettingValue* stored = Resolve(key).value;
+  const ZEPSettingValue* stored = ResolveForRead(key).value;
   if (stored == nullptr || stored->kind != ZEPSettingValue::Kind::Strings ||
       stored->strings.empty()) {
     return 0;
@@ -456,7 +558,7 @@ std::vector<std::string> ZEPLayeredSettingRepositoryImpl::SettingKeysOf(
 
 long ZEPLayeredSettingRepositoryImpl::StoreValue(const ZEPSysSettingController* caller,
                                                  const char* key, ZEPSettingValue value) {
-  std::lock_guard<std::mutex> guard(_mutex);
+  const ChangeGuard guard(*this);
   if (IsLockedAboveOwn(key) || IsBlockedByUnavailableLevel()) {
     return 0;
   }
@@ -521,18 +623,20 @@ long ZEPLayeredSettingRepositoryImpl::WriteString(const ZEPSysSettingController*
 }
 
 long ZEPLayeredSettingRepositoryImpl::Lock(const ZEPSysSettingController*, const char* key) {
-  std::lock_guard<std::mutex> guard(_mutex);
+  const ChangeGuard guard(*this);
   if (const long refused = LockRefusal(key)) {
     return refused;
   }
   NoteChange(key);
-  _working.try_emplace(key).first->second.locked = true;
+  ZEPSettingEntry& entry = _working.try_emplace(key).first->second;
+  entry.locked = true;
+  entry.lockReason = _lockReason;
   ++_changeCount;
   return S_OK;
 }
 
 long ZEPLayeredSettingRepositoryImpl::Unlock(const ZEPSysSettingController*, const char* key) {
-  std::lock_guard<std::mutex> guard(_mutex);
+  const ChangeGuard guard(*this);
   if (const long refused = LockRefusal(key)) {
     return refused;
   }
@@ -540,6 +644,7 @@ long ZEPLayeredSettingRepositoryImpl::Unlock(const ZEPSysSettingController*, con
   if (it != _working.end()) {
     NoteChange(key);
     it->second.locked = false;
+    it->second.lockReason.clear();
     if (it->second.IsEmpty()) {
       _working.erase(it);
     }
@@ -567,6 +672,17 @@ long ZEPLayeredSettingRepositoryImpl::GetInfo(const ZEPSysSettingController*, co
         resolution.valueRank ? LevelOfRank(*resolution.valueRank) : ZEPSettingLevelNone;
     info->Locked = resolution.lockRank ? 1 : 0;
     info->LockLevel = resolution.lockRank ? LevelOfRank(*resolution.lockRank) : ZEPSettingLevelNone;
+    // The locking layer's reason, never longer than the record holds (what
+    // a layer keeps is checked where it enters).
+    const ZEPSettingEntry* locking =
+        resolution.lockRank ? EntryAt(*resolution.lockRank, key) : nullptr;
+    const std::string* reason = locking != nullptr ? &locking->lockReason : nullptr;
+    const std::size_t length =
+        reason != nullptr
+            ? std::min(reason->size(), static_cast<std::size_t>(ZEPSettingMaxLockReasonBytes))
+            : 0;
+    if (length > 0) std::memcpy(info->LockReason, reason->data(), length);
+    info->LockReason[length] = '\0';
     // In administration mode the own layer is level 0: nothing there is the
     // user's.
     info->UserModified = !_administrationMode && own != nullptr && own->value ? 1 : 0;
@@ -604,7 +720,7 @@ HRESULT ZEPLayeredSettingRepositoryImpl::Commit(const ZEPSysSettingController* c
   ZEPDeferredCancellation deferred;
   HRESULT hr = S_OK;
   {
-    std::lock_guard<std::mutex> guard(_mutex);
+    const ChangeGuard guard(*this);
     TellCommit();
     // The working set is the rollback point now: nothing differs from it.
     _undo.clear();
@@ -615,7 +731,7 @@ HRESULT ZEPLayeredSettingRepositoryImpl::Commit(const ZEPSysSettingController* c
 }
 
 HRESULT ZEPLayeredSettingRepositoryImpl::Rollback(const ZEPSysSettingController*) {
-  std::lock_guard<std::mutex> guard(_mutex);
+  const ChangeGuard guard(*this);
   // All or nothing: what allocates comes first. What the file holds for a
   // key is what it held before the change undone, when the change was saved
   // meanwhile (a note of a key left as it is changes nothing); a key to
@@ -672,7 +788,7 @@ HRESULT ZEPLayeredSettingRepositoryImpl::ResetToAdminValues(const ZEPSysSettingC
   if (count < 0) {
     return E_INVALIDARG;
   }
-  std::lock_guard<std::mutex> guard(_mutex);
+  const ChangeGuard guard(*this);
   // The keys first, then the drops, all or nothing: memory running out
   // drops none.
   try {
@@ -706,7 +822,7 @@ HRESULT ZEPLayeredSettingRepositoryImpl::SaveRepository(const ZEPSysSettingContr
   ZEPDeferredCancellation deferred;
   HRESULT hr = S_OK;
   {
-    std::lock_guard<std::mutex> guard(_mutex);
+    const ChangeGuard guard(*this);
     if (repositoryName == nullptr || repositoryName[0] == '\0' || _name == repositoryName) {
       hr = SaveOwnFile(caller);
     } else if (!ZEPIsPlainRepositoryName(repositoryName)) {
@@ -792,10 +908,8 @@ HRESULT ZEPLayeredSettingRepositoryImpl::SaveOwnFile(const ZEPSysSettingControll
   if (changes.empty()) {
     return S_OK;
   }
-  for (std::size_t rank = 0; rank < _ownRank && rank < _levelStatus.size(); ++rank) {
-    if (_levelStatus[rank].source == ZEPSettingLevelSource::Unavailable) {
-      return SaveFailed(ZEP_E_LEVEL_UNAVAILABLE, _levelStatus[rank].problemFile);
-    }
+  if (const ZEPSettingLayerStatus* blocking = BlockingLevel()) {
+    return SaveFailed(ZEP_E_LEVEL_UNAVAILABLE, blocking->problemFile);
   }
   ZEPSettingLayerContent after;
   ZEPSettingFileRecord record;
@@ -823,7 +937,7 @@ HRESULT ZEPLayeredSettingRepositoryImpl::SaveOwnFile(const ZEPSysSettingControll
   _fileBase.clear();
   _ownStatus.record = record;
   _ownStatus.source = ZEPSettingLevelSource::File;
-  if (_administrationMode && !_levelStatus.empty()) _levelStatus[0] = _ownStatus;
+  if (_administrationMode && _ownRank < _levelStatus.size()) _levelStatus[_ownRank] = _ownStatus;
   _lastSaveProblem = ZEPSettingSaveProblem();
   if (_administrationMode && !holder.empty()) {
     _lastSaveProblem.file = *_ownDirectory;

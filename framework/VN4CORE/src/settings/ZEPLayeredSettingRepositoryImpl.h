@@ -5,6 +5,7 @@
 #ifndef ZEPLayeredSettingRepositoryImpl_h
 #define ZEPLayeredSettingRepositoryImpl_h
 
+#include <array>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -32,6 +33,15 @@ class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
   std::vector<ZEPSettingLayerStatus> GetLayers() const;
   HRESULT GetHistory(int level, std::size_t limit, std::vector<ZEPSettingFileRecord>* records);
   ZEPSettingSaveProblem GetLastSaveProblem() const;
+  HRESULT SetLockReason(const char* reason);
+
+  // History and the layers' contents (ZEPLayeredSettingRepositoryHistory.cpp).
+  HRESULT WalkHistory(int level, std::size_t limit, const ZEPSettingHistoryVisitor& visit);
+  HRESULT RestoreVersion(std::int64_t version, std::int64_t* oldest, std::string* refusedKey);
+  std::vector<ZEPSettingLayerContent> GetLayerContents() const;
+  ZEPSettingLayerContent GetEffectiveContent() const;
+  HRESULT GetPublishedContent(ZEPSettingLayerContent* content,
+                              std::vector<ZEPSettingLayerStatus>* levels) const;
 
   long ReadIntegers(const ZEPSysSettingController* caller, const char* key, int* values,
                     long count) override;
@@ -85,11 +95,35 @@ class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
     std::optional<std::size_t> lockRank;
   };
 
+  // Held by everything that may change a layer (every lock but the reads'):
+  // when released, what the reads remembered of the layers is forgotten.
+  class ChangeGuard {
+   public:
+    explicit ChangeGuard(const ZEPLayeredSettingRepositoryImpl& repository)
+        : _repository(repository) {
+      _repository._mutex.lock();
+    }
+    ~ChangeGuard() {
+      ++_repository._layersGeneration;
+      _repository._mutex.unlock();
+    }
+    ChangeGuard(const ChangeGuard&) = delete;
+    ChangeGuard& operator=(const ChangeGuard&) = delete;
+
+   private:
+    const ZEPLayeredSettingRepositoryImpl& _repository;
+  };
+
   void Load();
   void ReadLevels();
   void ReadOwnLayer();
-  // True when a level above the own layer could not be read and has no
-  // copy: its locks cannot be checked, so the own layer may not change.
+  // Whether the own layer may change while level `rank` cannot be read and
+  // has no copy (ZEPLevelUnavailable).
+  bool FailsOpen(std::size_t rank) const;
+  // The level above the own layer that could not be read, has no copy and
+  // does not fail open: its locks cannot be checked, so the own layer may
+  // not change. Null when there is none.
+  const ZEPSettingLayerStatus* BlockingLevel() const;
   bool IsBlockedByUnavailableLevel() const;
   // Remembers a failed save for ZEPSettingRepositoryLastSaveProblem.
   HRESULT SaveFailed(HRESULT code, const std::string& file, const std::string& detail = "");
@@ -100,6 +134,10 @@ class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
   std::size_t LayerCount() const;
   const ZEPSettingEntry* EntryAt(std::size_t rank, std::string_view key) const;
   Resolution Resolve(std::string_view key) const;
+  // The same for a read, under the lock the reads take: a key read again
+  // while no layer changed is answered from what was resolved for it last,
+  // without looking it up in the layers.
+  Resolution ResolveForRead(const char* key);
   // The same, with `own` (null: none) standing for the own layer's entry.
   Resolution ResolveWithOwn(std::string_view key, const ZEPSettingEntry* own) const;
   ZEPSettingKeyState StateWithOwn(std::string_view key, const ZEPSettingEntry* own) const;
@@ -113,6 +151,10 @@ class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
   void TellCommit();
   void ReloadLevel(std::size_t rank, std::vector<ZEPSettingKeyChange>* changes);
   void ReloadOwnLayer(std::vector<ZEPSettingKeyChange>* changes);
+  // The directory and kind of the file of layer `level` (a level's number,
+  // or ZEPSettingLevelUser), for its history; E_INVALIDARG when the
+  // repository has no such layer.
+  HRESULT HistoryFileOf(int level, std::string* directory, bool* isLevel) const;
   // Why the own layer may not lock or unlock `key` (E_INVALIDARG,
   // ZEP_E_LEVEL_UNAVAILABLE, E_ACCESSDENIED), or S_OK when it may.
   long LockRefusal(const char* key) const;
@@ -147,6 +189,10 @@ class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
 
   bool _administrationMode = false;
   std::vector<std::string> _referenceDirectories;
+  // ZEPLevelUnavailable, by level (see FailsOpen); empty: every level closed.
+  std::vector<bool> _levelsFailOpen;
+  // The reason this process's locks are made with (SetLockReason).
+  std::string _lockReason;
   std::string _copiesDirectory;  // where the user keeps the levels' last good copies
   // What each level (by rank) and the own file were read from; the own
   // layer's entry in administration mode is level 0's.
@@ -176,6 +222,23 @@ class ZEPLayeredSettingRepositoryImpl final : public ZEPSettingRepository {
   // For each key written by a controller with a parameter map holding it,
   // all the keys of that setting (the key among them).
   std::map<std::string, std::vector<std::string>> _settingKeysOf;
+
+  // The keys the reads resolved last (ResolveForRead): the caller's key
+  // pointer and a copy of its text, valid while _layersGeneration is theirs.
+  // A caller's keys are mostly a table of constants, so a hit costs a
+  // pointer compare and one string compare, where a lookup costs one per
+  // level of the tree in every layer.
+  struct ResolvedRead {
+    static constexpr std::size_t kMaxKeyBytes = 31;
+    const char* key = nullptr;
+    char text[kMaxKeyBytes + 1] = {};
+    unsigned long long generation = 0;
+    Resolution resolution;
+  };
+  std::array<ResolvedRead, 8> _resolvedReads;
+  std::size_t _nextResolvedRead = 0;
+  // Grows each time a ChangeGuard is released; starts above every slot's.
+  mutable unsigned long long _layersGeneration = 1;
 
   // Grows with every change of what a read may answer (ChangeCount).
   unsigned long long _changeCount = 0;

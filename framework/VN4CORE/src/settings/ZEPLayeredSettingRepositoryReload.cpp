@@ -61,7 +61,7 @@ bool SameFileState(const ZEPSettingFileStamp& a, const ZEPSettingFileStamp& b) {
 }  // namespace
 
 std::vector<ZEPSettingLayerFile> ZEPLayeredSettingRepositoryImpl::LayerFiles() const {
-  std::lock_guard<std::mutex> guard(_mutex);
+  const ChangeGuard guard(*this);
   std::vector<ZEPSettingLayerFile> files;
   if (!_plainName) return files;
   const std::string fileName = _storage->FileName(_name);
@@ -91,7 +91,7 @@ ZEPSettingKeyState ZEPLayeredSettingRepositoryImpl::StateWithOwn(std::string_vie
 }
 
 ZEPSettingKeyState ZEPLayeredSettingRepositoryImpl::StateOf(std::string_view key) const {
-  std::lock_guard<std::mutex> guard(_mutex);
+  const ChangeGuard guard(*this);
   return StateWithOwn(key, EntryAt(_ownRank, key));
 }
 
@@ -130,7 +130,7 @@ void ZEPLayeredSettingRepositoryImpl::ReloadLevel(std::size_t rank,
                                                   std::vector<ZEPSettingKeyChange>* changes) {
   ZEPSettingLayerStatus status;
   {
-    std::lock_guard<std::mutex> guard(_mutex);
+    const ChangeGuard guard(*this);
     status = _levelStatus[rank];
   }
   // Read without the lock, as at load: a level on a slow share keeps no
@@ -138,7 +138,7 @@ void ZEPLayeredSettingRepositoryImpl::ReloadLevel(std::size_t rank,
   ZEPSettingLayerContent content;
   ReadLevel(rank, &content, &status);
 
-  std::lock_guard<std::mutex> guard(_mutex);
+  const ChangeGuard guard(*this);
   const ZEPSettingLayerStatus was = _levelStatus[rank];
   // When the level starts or stops being served from its copy, every key it
   // holds may change its origin.
@@ -169,7 +169,7 @@ void ZEPLayeredSettingRepositoryImpl::ReloadLevel(std::size_t rank,
 void ZEPLayeredSettingRepositoryImpl::ReloadOwnLayer(std::vector<ZEPSettingKeyChange>* changes) {
   // Held while the file is read, as a save holds it: what this process
   // saves meanwhile must not be taken up as what the file held before.
-  std::lock_guard<std::mutex> guard(_mutex);
+  const ChangeGuard guard(*this);
   if (!_ownDirectory) return;
   // A file that could not be read at load is taken up once it can be read
   // (or is gone): until then every save was refused over it, and the
@@ -260,7 +260,7 @@ void ZEPLayeredSettingRepositoryImpl::ReloadOwnLayer(std::vector<ZEPSettingKeyCh
     _ownStatus.problemFile.clear();
     _ownStatus.file = file;
   }
-  if (_administrationMode && !_levelStatus.empty()) _levelStatus[0] = _ownStatus;
+  if (_administrationMode && _ownRank < _levelStatus.size()) _levelStatus[_ownRank] = _ownStatus;
 
   const ZEPSettingChangeCause cause = !_administrationMode ? ZEPSettingChangeUserFileSaved
                                       : unreadAtLoad       ? ZEPSettingChangeLevelAvailable

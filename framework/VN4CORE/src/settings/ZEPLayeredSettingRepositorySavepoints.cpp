@@ -20,7 +20,7 @@ HRESULT ZEPLayeredSettingRepositoryImpl::SetSavepoint(const ZEPSysSettingControl
       return E_INVALIDARG;
     }
   }
-  std::lock_guard<std::mutex> guard(_mutex);
+  const ChangeGuard guard(*this);
   try {
     std::vector<ZEPSettingSavepoint::Noted> noted;
     noted.reserve(static_cast<std::size_t>(count));
@@ -50,7 +50,7 @@ HRESULT ZEPLayeredSettingRepositoryImpl::RestoreSavepoint(const ZEPSysSettingCon
   if (savepoint->_repository != this) {
     return E_INVALIDARG;
   }
-  std::lock_guard<std::mutex> guard(_mutex);
+  const ChangeGuard guard(*this);
   auto ownValueIs = [&](const ZEPSettingSavepoint::Noted& noted) {
     auto it = _working.find(noted.key);
     const bool present = it != _working.end() && it->second.value;
@@ -102,6 +102,6 @@ HRESULT ZEPLayeredSettingRepositoryImpl::RestoreSavepoint(const ZEPSysSettingCon
 
 unsigned long long ZEPLayeredSettingRepositoryImpl::ChangeCount(
     const ZEPSysSettingController*) const {
-  std::lock_guard<std::mutex> guard(_mutex);
+  const ChangeGuard guard(*this);
   return _changeCount;
 }

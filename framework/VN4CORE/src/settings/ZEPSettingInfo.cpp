@@ -12,7 +12,9 @@ ZEPSettingInfo::ZEPSettingInfo()
       _infoFunction(nullptr),
       _lockFunction(nullptr),
       _controller(nullptr),
-      _settingName(nullptr) {}
+      _settingName(nullptr) {
+  LockReason[0] = '\0';
+}
 
 void ZEPSettingInfo::SetFunc(InfoFunction infoFunction, LockFunction lockFunction,
                              ZEPSysSettingController* controller, char* settingName) {

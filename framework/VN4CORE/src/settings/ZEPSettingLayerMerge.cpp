@@ -22,7 +22,10 @@ const ZEPSettingEntry& FileEntry(const ZEPNotedEntries& fileBase, const std::str
 ZEPSettingEntry TakeUp(ZEPSettingEntry mine, const ZEPSettingEntry& was,
                        const ZEPSettingEntry& is) {
   if (mine.value == was.value) mine.value = is.value;
-  if (mine.locked == was.locked) mine.locked = is.locked;
+  if (mine.SameLock(was)) {
+    mine.locked = is.locked;
+    mine.lockReason = is.lockReason;
+  }
   return mine;
 }
 
@@ -44,9 +47,10 @@ std::vector<ZEPSettingChange> ZEPChangesSinceFile(const ZEPSettingLayerContent& 
       change.setsValue = true;
       change.value = is.value;
     }
-    if (was.locked != is.locked) {
+    if (!was.SameLock(is)) {
       change.setsLock = true;
       change.locked = is.locked;
+      change.lockReason = is.lockReason;
     }
     if (change.setsValue || change.setsLock) changes.push_back(std::move(change));
   }

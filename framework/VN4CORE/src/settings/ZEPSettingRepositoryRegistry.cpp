@@ -79,6 +79,47 @@ HRESULT ZEPSettingRepositoryHistory(const char* repositoryName, int level, std::
   return layered != nullptr ? layered->GetHistory(level, limit, records) : E_INVALIDARG;
 }
 
+HRESULT ZEPSettingRepositoryWalkHistory(const char* repositoryName, int level, std::size_t limit,
+                                        const ZEPSettingHistoryVisitor& visit) {
+  auto repository = ZEPAcquireSettingRepository(repositoryName);
+  auto* layered = LayeredOf(repository);
+  return layered != nullptr && visit ? layered->WalkHistory(level, limit, visit) : E_INVALIDARG;
+}
+
+HRESULT ZEPSettingRepositoryRestoreVersion(const char* repositoryName, std::int64_t version,
+                                           std::int64_t* oldest, std::string* refusedKey) {
+  auto repository = ZEPAcquireSettingRepository(repositoryName);
+  auto* layered = LayeredOf(repository);
+  return layered != nullptr ? layered->RestoreVersion(version, oldest, refusedKey) : E_INVALIDARG;
+}
+
+HRESULT ZEPSettingRepositorySetLockReason(const char* repositoryName, const char* reason) {
+  auto repository = ZEPAcquireSettingRepository(repositoryName);
+  auto* layered = LayeredOf(repository);
+  return layered != nullptr ? layered->SetLockReason(reason) : E_INVALIDARG;
+}
+
+std::vector<ZEPSettingLayerContent> ZEPSettingRepositoryLayerContents(const char* repositoryName) {
+  auto repository = ZEPAcquireSettingRepository(repositoryName);
+  auto* layered = LayeredOf(repository);
+  return layered != nullptr ? layered->GetLayerContents() : std::vector<ZEPSettingLayerContent>();
+}
+
+ZEPSettingLayerContent ZEPSettingRepositoryEffectiveContent(const char* repositoryName) {
+  auto repository = ZEPAcquireSettingRepository(repositoryName);
+  auto* layered = LayeredOf(repository);
+  return layered != nullptr ? layered->GetEffectiveContent() : ZEPSettingLayerContent();
+}
+
+HRESULT ZEPSettingRepositoryPublishedContent(const char* repositoryName,
+                                             ZEPSettingLayerContent* content,
+                                             std::vector<ZEPSettingLayerStatus>* levels) {
+  if (content == nullptr || levels == nullptr) return E_POINTER;
+  auto repository = ZEPAcquireSettingRepository(repositoryName);
+  auto* layered = LayeredOf(repository);
+  return layered != nullptr ? layered->GetPublishedContent(content, levels) : E_INVALIDARG;
+}
+
 ZEPSettingSaveProblem ZEPSettingRepositoryLastSaveProblem(const char* repositoryName) {
   auto repository = ZEPAcquireSettingRepository(repositoryName);
   auto* layered = LayeredOf(repository);

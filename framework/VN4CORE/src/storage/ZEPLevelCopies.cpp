@@ -6,11 +6,13 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <utility>
 
 #include "ZEPSettingLimits.h"
 #include "storage/ZEPSettingFileSystem.h"
+#include "storage/ZEPSha256.h"
 
 namespace {
 
@@ -56,15 +58,46 @@ std::string ZEPLevelCopiesProblem(const std::string& copies) {
   return std::string();
 }
 
-void ZEPKeepLevelCopy(const std::string& copyPath, const std::string& copies,
+bool ZEPKeepLevelCopy(const std::string& copyPath, const std::string& copies,
                       const std::string& bytes) {
-  std::string kept;
-  if (ZEPReadWholeFile(copyPath, &kept, static_cast<std::size_t>(ZEPSettingMaxFileBytes)) == S_OK &&
-      kept == bytes) {
+  if (ZEPEnsureSettingDirectory(copies, 0700) != S_OK) return false;
+  // Made meanwhile by someone else: not used.
+  if (!ZEPLevelCopiesProblem(copies).empty()) return false;
+  return ZEPReplaceFileWhole(copyPath, bytes, 0600) == S_OK;
+}
+
+std::optional<ZEPLevelCopySource> ZEPLevelCopyAndSource(ZEPSettingBackend& backend,
+                                                        const std::string& copyPath,
+                                                        const std::set<std::string>* keysInUse,
+                                                        std::string* sourceText,
+                                                        ZEPSettingParsedFile* copy) {
+  ZEPLevelCopySource source;
+  std::string bytes;
+  if (ZEPReadWholeFile(ZEPLevelCopySourcePath(copyPath), sourceText, kZEPLevelCopySourceMaxBytes) !=
+          S_OK ||
+      !ZEPParseLevelCopySource(*sourceText, &source) ||
+      ZEPReadWholeFile(copyPath, &bytes, static_cast<std::size_t>(ZEPSettingMaxFileBytes)) !=
+          S_OK ||
+      bytes.size() != source.size || backend.KeepsChangesBeside(bytes) ||
+      ZEPSha256Hex(bytes) != source.digest || backend.Parse(bytes, keysInUse, 0, copy) != S_OK) {
+    *copy = ZEPSettingParsedFile();
+    return std::nullopt;
+  }
+  return source;
+}
+
+void ZEPKeepLevelCopySource(const std::string& copyPath, const std::string& bytes,
+                            const ZEPLevelSnapshot& snapshot, const std::string& kept) {
+  const std::string path = ZEPLevelCopySourcePath(copyPath);
+  if (!snapshot.current || !snapshot.looked) {
+    if (!kept.empty()) std::remove(path.c_str());
     return;
   }
-  if (ZEPEnsureSettingDirectory(copies, 0700) != S_OK) return;
-  // Made meanwhile by someone else: not used.
-  if (!ZEPLevelCopiesProblem(copies).empty()) return;
-  ZEPReplaceFileWhole(copyPath, bytes, 0600);
+  ZEPLevelCopySource source;
+  source.size = bytes.size();
+  source.digest = ZEPSha256Hex(bytes);
+  source.record = snapshot.recordLook;
+  source.level = snapshot.levelLook;
+  const std::string text = ZEPFormatLevelCopySource(source);
+  if (text != kept) ZEPReplaceFileWhole(path, text, 0600);
 }

@@ -39,6 +39,8 @@ HRESULT ReadLevelOnce(ZEPSettingBackend& backend, const std::string& path, bool 
   *again = false;
   snapshot->file = ZEPSettingParsedFile();
   snapshot->recorded = false;
+  snapshot->current = false;
+  snapshot->recordVersion = 0;
   snapshot->besideFile.clear();
   std::string& text = snapshot->recordText;
   text.clear();
@@ -51,6 +53,7 @@ HRESULT ReadLevelOnce(ZEPSettingBackend& backend, const std::string& path, bool 
     switch (ZEPParseLevelPublishRecord(text, &record)) {
       case ZEPLevelPublishRecordText::Valid:
         hasRecord = true;
+        snapshot->recordVersion = record.version;
         break;
       case ZEPLevelPublishRecordText::Later:
         break;  // not understood: read as a level without a record
@@ -68,8 +71,11 @@ HRESULT ReadLevelOnce(ZEPSettingBackend& backend, const std::string& path, bool 
     *again = hr == ZEP_E_REPOSITORY_READ;
     return hr;
   }
-  if (hasRecord)
-    snapshot->recorded = record.Names(snapshot->bytes.size(), ZEPSha256Hex(snapshot->bytes));
+  if (hasRecord) {
+    const std::string digest = ZEPSha256Hex(snapshot->bytes);
+    snapshot->recorded = record.Names(snapshot->bytes.size(), digest);
+    snapshot->current = snapshot->bytes.size() == record.size && digest == record.digest;
+  }
   hr = backend.Parse(snapshot->bytes, keysInUse, recordLimit, &snapshot->file);
   if (hasRecord && !snapshot->recorded) {
     // Not the file the record names: a mix, or a file put in place by hand.
@@ -122,17 +128,27 @@ HRESULT ReadLevelOnce(ZEPSettingBackend& backend, const std::string& path, bool 
 constexpr double kDefaultLevelReadTimeoutSeconds = 10;
 constexpr char kLevelReadTimeoutVariable[] = "ZEPLevelReadTimeout";
 
-// The bound from the environment; a value that is not a number of seconds
-// (from 0 to a day) is taken as the default.
-std::chrono::milliseconds LevelReadTimeout() {
-  double seconds = kDefaultLevelReadTimeoutSeconds;
-  if (const char* text = std::getenv(kLevelReadTimeoutVariable); text != nullptr && *text != '\0') {
+// A number of seconds (from 0 to a day) from the environment variable
+// `name`; `otherwise` when it is unset or holds anything else.
+std::chrono::milliseconds SecondsFromEnvironment(const char* name, double otherwise) {
+  double seconds = otherwise;
+  if (const char* text = std::getenv(name); text != nullptr && *text != '\0') {
     char* end = nullptr;
     const double given = std::strtod(text, &end);
     if (end != text && *end == '\0' && given >= 0 && given <= 86400) seconds = given;
   }
   return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
 }
+
+// The bound from the environment; a value that is not a number of seconds
+// (from 0 to a day) is taken as the default.
+std::chrono::milliseconds LevelReadTimeout() {
+  return SecondsFromEnvironment(kLevelReadTimeoutVariable, kDefaultLevelReadTimeoutSeconds);
+}
+
+// How long a publish waits for another publish's lock of the level
+// (seconds; unset: not at all).
+constexpr char kLevelLockWaitVariable[] = "ZEPLevelLockWait";
 
 // One read of a level, made on a thread of its own so that a share that
 // stopped answering (a call into it that never returns) costs its reader
@@ -181,14 +197,53 @@ HRESULT ZEPReadWholeLevel(ZEPSettingBackend& backend, const std::string& path,
   return hr;
 }
 
+std::chrono::milliseconds ZEPLevelLockWait() {
+  return SecondsFromEnvironment(kLevelLockWaitVariable, 0);
+}
+
 HRESULT ZEPReadWholeLevelInTime(std::shared_ptr<ZEPSettingBackend> backend, const std::string& path,
                                 const std::string& directory,
                                 std::shared_ptr<const std::set<std::string>> keysInUse,
-                                int attempts, ZEPLevelSnapshot* snapshot, bool* directoryThere) {
+                                int attempts, const std::optional<ZEPLevelCopySource>& source,
+                                ZEPLevelSnapshot* snapshot, bool* directoryThere) {
   const std::chrono::milliseconds bound = LevelReadTimeout();
-  auto read = [backend, keysInUse, attempts](const std::string& file, const std::string& folder,
-                                             ZEPLevelSnapshot* into, bool* there) {
+  auto read = [backend, keysInUse, attempts, source](const std::string& file,
+                                                     const std::string& folder,
+                                                     ZEPLevelSnapshot* into, bool* there) {
+    // The record first, as it is now: a publish renames its record into
+    // place before its file, so a record that still looks the same means no
+    // publish has completed since; the file as its client shows it.
+    // The record's bytes too: a client may show a new record with the old
+    // one's attributes (smbnetfs does), never with its bytes after an open.
+    ZEPFileLook recordBefore, levelBefore;
+    const std::string recordFile = ZEPLevelPublishRecordPath(file);
+    std::string recordText;
+    const bool recordLooked = source ? ZEPReadFileAsItIs(recordFile, &recordBefore, &recordText,
+                                                         kZEPLevelPublishRecordMaxBytes)
+                                     : ZEPLookAtFileAsItIs(recordFile, &recordBefore);
+    ZEPLevelPublishRecord record;
+    if (source && recordLooked && recordBefore == source->record &&
+        ZEPParseLevelPublishRecord(recordText, &record) == ZEPLevelPublishRecordText::Valid &&
+        record.size == source->size && record.digest == source->digest &&
+        ZEPLookAtFile(file, &levelBefore) && levelBefore == source->level) {
+      into->unchanged = true;
+      *there = true;
+      return S_OK;
+    }
+    // To be read: the file as it is now too, so that what is kept of its
+    // look is the file's, not a cached one.
+    const bool lookedBefore = recordLooked && ZEPLookAtFileAsItIs(file, &levelBefore);
     const HRESULT hr = ZEPReadWholeLevel(*backend, file, 0, into, true, keysInUse.get(), attempts);
+    // The looks are those of what was read when they did not change while
+    // it was read.
+    if (hr == S_OK && into->recorded && lookedBefore) {
+      ZEPFileLook recordAfter, levelAfter;
+      into->looked = ZEPLookAtFileAsItIs(recordFile, &recordAfter) &&
+                     ZEPLookAtFile(file, &levelAfter) && recordAfter == recordBefore &&
+                     levelAfter == levelBefore;
+      into->recordLook = recordAfter;
+      into->levelLook = levelAfter;
+    }
     struct stat status;
     *there = hr != S_FALSE && hr != ZEP_E_REPOSITORY_READ
                  ? true

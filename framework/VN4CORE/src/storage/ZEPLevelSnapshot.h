@@ -4,21 +4,35 @@
 #ifndef ZEPLevelSnapshot_h
 #define ZEPLevelSnapshot_h
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "ZEPResultCodes.h"
 #include "ZEPSettingBackend.h"
+#include "storage/ZEPLevelCopySource.h"
 
 // A level's file as one read of it found it.
 struct ZEPLevelSnapshot {
   std::string bytes;
-  ZEPSettingParsedFile file;  // records when asked for
-  bool recorded = false;      // a publish record named the bytes
-  std::string besideFile;     // the journal or log that stopped the read
-  std::string recordText;     // the publish record as read ("" when none)
+  ZEPSettingParsedFile file;       // records when asked for
+  bool recorded = false;           // a publish record named the bytes
+  bool current = false;            // ... as the file it puts in place
+  std::int64_t recordVersion = 0;  // the version the publish record names (0: none)
+  std::string besideFile;          // the journal or log that stopped the read
+  std::string recordText;          // the publish record as read ("" when none)
+  // The level's file and its record look as when the user's copy was taken
+  // from them: nothing was read, the copy is the level.
+  bool unchanged = false;
+  // The bytes read are of the file and record that look so: they looked
+  // alike before and after the read.
+  bool looked = false;
+  ZEPFileLook recordLook;
+  ZEPFileLook levelLook;
 };
 
 // How often a level is read before it is judged, by a reader with a copy to
@@ -48,10 +62,25 @@ HRESULT ZEPReadWholeLevel(ZEPSettingBackend& backend, const std::string& path,
 // ends whenever the file system answers, or with the process).
 // *directoryThere: whether the level's `directory` exists (looked at by the
 // same thread, for a file that is missing).
+// With `source` (what the user's copy was taken from): when the level's
+// file and its record look as they did then and the record names the
+// copy's bytes, the level's file is not read at all (snapshot->unchanged).
+// The record (looked at and read through one open) and the file's look are
+// all that is asked of the file system then: nothing beside the file is
+// looked for, since nothing of the file is taken (a change made in place
+// writes the file, which changes its look). A file read whole and proven by
+// its record gets the looks of the file and the record kept in the
+// snapshot when they did not change while it was read (snapshot->looked).
 HRESULT ZEPReadWholeLevelInTime(std::shared_ptr<ZEPSettingBackend> backend, const std::string& path,
                                 const std::string& directory,
                                 std::shared_ptr<const std::set<std::string>> keysInUse,
-                                int attempts, ZEPLevelSnapshot* snapshot, bool* directoryThere);
+                                int attempts, const std::optional<ZEPLevelCopySource>& source,
+                                ZEPLevelSnapshot* snapshot, bool* directoryThere);
+
+// How long a publish waits for another publish's lock of the level
+// (ZEPLevelLockWait seconds, from the environment at each call; unset or
+// not a number from 0 to a day: not at all).
+std::chrono::milliseconds ZEPLevelLockWait();
 
 // Reads the whole file at `path` (a level's copy) as a snapshot: S_FALSE
 // when there is none; larger than ZEPSettingMaxFileBytes,

@@ -261,10 +261,17 @@ class ZEPSQLiteSettingBackend final : public ZEPSettingBackend {
                         const ZEPSettingSavePlan& plan, ZEPSettingLayerContent* held,
                         ZEPSettingFileStamp* stamp, bool* reread) override;
   HRESULT RecordsInPlace(const std::string& directory, const std::string& name, std::size_t limit,
-                         std::vector<ZEPSettingFileRecord>* records) override;
+                         std::vector<ZEPSettingFileRecord>* records,
+                         ZEPSettingLayerContent* content) override;
   HRESULT StampInPlace(const std::string& directory, const std::string& name,
                        ZEPSettingFileStamp* stamp) override;
   HRESULT SettleInPlace(const std::string& directory, const std::string& name) override;
+
+  // Header bytes 18 and 19 say a write-ahead log (2); bytes too short to
+  // say are taken as saying so.
+  bool KeepsChangesBeside(const std::string& bytes) const override {
+    return bytes.size() <= 19 || bytes[18] == 2 || bytes[19] == 2;
+  }
 };
 
 HRESULT ZEPSQLiteSettingBackend::Parse(const std::string& bytes,
@@ -411,9 +418,10 @@ HRESULT ZEPSQLiteSettingBackend::ChangeInPlace(const std::string& directory,
     // `content` holds the file's entries before the change until the rows
     // are written, so that rows the change leaves as they are stay unwritten.
     save = &plan(content, facts.last);
-    int rc = facts.isNew
-                 ? ZEPCreateSettingSchema(connection)
-                 : (facts.schemaVersion < 2 ? ZEPUpgradeSettingSchema(connection) : SQLITE_OK);
+    int rc = facts.isNew ? ZEPCreateSettingSchema(connection)
+                         : (facts.schemaVersion < kZEPSettingSchemaVersion
+                                ? ZEPUpgradeSettingSchema(connection, facts.schemaVersion)
+                                : SQLITE_OK);
     if (rc == SQLITE_OK) {
       rc = replaceAll ? ZEPWriteSettingChanges(connection, save->entries, true)
                       : ZEPWriteSettingChangesInPlace(connection, changes, content);
@@ -449,8 +457,10 @@ HRESULT ZEPSQLiteSettingBackend::ChangeInPlace(const std::string& directory,
 
 HRESULT ZEPSQLiteSettingBackend::RecordsInPlace(const std::string& directory,
                                                 const std::string& name, std::size_t limit,
-                                                std::vector<ZEPSettingFileRecord>* records) {
+                                                std::vector<ZEPSettingFileRecord>* records,
+                                                ZEPSettingLayerContent* content) {
   records->clear();
+  if (content != nullptr) content->clear();
   // Under a reader's lock: the user's own file is changed in place and must
   // not be read in the middle of a save.
   ZEPSQLiteConnection connection;
@@ -458,13 +468,14 @@ HRESULT ZEPSQLiteSettingBackend::RecordsInPlace(const std::string& directory,
   if (hr != S_OK) {
     return hr;
   }
-  ZEPSettingLayerContent content;
+  ZEPSettingLayerContent read;
   ZEPSettingFileFacts facts;
-  hr = ZEPReadSettingFile(connection, &content, &facts);
+  hr = ZEPReadSettingFile(connection, &read, &facts);
   if (ZEP_SUCCEEDED(hr)) {
     hr = ZEPReadSettingRecords(connection, facts.schemaVersion, limit, records);
   }
   connection.Execute("COMMIT");
+  if (ZEP_SUCCEEDED(hr) && content != nullptr) *content = std::move(read);
   return hr;
 }
 

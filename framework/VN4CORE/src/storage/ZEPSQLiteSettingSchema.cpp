@@ -7,12 +7,14 @@
 
 #include "ZEPSettingLimits.h"
 #include "core/ZEPUtf.h"
+#include "storage/ZEPSettingHistory.h"
 
 namespace {
 
 constexpr int kApplicationId = 0x5A455053;  // "ZEPS"
-// Version 2 added the records of saves; version 1 files are read too.
-constexpr int kSchemaVersion = 2;
+// Version 2 added the records of saves, version 3 the values they changed
+// and the reasons of locks; files of versions 1 and 2 are read too.
+constexpr int kSchemaVersion = 3;
 constexpr int kOldestSchemaVersion = 1;
 
 enum StoredKind : int { kKindNone = 0, kKindIntegers = 1, kKindStrings = 2 };
@@ -186,6 +188,41 @@ HRESULT ReadValueRows(ZEPSQLiteStatement& statement, ZEPSettingLayerContent* con
   return rc == SQLITE_DONE ? S_OK : ZEPSettingReadFailure(rc);
 }
 
+// Attaches the reasons `statement` selects (key, reason) to the locked
+// entries of `content`; a reason of a key that is not locked, or that no
+// lock reason can be, is not one we wrote.
+HRESULT ReadReasonRows(ZEPSQLiteStatement& statement, ZEPSettingLayerContent* content,
+                       ZEPSettingForeignBytes* budget = nullptr) {
+  int rc;
+  while ((rc = statement.Step()) == SQLITE_ROW) {
+    sqlite3_stmt* row = statement.Handle();
+    std::string key, reason;
+    if (!ColumnText(row, 0, &key) || !ColumnText(row, 1, &reason) ||
+        !ZEPIsStorableLockReason(reason.c_str(), reason.size())) {
+      return ZEP_E_REPOSITORY_CORRUPT;
+    }
+    auto it = content->find(key);
+    if (it == content->end() || !it->second.locked || reason.empty()) {
+      return ZEP_E_REPOSITORY_CORRUPT;
+    }
+    if (budget != nullptr && budget->IsForeign(key) && !budget->SpendText(reason.size())) {
+      return ZEP_E_LEVEL_FOREIGN_KEYS;
+    }
+    it->second.lockReason = std::move(reason);
+  }
+  return rc == SQLITE_DONE ? S_OK : ZEPSettingReadFailure(rc);
+}
+
+HRESULT ReadReasons(ZEPSQLiteConnection& connection, ZEPSettingLayerContent* content,
+                    ZEPSettingForeignBytes& budget) {
+  ZEPSQLiteStatement statement;
+  const int rc = connection.Prepare("SELECT key, reason FROM setting_lock_reason", &statement);
+  if (rc != SQLITE_OK) {
+    return ZEPSettingReadFailure(rc);
+  }
+  return ReadReasonRows(statement, content, &budget);
+}
+
 HRESULT ReadValues(ZEPSQLiteConnection& connection, ZEPSettingLayerContent* content,
                    ZEPSettingForeignBytes& budget) {
   ZEPSQLiteStatement statement;
@@ -342,6 +379,26 @@ const char kInsertSetting[] = "INSERT INTO setting(key, kind, locked) VALUES (?1
 const char kInsertValue[] = "INSERT INTO setting_value(key, position, value) VALUES (?1, ?2, ?3)";
 const char kUpdateValue[] = "UPDATE setting_value SET value = ?3 WHERE key = ?1 AND position = ?2";
 const char kDeleteValuesFrom[] = "DELETE FROM setting_value WHERE key = ?1 AND position >= ?2";
+const char kDeleteReason[] = "DELETE FROM setting_lock_reason WHERE key = ?1";
+const char kInsertReason[] = "INSERT INTO setting_lock_reason(key, reason) VALUES (?1, ?2)";
+
+// The reason a file keeps for an entry: its lock's, when it is locked.
+const std::string& StoredReason(const ZEPSettingEntry* entry) {
+  static const std::string kNone;
+  return entry != nullptr && entry->locked ? entry->lockReason : kNone;
+}
+
+int InsertReason(LazyStatement& insertReason, const std::string& key, const std::string& reason) {
+  if (reason.empty()) return SQLITE_OK;
+  int rc = SQLITE_OK;
+  sqlite3_stmt* insert = insertReason.Get(&rc);
+  if (insert == nullptr) return rc;
+  if ((rc = BindText(insert, 1, key)) != SQLITE_OK ||
+      (rc = BindText(insert, 2, reason)) != SQLITE_OK) {
+    return rc;
+  }
+  return RunOnce(insertReason.Statement());
+}
 
 }  // namespace
 
@@ -427,6 +484,9 @@ HRESULT ZEPReadSettingFile(ZEPSQLiteConnection& connection, ZEPSettingLayerConte
   if (ZEP_SUCCEEDED(hr)) {
     hr = ReadValues(connection, content, budget);
   }
+  if (ZEP_SUCCEEDED(hr) && version >= 3) {
+    hr = ReadReasons(connection, content, budget);
+  }
   std::vector<ZEPSettingFileRecord> newest;
   if (ZEP_SUCCEEDED(hr)) {
     hr = ZEPReadSettingRecords(connection, version, 1, &newest);
@@ -458,12 +518,15 @@ HRESULT ZEPReadSettingEntries(ZEPSQLiteConnection& connection, const std::vector
     return version > kSchemaVersion ? ZEP_E_REPOSITORY_SCHEMA : ZEP_E_REPOSITORY_CORRUPT;
   }
   facts->schemaVersion = version;
-  ZEPSQLiteStatement setting, values;
+  ZEPSQLiteStatement setting, values, reason;
   if ((rc = connection.Prepare("SELECT kind, locked FROM setting WHERE key = ?1", &setting)) !=
           SQLITE_OK ||
       (rc = connection.Prepare("SELECT key, position, value FROM setting_value WHERE key = ?1 "
                                "ORDER BY position",
-                               &values)) != SQLITE_OK) {
+                               &values)) != SQLITE_OK ||
+      (version >= 3 &&
+       (rc = connection.Prepare("SELECT key, reason FROM setting_lock_reason WHERE key = ?1",
+                                &reason)) != SQLITE_OK)) {
     return ZEPSettingReadFailure(rc);
   }
   for (const std::string& key : keys) {
@@ -491,6 +554,14 @@ HRESULT ZEPReadSettingEntries(ZEPSQLiteConnection& connection, const std::vector
     if (kind == kKindStrings) entry.value = ZEPSettingValue::OfStrings({});
     setting.Rewind();
     (*content)[key] = std::move(entry);
+    if (locked == 1 && version >= 3) {
+      if ((rc = BindText(reason.Handle(), 1, key)) != SQLITE_OK) {
+        return ZEPSettingReadFailure(rc);
+      }
+      const HRESULT hr = ReadReasonRows(reason, content);
+      reason.Rewind();
+      if (ZEP_FAILED(hr)) return hr;
+    }
     if (kind == kKindNone) continue;
     if ((rc = BindText(values.Handle(), 1, key)) != SQLITE_OK) {
       return ZEPSettingReadFailure(rc);
@@ -504,13 +575,16 @@ HRESULT ZEPReadSettingEntries(ZEPSQLiteConnection& connection, const std::vector
 
 namespace {
 
+// The records of saves (version 2), in the form of version 3.
 const char kRecordSchema[] =
     "CREATE TABLE save_record("
     "  version INTEGER NOT NULL PRIMARY KEY CHECK (version > 0),"
     "  time TEXT NOT NULL,"
     "  user TEXT NOT NULL,"
     "  host TEXT NOT NULL,"
-    "  key_count INTEGER NOT NULL CHECK (key_count >= 0)"
+    "  key_count INTEGER NOT NULL CHECK (key_count >= 0),"
+    "  values_kept INTEGER NOT NULL DEFAULT 0 CHECK (values_kept IN (0, 1)),"
+    "  value_bytes INTEGER NOT NULL DEFAULT 0 CHECK (value_bytes >= 0)"
     ") STRICT;"
     "CREATE TABLE save_record_key("
     "  version INTEGER NOT NULL,"
@@ -519,30 +593,200 @@ const char kRecordSchema[] =
     "  PRIMARY KEY (version, position)"
     ") STRICT, WITHOUT ROWID;";
 
-}  // namespace
+// What version 3 added beside them: the values records keep, and the
+// reasons of locks.
+const char kVersion3Schema[] =
+    "CREATE TABLE save_record_change("
+    "  version INTEGER NOT NULL,"
+    "  position INTEGER NOT NULL CHECK (position >= 0),"
+    "  before_state INTEGER NOT NULL CHECK (before_state IN (0, 1, 2, 3)),"
+    "  before_locked INTEGER NOT NULL CHECK (before_locked IN (0, 1)),"
+    "  before_reason TEXT NOT NULL,"
+    "  after_state INTEGER NOT NULL CHECK (after_state IN (0, 1, 2, 3)),"
+    "  after_locked INTEGER NOT NULL CHECK (after_locked IN (0, 1)),"
+    "  after_reason TEXT NOT NULL,"
+    "  shared_start INTEGER NOT NULL CHECK (shared_start >= 0),"
+    "  shared_end INTEGER NOT NULL CHECK (shared_end >= 0),"
+    "  PRIMARY KEY (version, position)"
+    ") STRICT, WITHOUT ROWID;"
+    "CREATE TABLE save_record_value("
+    "  version INTEGER NOT NULL,"
+    "  position INTEGER NOT NULL,"
+    "  side INTEGER NOT NULL CHECK (side IN (0, 1)),"
+    "  place INTEGER NOT NULL CHECK (place >= 0),"
+    "  value ANY NOT NULL,"
+    "  PRIMARY KEY (version, position, side, place)"
+    ") STRICT, WITHOUT ROWID;"
+    "CREATE TABLE setting_lock_reason("
+    "  key TEXT NOT NULL PRIMARY KEY,"
+    "  reason TEXT NOT NULL"
+    ") STRICT, WITHOUT ROWID;";
 
-int ZEPUpgradeSettingSchema(ZEPSQLiteConnection& connection) {
-  const int rc = connection.Execute(kRecordSchema);
-  return rc != SQLITE_OK ? rc : connection.Execute("PRAGMA user_version = 2;");
+// The state a recorded side is kept as.
+enum RecordedState : int { kAbsent = 0, kLockOnly = 1, kIntegers = 2, kStrings = 3 };
+
+int StateOf(const std::optional<ZEPSettingEntry>& side) {
+  if (!side) return kAbsent;
+  if (!side->value) return kLockOnly;
+  return side->value->kind == ZEPSettingValue::Kind::Integers ? kIntegers : kStrings;
 }
 
-namespace {
+// Reads one side of a change row from its columns (state, locked, reason)
+// starting at `column`; false when they are not what a save writes.
+bool ReadSide(sqlite3_stmt* row, int column, std::optional<ZEPSettingEntry>* side) {
+  if (sqlite3_column_type(row, column) != SQLITE_INTEGER ||
+      sqlite3_column_type(row, column + 1) != SQLITE_INTEGER) {
+    return false;
+  }
+  const sqlite3_int64 state = sqlite3_column_int64(row, column);
+  const sqlite3_int64 locked = sqlite3_column_int64(row, column + 1);
+  std::string reason;
+  if (!ColumnText(row, column + 2, &reason) || (locked != 0 && locked != 1) ||
+      !ZEPIsStorableLockReason(reason.c_str(), reason.size()) || (locked == 0 && !reason.empty())) {
+    return false;
+  }
+  side->reset();
+  switch (state) {
+    case kAbsent:
+      return locked == 0;
+    case kLockOnly:
+      if (locked != 1) return false;
+      side->emplace();
+      break;
+    case kIntegers:
+      side->emplace();
+      (*side)->value = ZEPSettingValue::OfIntegers({});
+      break;
+    case kStrings:
+      side->emplace();
+      (*side)->value = ZEPSettingValue::OfStrings({});
+      break;
+    default:
+      return false;
+  }
+  (*side)->locked = locked == 1;
+  (*side)->lockReason = std::move(reason);
+  return true;
+}
+
+// Reads the changes a kept record holds, one per key it names.
+HRESULT ReadRecordChanges(ZEPSQLiteStatement& changes, ZEPSQLiteStatement& values,
+                          ZEPSettingFileRecord* record) {
+  sqlite3_bind_int64(changes.Handle(), 1, record->version);
+  int rc;
+  while ((rc = changes.Step()) == SQLITE_ROW) {
+    sqlite3_stmt* row = changes.Handle();
+    ZEPSettingRecordedChange change;
+    if (sqlite3_column_type(row, 0) != SQLITE_INTEGER ||
+        sqlite3_column_int64(row, 0) != static_cast<sqlite3_int64>(record->changes.size()) ||
+        !ReadSide(row, 1, &change.before) || !ReadSide(row, 4, &change.after) ||
+        sqlite3_column_type(row, 7) != SQLITE_INTEGER ||
+        sqlite3_column_type(row, 8) != SQLITE_INTEGER) {
+      changes.Rewind();
+      return ZEP_E_REPOSITORY_CORRUPT;
+    }
+    change.sharedStart = sqlite3_column_int64(row, 7);
+    change.sharedEnd = sqlite3_column_int64(row, 8);
+    if (change.sharedStart < 0 || change.sharedEnd < 0 ||
+        change.sharedStart > ZEPSettingMaxValuesPerKey ||
+        change.sharedEnd > ZEPSettingMaxValuesPerKey) {
+      changes.Rewind();
+      return ZEP_E_REPOSITORY_CORRUPT;
+    }
+    record->changes.push_back(std::move(change));
+  }
+  changes.Rewind();
+  if (rc != SQLITE_DONE) return ZEPSettingReadFailure(rc);
+  // One change per key named, in the same places.
+  if (record->changes.size() != record->keys.size()) return ZEP_E_REPOSITORY_CORRUPT;
+
+  sqlite3_bind_int64(values.Handle(), 1, record->version);
+  while ((rc = values.Step()) == SQLITE_ROW) {
+    sqlite3_stmt* row = values.Handle();
+    if (sqlite3_column_type(row, 0) != SQLITE_INTEGER ||
+        sqlite3_column_type(row, 1) != SQLITE_INTEGER ||
+        sqlite3_column_type(row, 2) != SQLITE_INTEGER) {
+      values.Rewind();
+      return ZEP_E_REPOSITORY_CORRUPT;
+    }
+    const sqlite3_int64 position = sqlite3_column_int64(row, 0);
+    const sqlite3_int64 side = sqlite3_column_int64(row, 1);
+    const sqlite3_int64 place = sqlite3_column_int64(row, 2);
+    if (position < 0 || position >= static_cast<sqlite3_int64>(record->changes.size()) ||
+        (side != 0 && side != 1)) {
+      values.Rewind();
+      return ZEP_E_REPOSITORY_CORRUPT;
+    }
+    ZEPSettingRecordedChange& change = record->changes[static_cast<std::size_t>(position)];
+    std::optional<ZEPSettingEntry>& entry = side == 0 ? change.before : change.after;
+    if (!entry || !entry->value) {
+      values.Rewind();
+      return ZEP_E_REPOSITORY_CORRUPT;  // a value of a side that holds none
+    }
+    ZEPSettingValue& value = *entry->value;
+    const bool integers = value.kind == ZEPSettingValue::Kind::Integers;
+    const std::size_t size = integers ? value.integers.size() : value.strings.size();
+    if (place != static_cast<sqlite3_int64>(size) ||
+        size >= static_cast<std::size_t>(ZEPSettingMaxValuesPerKey)) {
+      values.Rewind();
+      return ZEP_E_REPOSITORY_CORRUPT;  // a gap, or more values than a key holds
+    }
+    if (integers) {
+      const sqlite3_int64 number = sqlite3_column_int64(row, 3);
+      if (sqlite3_column_type(row, 3) != SQLITE_INTEGER ||
+          number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max()) {
+        values.Rewind();
+        return ZEP_E_REPOSITORY_CORRUPT;
+      }
+      value.integers.push_back(static_cast<int>(number));
+    } else {
+      std::string text;
+      if (!ColumnText(row, 3, &text) ||
+          text.size() > static_cast<std::size_t>(ZEPSettingMaxValueBytes)) {
+        values.Rewind();
+        return ZEP_E_REPOSITORY_CORRUPT;
+      }
+      if (!zeputf::IsValidUtf8(text.data(), text.size())) {
+        text = zeputf::SanitizeUtf8(text.c_str());
+      }
+      value.strings.push_back(std::move(text));
+    }
+  }
+  values.Rewind();
+  return rc == SQLITE_DONE ? S_OK : ZEPSettingReadFailure(rc);
+}
 
 HRESULT ReadRecords(ZEPSQLiteConnection& connection, int schemaVersion, std::size_t limit,
-                    std::vector<ZEPSettingFileRecord>* records) {
+                    bool withChanges, std::vector<ZEPSettingFileRecord>* records) {
   if (schemaVersion < 2 || limit == 0) {
     return S_OK;
   }
-  ZEPSQLiteStatement statement, keys;
+  const bool valuesKept = schemaVersion >= 3;
+  ZEPSQLiteStatement statement, keys, changes, values;
   int rc = connection.Prepare(
-      "SELECT version, time, user, host, key_count FROM save_record ORDER BY version DESC "
-      "LIMIT ?1",
+      valuesKept ? "SELECT version, time, user, host, key_count, values_kept FROM save_record "
+                   "ORDER BY version DESC LIMIT ?1"
+                 : "SELECT version, time, user, host, key_count, 0 FROM save_record "
+                   "ORDER BY version DESC LIMIT ?1",
       &statement);
   if (rc == SQLITE_OK) {
     rc = connection.Prepare(
         "SELECT position, key FROM save_record_key WHERE version = ?1 "
         "ORDER BY position",
         &keys);
+  }
+  if (rc == SQLITE_OK && valuesKept && withChanges) {
+    rc = connection.Prepare(
+        "SELECT position, before_state, before_locked, before_reason, after_state, after_locked, "
+        "after_reason, shared_start, shared_end FROM save_record_change WHERE version = ?1 "
+        "ORDER BY position",
+        &changes);
+    if (rc == SQLITE_OK) {
+      rc = connection.Prepare(
+          "SELECT position, side, place, value FROM save_record_value WHERE version = ?1 "
+          "ORDER BY position, side, place",
+          &values);
+    }
   }
   if (rc != SQLITE_OK) {
     return ZEPSettingReadFailure(rc);
@@ -556,16 +800,18 @@ HRESULT ReadRecords(ZEPSQLiteConnection& connection, int schemaVersion, std::siz
     ZEPSettingFileRecord record;
     if (sqlite3_column_type(row, 0) != SQLITE_INTEGER || !ColumnText(row, 1, &record.time) ||
         !ColumnText(row, 2, &record.user) || !ColumnText(row, 3, &record.host) ||
-        sqlite3_column_type(row, 4) != SQLITE_INTEGER) {
+        sqlite3_column_type(row, 4) != SQLITE_INTEGER ||
+        sqlite3_column_type(row, 5) != SQLITE_INTEGER) {
       return ZEP_E_REPOSITORY_CORRUPT;
     }
     record.version = sqlite3_column_int64(row, 0);
     record.keyCount = sqlite3_column_int64(row, 4);
+    const sqlite3_int64 kept = sqlite3_column_int64(row, 5);
     // Versions count saves from 1, and the next save takes one more: a
     // version below 1, or one with no next, or a negative count of keys,
     // was never written by a save.
     if (record.version < 1 || record.version == std::numeric_limits<std::int64_t>::max() ||
-        record.keyCount < 0) {
+        record.keyCount < 0 || (kept != 0 && kept != 1)) {
       return ZEP_E_REPOSITORY_CORRUPT;
     }
     sqlite3_bind_int64(keys.Handle(), 1, record.version);
@@ -582,26 +828,148 @@ HRESULT ReadRecords(ZEPSQLiteConnection& connection, int schemaVersion, std::siz
     if (keyRc != SQLITE_DONE) {
       return ZEPSettingReadFailure(keyRc);
     }
+    if (kept == 1) {
+      // A record that keeps its values names every key it changed.
+      if (record.keyCount != static_cast<std::int64_t>(record.keys.size())) {
+        return ZEP_E_REPOSITORY_CORRUPT;
+      }
+      if (withChanges) {
+        record.valuesKept = true;
+        const HRESULT hr = ReadRecordChanges(changes, values, &record);
+        if (ZEP_FAILED(hr)) return hr;
+      }
+    }
     records->push_back(std::move(record));
   }
   return rc == SQLITE_DONE ? S_OK : ZEPSettingReadFailure(rc);
 }
 
+int BindSide(sqlite3_stmt* insert, int index, const std::optional<ZEPSettingEntry>& side) {
+  int rc;
+  if ((rc = sqlite3_bind_int(insert, index, StateOf(side))) != SQLITE_OK ||
+      (rc = sqlite3_bind_int(insert, index + 1, side && side->locked ? 1 : 0)) != SQLITE_OK) {
+    return rc;
+  }
+  // Bound without a copy: the text must outlive the statement's run.
+  static const std::string kNoReason;
+  return BindText(insert, index + 2, side && side->locked ? side->lockReason : kNoReason);
+}
+
+// Writes the changes a record keeps: one row per key, one per value kept.
+int WriteRecordChanges(ZEPSQLiteConnection& connection, const ZEPSettingFileRecord& record) {
+  LazyStatement insertChange(connection,
+                             "INSERT INTO save_record_change(version, position, before_state, "
+                             "before_locked, before_reason, after_state, after_locked, "
+                             "after_reason, shared_start, shared_end) "
+                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+  LazyStatement insertValue(connection,
+                            "INSERT INTO save_record_value(version, position, side, place, value) "
+                            "VALUES (?1, ?2, ?3, ?4, ?5)");
+  int rc = SQLITE_OK;
+  for (std::size_t position = 0; position < record.changes.size(); ++position) {
+    const ZEPSettingRecordedChange& change = record.changes[position];
+    sqlite3_stmt* insert = insertChange.Get(&rc);
+    if (insert == nullptr) return rc;
+    sqlite3_bind_int64(insert, 1, record.version);
+    sqlite3_bind_int64(insert, 2, static_cast<sqlite3_int64>(position));
+    if ((rc = BindSide(insert, 3, change.before)) != SQLITE_OK ||
+        (rc = BindSide(insert, 6, change.after)) != SQLITE_OK ||
+        (rc = sqlite3_bind_int64(insert, 9, change.sharedStart)) != SQLITE_OK ||
+        (rc = sqlite3_bind_int64(insert, 10, change.sharedEnd)) != SQLITE_OK ||
+        (rc = RunOnce(insertChange.Statement())) != SQLITE_OK) {
+      return rc;
+    }
+    for (int side = 0; side < 2; ++side) {
+      const std::optional<ZEPSettingEntry>& entry = side == 0 ? change.before : change.after;
+      if (!entry || !entry->value) continue;
+      const ZEPSettingValue& value = *entry->value;
+      const bool integers = value.kind == ZEPSettingValue::Kind::Integers;
+      const std::size_t size = integers ? value.integers.size() : value.strings.size();
+      for (std::size_t place = 0; place < size; ++place) {
+        sqlite3_stmt* row = insertValue.Get(&rc);
+        if (row == nullptr) return rc;
+        sqlite3_bind_int64(row, 1, record.version);
+        sqlite3_bind_int64(row, 2, static_cast<sqlite3_int64>(position));
+        sqlite3_bind_int(row, 3, side);
+        sqlite3_bind_int64(row, 4, static_cast<sqlite3_int64>(place));
+        if ((rc = integers ? sqlite3_bind_int(row, 5, value.integers[place])
+                           : BindText(row, 5, value.strings[place])) != SQLITE_OK ||
+            (rc = RunOnce(insertValue.Statement())) != SQLITE_OK) {
+          return rc;
+        }
+      }
+    }
+  }
+  return SQLITE_OK;
+}
+
+// Drops the kept values of the records past the newest ones whose values
+// fit in ZEPSettingKeptHistoryBytes, and of every record older than one
+// that keeps none (nothing before it can be told). The records stay.
+int TrimRecordValues(ZEPSQLiteConnection& connection) {
+  ZEPSQLiteStatement records;
+  int rc = connection.Prepare(
+      "SELECT version, values_kept, value_bytes FROM save_record ORDER BY version DESC", &records);
+  if (rc != SQLITE_OK) return rc;
+  long long total = 0;
+  sqlite3_int64 cut = 0;  // the newest record whose values go, with every older one's
+  bool olderKept = false;
+  while ((rc = records.Step()) == SQLITE_ROW) {
+    sqlite3_stmt* row = records.Handle();
+    const sqlite3_int64 version = sqlite3_column_int64(row, 0);
+    const bool kept = sqlite3_column_int64(row, 1) == 1;
+    if (cut == 0) {
+      total += sqlite3_column_int64(row, 2);
+      if (!kept || total > ZEPSettingKeptHistoryBytes) cut = version;
+    }
+    if (cut != 0 && kept) olderKept = true;
+  }
+  if (rc != SQLITE_DONE) return rc;
+  records.Rewind();
+  if (cut == 0 || !olderKept) return SQLITE_OK;
+  // A number of ours, written into the statement.
+  const std::string bound = std::to_string(cut);
+  const std::string drop =
+      "UPDATE save_record SET values_kept = 0, value_bytes = 0 WHERE version <= " + bound +
+      "; DELETE FROM save_record_change WHERE version <= " + bound +
+      "; DELETE FROM save_record_value WHERE version <= " + bound + ";";
+  return connection.Execute(drop.c_str());
+}
+
 }  // namespace
 
+int ZEPUpgradeSettingSchema(ZEPSQLiteConnection& connection, int fromVersion) {
+  int rc = SQLITE_OK;
+  if (fromVersion < 2) {
+    rc = connection.Execute(kRecordSchema);
+  } else {
+    rc = connection.Execute(
+        "ALTER TABLE save_record ADD COLUMN values_kept INTEGER NOT NULL DEFAULT 0 "
+        "CHECK (values_kept IN (0, 1));"
+        "ALTER TABLE save_record ADD COLUMN value_bytes INTEGER NOT NULL DEFAULT 0 "
+        "CHECK (value_bytes >= 0);");
+  }
+  if (rc == SQLITE_OK) rc = connection.Execute(kVersion3Schema);
+  return rc != SQLITE_OK ? rc : connection.Execute("PRAGMA user_version = 3;");
+}
+
 HRESULT ZEPReadSettingRecords(ZEPSQLiteConnection& connection, int schemaVersion, std::size_t limit,
-                              std::vector<ZEPSettingFileRecord>* records) {
+                              std::vector<ZEPSettingFileRecord>* records, bool withChanges) {
   records->clear();
-  const HRESULT hr = ReadRecords(connection, schemaVersion, limit, records);
+  const HRESULT hr = ReadRecords(connection, schemaVersion, limit, withChanges, records);
   // A record that cannot be read fails the whole history: never a part of it.
   if (ZEP_FAILED(hr)) records->clear();
   return hr;
 }
 
 int ZEPWriteSettingRecord(ZEPSQLiteConnection& connection, const ZEPSettingFileRecord& record) {
+  // Kept with its values while they fit in what the history may take.
+  const std::int64_t valueBytes = record.valuesKept ? ZEPRecordValueBytes(record) : 0;
+  const bool keepValues = record.valuesKept && valueBytes <= ZEPSettingKeptHistoryBytes;
   ZEPSQLiteStatement insert;
   int rc = connection.Prepare(
-      "INSERT INTO save_record(version, time, user, host, key_count) VALUES (?1, ?2, ?3, ?4, ?5)",
+      "INSERT INTO save_record(version, time, user, host, key_count, values_kept, value_bytes) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
       &insert);
   if (rc != SQLITE_OK) {
     return rc;
@@ -611,6 +979,8 @@ int ZEPWriteSettingRecord(ZEPSQLiteConnection& connection, const ZEPSettingFileR
       (rc = BindText(insert.Handle(), 3, record.user)) != SQLITE_OK ||
       (rc = BindText(insert.Handle(), 4, record.host)) != SQLITE_OK ||
       (rc = sqlite3_bind_int64(insert.Handle(), 5, record.keyCount)) != SQLITE_OK ||
+      (rc = sqlite3_bind_int(insert.Handle(), 6, keepValues ? 1 : 0)) != SQLITE_OK ||
+      (rc = sqlite3_bind_int64(insert.Handle(), 7, keepValues ? valueBytes : 0)) != SQLITE_OK ||
       (rc = RunOnce(insert)) != SQLITE_OK) {
     return rc;
   }
@@ -630,16 +1000,21 @@ int ZEPWriteSettingRecord(ZEPSQLiteConnection& connection, const ZEPSettingFileR
       }
     }
   }
+  if (keepValues && (rc = WriteRecordChanges(connection, record)) != SQLITE_OK) {
+    return rc;
+  }
   // The newest ZEPSettingKeptRecords stay. (The bound is a number of ours,
   // so it is written into the statement.)
   const sqlite3_int64 newestDropped = record.version - ZEPSettingKeptRecords;
-  if (newestDropped < 1) {
-    return SQLITE_OK;
+  if (newestDropped >= 1) {
+    const std::string bound = std::to_string(newestDropped);
+    const std::string trim = "DELETE FROM save_record WHERE version <= " + bound +
+                             "; DELETE FROM save_record_key WHERE version <= " + bound +
+                             "; DELETE FROM save_record_change WHERE version <= " + bound +
+                             "; DELETE FROM save_record_value WHERE version <= " + bound + ";";
+    if ((rc = connection.Execute(trim.c_str())) != SQLITE_OK) return rc;
   }
-  const std::string bound = std::to_string(newestDropped);
-  const std::string trim = "DELETE FROM save_record WHERE version <= " + bound +
-                           "; DELETE FROM save_record_key WHERE version <= " + bound + ";";
-  return connection.Execute(trim.c_str());
+  return TrimRecordValues(connection);
 }
 
 int ZEPCreateSettingSchema(ZEPSQLiteConnection& connection) {
@@ -656,28 +1031,32 @@ int ZEPCreateSettingSchema(ZEPSQLiteConnection& connection) {
       "  PRIMARY KEY (key, position)"
       ") STRICT, WITHOUT ROWID;"
       "PRAGMA application_id = 1514491987;"  // kApplicationId
-      "PRAGMA user_version = 2;";            // kSchemaVersion
-  const int rc = connection.Execute(kSchema);
-  return rc != SQLITE_OK ? rc : connection.Execute(kRecordSchema);
+      "PRAGMA user_version = 3;";            // kSchemaVersion
+  int rc = connection.Execute(kSchema);
+  if (rc == SQLITE_OK) rc = connection.Execute(kRecordSchema);
+  return rc != SQLITE_OK ? rc : connection.Execute(kVersion3Schema);
 }
 
 int ZEPWriteSettingChanges(ZEPSQLiteConnection& connection,
                            const std::vector<ZEPSettingChange>& changes, bool replaceAll) {
   int rc = SQLITE_OK;
   if (replaceAll) {
-    rc = connection.Execute("DELETE FROM setting_value; DELETE FROM setting;");
+    rc = connection.Execute(
+        "DELETE FROM setting_value; DELETE FROM setting; DELETE FROM setting_lock_reason;");
     if (rc != SQLITE_OK) {
       return rc;
     }
   }
   LazyStatement deleteValues(connection, kDeleteValues), deleteSetting(connection, kDeleteSetting),
-      insertSetting(connection, kInsertSetting), insertValue(connection, kInsertValue);
+      insertSetting(connection, kInsertSetting), insertValue(connection, kInsertValue),
+      deleteReason(connection, kDeleteReason), insertReason(connection, kInsertReason);
   for (const ZEPSettingChange& change : changes) {
     // A bind that fails (a text over the length limit, say) leaves its
     // parameter null: it ends the write with its own code.
     if (!replaceAll) {
       if ((rc = RunForKey(deleteValues, change.key)) != SQLITE_OK ||
-          (rc = RunForKey(deleteSetting, change.key)) != SQLITE_OK) {
+          (rc = RunForKey(deleteSetting, change.key)) != SQLITE_OK ||
+          (rc = RunForKey(deleteReason, change.key)) != SQLITE_OK) {
         return rc;
       }
     }
@@ -686,7 +1065,8 @@ int ZEPWriteSettingChanges(ZEPSQLiteConnection& connection,
       continue;
     }
     if ((rc = InsertEntry(insertSetting, insertValue, change.key, entry, true, true)) !=
-        SQLITE_OK) {
+            SQLITE_OK ||
+        (rc = InsertReason(insertReason, change.key, StoredReason(&entry))) != SQLITE_OK) {
       return rc;
     }
   }
@@ -698,12 +1078,21 @@ int ZEPWriteSettingChangesInPlace(ZEPSQLiteConnection& connection,
                                   const ZEPSettingLayerContent& before) {
   LazyStatement deleteValues(connection, kDeleteValues), deleteSetting(connection, kDeleteSetting),
       insertSetting(connection, kInsertSetting), insertValue(connection, kInsertValue),
-      updateValue(connection, kUpdateValue), deleteValuesFrom(connection, kDeleteValuesFrom);
+      updateValue(connection, kUpdateValue), deleteValuesFrom(connection, kDeleteValuesFrom),
+      deleteReason(connection, kDeleteReason), insertReason(connection, kInsertReason);
   int rc = SQLITE_OK;
   for (const ZEPSettingChange& change : changes) {
     auto found = before.find(change.key);
     const ZEPSettingEntry* was = found != before.end() ? &found->second : nullptr;
     const ZEPSettingEntry entry = change.AppliedTo(was);
+    // The reason's row apart from the key's: written only when it changes.
+    const std::string& wasReason = StoredReason(was);
+    const std::string& newReason = StoredReason(entry.IsEmpty() ? nullptr : &entry);
+    if (wasReason != newReason &&
+        ((!wasReason.empty() && (rc = RunForKey(deleteReason, change.key)) != SQLITE_OK) ||
+         (rc = InsertReason(insertReason, change.key, newReason)) != SQLITE_OK)) {
+      return rc;
+    }
     // The file's rows of a part the change leaves out hold already what is
     // to be written: a lock change keeps the value's rows, and a value
     // change keeps the key's row while its kind and lock stay. Rows left

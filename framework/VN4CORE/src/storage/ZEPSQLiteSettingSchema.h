@@ -15,7 +15,7 @@
 // What a read found of the file itself.
 struct ZEPSettingFileFacts {
   bool isNew = false;         // no schema at all yet: a new, empty file
-  int schemaVersion = 0;      // 1 (no records) or 2
+  int schemaVersion = 0;      // 1 (no records), 2 (records without values) or 3
   ZEPSettingFileRecord last;  // its newest record (version 0: none)
 };
 
@@ -39,17 +39,25 @@ HRESULT ZEPReadSettingEntries(ZEPSQLiteConnection& connection, const std::vector
                               int version, ZEPSettingLayerContent* content,
                               ZEPSettingFileFacts* facts);
 
+// The schema version files are written with.
+inline constexpr int kZEPSettingSchemaVersion = 3;
+
 // Creates the tables and marks the file (application id, schema version).
 int ZEPCreateSettingSchema(ZEPSQLiteConnection& connection);
-// Takes a file of schema version 1 to version 2 (adds the record tables).
-int ZEPUpgradeSettingSchema(ZEPSQLiteConnection& connection);
+// Takes a file of an older schema version (`fromVersion`, 1 or 2) to the
+// current one: adds the record tables, the values records keep and the
+// reasons of locks.
+int ZEPUpgradeSettingSchema(ZEPSQLiteConnection& connection, int fromVersion);
 
-// The file's records, newest first, at most `limit`; an empty list for a
-// file of schema version 1. On failure *records is empty.
+// The file's records, newest first, at most `limit`, with the changes they
+// keep (`withChanges`; without, no record says it keeps values); an empty
+// list for a file of schema version 1. On failure *records is empty.
 HRESULT ZEPReadSettingRecords(ZEPSQLiteConnection& connection, int schemaVersion, std::size_t limit,
-                              std::vector<ZEPSettingFileRecord>* records);
-// Adds `record` and drops the records beyond the newest
-// ZEPSettingKeptRecords. Returns a SQLite result code.
+                              std::vector<ZEPSettingFileRecord>* records, bool withChanges = true);
+// Adds `record` (with its changes when it keeps them and they take at most
+// ZEPSettingKeptHistoryBytes), drops the records beyond the newest
+// ZEPSettingKeptRecords and the values beyond what the history keeps.
+// Returns a SQLite result code.
 int ZEPWriteSettingRecord(ZEPSQLiteConnection& connection, const ZEPSettingFileRecord& record);
 
 // Writes `changes` (after emptying the file when `replaceAll`), each as the

@@ -1,9 +1,11 @@
 #include "storage/ZEPSaveIdentity.h"
 
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 #include <mutex>
 #include <vector>
@@ -78,4 +80,25 @@ std::string ZEPCurrentHostName() {
 std::string ZEPDescribeCurrentProcess() {
   return "process " + std::to_string(getpid()) + " on host " + ZEPCurrentHostName() + ", user " +
          ZEPCurrentUserName() + ", since " + ZEPCurrentTimeUtc();
+}
+
+bool ZEPHolderHasEnded(const std::string& holder) {
+  static const std::string kProcess = "process ";
+  static const std::string kHost = " on host ";
+  if (holder.compare(0, kProcess.size(), kProcess) != 0) return false;
+  std::size_t at = kProcess.size();
+  long pid = 0;
+  const std::size_t digits = at;
+  while (at < holder.size() && at - digits < 9 && holder[at] >= '0' && holder[at] <= '9') {
+    pid = pid * 10 + (holder[at++] - '0');
+  }
+  if (at == digits || pid <= 0 || holder.compare(at, kHost.size(), kHost) != 0) return false;
+  at += kHost.size();
+  const std::size_t comma = holder.find(',', at);
+  if (comma == std::string::npos || holder.substr(at, comma - at) != ZEPCurrentHostName()) {
+    return false;
+  }
+  // Asked of the kernel without a signal: ESRCH is a process that no longer
+  // runs (EPERM is one of another user that does).
+  return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }

@@ -15,5 +15,10 @@ std::string ZEPCurrentUserName();
 std::string ZEPCurrentHostName();
 // "process 1234 on host h, user u, since 2026-12-24T10:15:00Z".
 std::string ZEPDescribeCurrentProcess();
+// Whether `holder`, a text ZEPDescribeCurrentProcess made, names a process
+// of this host (by its host name) that no longer runs. False when it names
+// another host, a process that runs (or whose number another process has
+// taken since), or is not such a text.
+bool ZEPHolderHasEnded(const std::string& holder);
 
 #endif

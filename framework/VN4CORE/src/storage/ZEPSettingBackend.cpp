@@ -42,3 +42,5 @@ HRESULT ZEPSettingBackend::StampInPlace(const std::string&, const std::string&,
 }
 
 HRESULT ZEPSettingBackend::SettleInPlace(const std::string&, const std::string&) { return S_OK; }
+
+bool ZEPSettingBackend::KeepsChangesBeside(const std::string&) const { return false; }

@@ -7,11 +7,14 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "storage/ZEPSaveIdentity.h"
@@ -261,7 +264,8 @@ HRESULT ZEPReadWholeFile(const std::string& path, std::string* bytes, std::size_
   return result;
 }
 
-HRESULT ZEPReplaceFileWhole(const std::string& path, const std::string& bytes, unsigned mode) {
+HRESULT ZEPReplaceFileWhole(const std::string& path, const std::string& bytes, unsigned mode,
+                            long long laterThanSecond) {
   const std::string next = path + ".new";
   // A ".new" left by a writer that was killed is the caller's to replace
   // (the caller holds the lock that guards it).
@@ -276,6 +280,13 @@ HRESULT ZEPReplaceFileWhole(const std::string& path, const std::string& bytes, u
   const bool written = fchmod(descriptor, mode) == 0 &&
                        WriteAll(descriptor, bytes.data(), bytes.size()) && fsync(descriptor) == 0;
   int error = errno;
+  struct stat status;
+  if (written && laterThanSecond != kZEPAnySecond && fstat(descriptor, &status) == 0 &&
+      status.st_mtim.tv_sec <= laterThanSecond) {
+    const struct timespec times[2] = {{0, UTIME_OMIT},
+                                      {static_cast<time_t>(laterThanSecond + 1), 0}};
+    futimens(descriptor, times);
+  }
   const bool closed = close(descriptor) == 0;
   if (written && !closed) error = errno;
   if (!written || !closed || !RenameOver(next, path)) {
@@ -405,10 +416,13 @@ Attempt TryLock(const std::string& path, const std::string& start, const std::st
 
 }  // namespace
 
-HRESULT ZEPTakeLockFile(const std::string& path, const std::string& holder,
-                        std::string* existingHolder) {
-  const std::string line = holder + "\n";
-  const std::string start = LockTextStartOf(path);
+namespace {
+
+// One try at the lock (`start`: LockTextStartOf it): S_OK, or
+// ZEP_E_LEVEL_LOCKED with what the lock file says in *text, or a write
+// failure.
+HRESULT TryToTakeLock(const std::string& path, const std::string& start, const std::string& line,
+                      std::string* text) {
   // A lock found held may be given back before its holder can be read: then
   // it is free, and taken again.
   for (int attempt = 0; attempt < 5; ++attempt) {
@@ -422,15 +436,35 @@ HRESULT ZEPTakeLockFile(const std::string& path, const std::string& holder,
       case Attempt::Held:
         break;
     }
-    std::string text;
-    if (ReadHolder(path, &text) == S_FALSE) continue;
-    if (existingHolder != nullptr) {
-      *existingHolder = text.empty() ? std::string("a holder it does not name") : text;
-    }
+    if (ReadHolder(path, text) == S_FALSE) continue;
+    if (text->empty()) *text = "a holder it does not name";
     return ZEP_E_LEVEL_LOCKED;
   }
-  if (existingHolder != nullptr) *existingHolder = "holders that keep changing";
+  *text = "holders that keep changing";
   return ZEP_E_LEVEL_LOCKED;
+}
+
+}  // namespace
+
+HRESULT ZEPTakeLockFile(const std::string& path, const std::string& holder,
+                        std::string* existingHolder, std::chrono::milliseconds wait) {
+  const std::string line = holder + "\n";
+  const std::string start = LockTextStartOf(path);
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  std::chrono::milliseconds pause(50);
+  for (;;) {
+    std::string text;
+    const HRESULT hr = TryToTakeLock(path, start, line, &text);
+    if (hr != ZEP_E_LEVEL_LOCKED) return hr;
+    if (existingHolder != nullptr) *existingHolder = text;
+    // Its holder is gone and will never give it back: waiting cannot help.
+    if (ZEPHolderHasEnded(text)) return ZEP_E_LEVEL_LOCK_STALE;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return ZEP_E_LEVEL_LOCKED;
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, std::chrono::milliseconds(1000));
+  }
 }
 
 bool ZEPReleaseLockFile(const std::string& path) { return RemoveFile(path); }

@@ -4,6 +4,7 @@
 #ifndef ZEPSettingFileSystem_h
 #define ZEPSettingFileSystem_h
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -78,15 +79,28 @@ HRESULT ZEPReadWholeFile(const std::string& path, std::string* bytes,
 // one, whole. A rename refused because another client holds the old file
 // open (EEXIST from smbnetfs, EACCES or EBUSY from others) is tried again
 // for about a second. S_OK, or ZEP_E_REPOSITORY_WRITE (ZEP_E_DISK_FULL when the
-// disk is full) with `path` as it was.
-HRESULT ZEPReplaceFileWhole(const std::string& path, const std::string& bytes, unsigned mode);
+// disk is full) with `path` as it was. `laterThanSecond` (when not
+// kZEPAnySecond): a new file whose modification time falls in that second
+// or before is given the next second as its modification time, so that it
+// looks unlike the file it replaces where times are kept in whole seconds
+// (SFTP); a time that cannot be set is left as it is.
+inline constexpr long long kZEPAnySecond = -(1LL << 62);
+HRESULT ZEPReplaceFileWhole(const std::string& path, const std::string& bytes, unsigned mode,
+                            long long laterThanSecond = kZEPAnySecond);
 
 // Creates the lock file at `path` exclusively (never through a link) and
-// writes `holder` into it. S_OK: the caller holds the lock.
-// ZEP_E_LEVEL_LOCKED: it exists; *existingHolder (when not null) receives
-// what it says. ZEP_E_REPOSITORY_WRITE: it cannot be made.
+// writes `holder` into it. S_OK: the caller holds the lock. While it
+// exists, it is tried again for up to `wait`, first after 50 ms, then at
+// twice the pause each time (at most a second). ZEP_E_LEVEL_LOCKED: it
+// exists still; *existingHolder (when not null) receives what it says.
+// ZEP_E_LEVEL_LOCK_STALE, at once: it names a process of this host that no
+// longer runs (ZEPHolderHasEnded), which will never remove it; it is left
+// in place (two publishers removing it at once could each take the lock),
+// and *existingHolder receives what it says. ZEP_E_REPOSITORY_WRITE: it
+// cannot be made.
 HRESULT ZEPTakeLockFile(const std::string& path, const std::string& holder,
-                        std::string* existingHolder);
+                        std::string* existingHolder,
+                        std::chrono::milliseconds wait = std::chrono::milliseconds(0));
 // Gives back a lock file taken by ZEPTakeLockFile; a removal that fails is
 // tried again before the lock is left to block the next publisher. False
 // when the lock file is left in place (its file system stopped answering,

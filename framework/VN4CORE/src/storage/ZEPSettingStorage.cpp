@@ -5,7 +5,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "ZEPSQLiteSettingBackend.h"
@@ -13,6 +16,7 @@
 #include "storage/ZEPLevelCopies.h"
 #include "storage/ZEPLevelPublishRecord.h"
 #include "storage/ZEPLevelSnapshot.h"
+#include "storage/ZEPLevelVersionMark.h"
 #include "storage/ZEPRepositoryName.h"
 #include "storage/ZEPSaveIdentity.h"
 #include "storage/ZEPSettingFileSystem.h"
@@ -28,6 +32,31 @@ std::vector<std::string> SuffixesBeside(const ZEPSettingBackend& backend) {
     suffixes.push_back(each.suffix);
   }
   return suffixes;
+}
+
+// A level's file read whole at `fileVersion` whose copy (`copyBytes`, kept
+// at `copyPath`) holds a later version: the level went back (an old file
+// put in its place), and the copy refuses to follow it. Serves the copy
+// into *content and *read, saying why, and answers true; false (nothing
+// changed) when the copy is not of a later version, or does not parse.
+bool ServeNewerCopy(ZEPSettingBackend& backend, const std::string& copyBytes,
+                    const std::string& copyPath, const std::string& levelFile,
+                    std::int64_t fileVersion, const std::set<std::string>* keysInUse,
+                    ZEPSettingLayerContent* content, ZEPSettingLevelRead* read) {
+  ZEPSettingParsedFile copied;
+  if (backend.Parse(copyBytes, keysInUse, 0, &copied) != S_OK ||
+      copied.last.version <= fileVersion) {
+    return false;
+  }
+  *content = std::move(copied.content);
+  read->source = ZEPSettingLevelSource::Copy;
+  read->file = copyPath;
+  read->record = copied.last;
+  read->copiedAt = ZEPFileTimeUtc(copyPath);
+  read->problem = ZEP_E_LEVEL_OLDER_THAN_COPY;
+  read->problemFile = levelFile;
+  read->refusedVersion = fileVersion;
+  return true;
 }
 
 }  // namespace
@@ -61,6 +90,11 @@ std::string ZEPSettingStorage::PublishRecordPath(const std::string& directory,
   return ZEPLevelPublishRecordPath(FilePath(directory, name));
 }
 
+std::string ZEPSettingStorage::VersionMarkPath(const std::string& directory,
+                                               const std::string& name) const {
+  return ZEPLevelVersionMarkPath(FilePath(directory, name));
+}
+
 std::vector<std::string> ZEPSettingStorage::ChangeFileNames(const std::string& name) const {
   std::vector<std::string> names;
   const std::string file = _backend->FileName(name);
@@ -77,7 +111,7 @@ std::string ZEPSettingStorage::FailedFile(const std::string& directory, const st
     const std::string obstacle = ZEPFindSettingFileObstacle(path, SuffixesBeside(*_backend));
     if (!obstacle.empty()) return obstacle;
   }
-  if (code == ZEP_E_LEVEL_LOCKED) {
+  if (code == ZEP_E_LEVEL_LOCKED || code == ZEP_E_LEVEL_LOCK_STALE) {
     return LockFilePath(directory, name);
   }
   return path;
@@ -120,7 +154,7 @@ HRESULT ZEPSettingStorage::Write(const std::string& directory, const std::string
   ZEPSettingSave save;
   const ZEPSettingSavePlan plan = [&](const ZEPSettingLayerContent& held,
                                       const ZEPSettingFileRecord& last) -> const ZEPSettingSave& {
-    save = ZEPPlanSettingSave(held, changes, replaceAll, last);
+    save = ZEPPlanSettingSave(held, changes, replaceAll, last.version + 1);
     return save;
   };
   ZEPSettingLayerContent held;
@@ -164,18 +198,49 @@ HRESULT ZEPSettingStorage::ReadLevel(const std::string& directory, const std::st
   // A copy to serve meanwhile makes the reader less patient.
   const bool copyKept =
       !usedCopies.empty() && ZEPProbeSettingFile(copyPath) == ZEPSettingFileState::Regular;
-  HRESULT hr = ZEPReadWholeLevelInTime(
-      _backend, path, directory, keysInUse,
-      copyKept ? kZEPLevelReadAttempts : kZEPPatientLevelReadAttempts, &snapshot, &directoryThere);
+  // A copy that says what it was taken from lets the level be looked at
+  // instead of read.
+  std::string sourceText;
+  ZEPSettingParsedFile copied;
+  const std::optional<ZEPLevelCopySource> source =
+      copyKept ? ZEPLevelCopyAndSource(*_backend, copyPath, keysInUse.get(), &sourceText, &copied)
+               : std::nullopt;
+  HRESULT hr =
+      ZEPReadWholeLevelInTime(_backend, path, directory, keysInUse,
+                              copyKept ? kZEPLevelReadAttempts : kZEPPatientLevelReadAttempts,
+                              source, &snapshot, &directoryThere);
+  if (hr == S_OK && snapshot.unchanged) {
+    *content = std::move(copied.content);
+    read->source = ZEPSettingLevelSource::File;
+    read->file = path;
+    read->record = copied.last;
+    read->provenWhole = true;
+    read->lookedAtOnly = true;
+    return S_OK;
+  }
   if (hr == S_OK) {
+    if (!usedCopies.empty()) {
+      std::string kept;
+      const bool copyRead =
+          ZEPReadWholeFile(copyPath, &kept, static_cast<std::size_t>(ZEPSettingMaxFileBytes)) ==
+          S_OK;
+      if (copyRead && kept == snapshot.bytes) {
+        // The level as the copy holds it: nothing to keep but what it was
+        // taken from.
+        ZEPKeepLevelCopySource(copyPath, snapshot.bytes, snapshot, sourceText);
+      } else if (copyRead &&
+                 ServeNewerCopy(*_backend, kept, copyPath, path, snapshot.file.last.version,
+                                keysInUse.get(), content, read)) {
+        return S_OK;
+      } else if (ZEPKeepLevelCopy(copyPath, usedCopies, snapshot.bytes)) {
+        ZEPKeepLevelCopySource(copyPath, snapshot.bytes, snapshot, sourceText);
+      }
+    }
     *content = std::move(snapshot.file.content);
     read->source = ZEPSettingLevelSource::File;
     read->file = path;
     read->record = snapshot.file.last;
     read->provenWhole = snapshot.recorded;
-    if (!usedCopies.empty()) {
-      ZEPKeepLevelCopy(copyPath, usedCopies, snapshot.bytes);
-    }
     return S_OK;
   }
   // A level whose directory cannot be found is unreadable, not empty. (A
@@ -254,7 +319,7 @@ HRESULT ZEPSettingStorage::Publish(const std::string& directory, const std::stri
   }
   const std::string lockPath = LockFilePath(directory, name);
   const std::string holder = ZEPDescribeCurrentProcess();
-  hr = ZEPTakeLockFile(lockPath, holder, detail);
+  hr = ZEPTakeLockFile(lockPath, holder, detail, ZEPLevelLockWait());
   if (hr != S_OK) {
     return hr;
   }
@@ -293,8 +358,20 @@ HRESULT ZEPSettingStorage::Publish(const std::string& directory, const std::stri
   if (ZEP_FAILED(hr)) {
     return release(hr);
   }
+  // The next version above every version the level has had: its mark, its
+  // publish record's and its file's own (a file put back by hand may be
+  // older than both).
+  const std::string markPath = ZEPLevelVersionMarkPath(path);
+  std::string markText;
+  hr = ZEPReadWholeFile(markPath, &markText, kZEPLevelVersionMarkMaxBytes, true);
+  if (hr == ZEP_E_REPOSITORY_TOO_LARGE) hr = S_OK;  // not a mark of ours: not counted
+  if (ZEP_FAILED(hr)) {
+    return release(hr);
+  }
+  const std::int64_t mark = hr == S_OK ? ZEPParseLevelVersionMark(markText) : 0;
+  const std::int64_t highest = std::max({mark, current.recordVersion, current.file.last.version});
   ZEPSettingLayerContent& content = current.file.content;
-  ZEPSettingSave save = ZEPPlanSettingSave(content, changes, replaceAll, current.file.last);
+  ZEPSettingSave save = ZEPPlanSettingSave(content, changes, replaceAll, highest + 1);
   if (replaceAll) content.clear();
   ZEPApplySettingChanges(content, save.entries);
 
@@ -322,8 +399,22 @@ HRESULT ZEPSettingStorage::Publish(const std::string& directory, const std::stri
     publishRecord.previousSize = current.bytes.size();
     publishRecord.previousDigest = ZEPSha256Hex(current.bytes);
   }
-  hr = ZEPReplaceFileWhole(ZEPLevelPublishRecordPath(path),
-                           ZEPFormatLevelPublishRecord(publishRecord), 0644);
+  // The mark first: a publish stopped after it leaves a version unused,
+  // never one used twice.
+  hr = save.record.version > mark
+           ? ZEPReplaceFileWhole(markPath, ZEPFormatLevelVersionMark(save.record.version), 0644)
+           : S_OK;
+  // The new record is made to look unlike the one it replaces (a later
+  // second), which is how readers holding a copy of the level tell that it
+  // changed without reading it.
+  ZEPFileLook replacedRecord;
+  const long long laterThan = ZEPLookAtFile(ZEPLevelPublishRecordPath(path), &replacedRecord)
+                                  ? static_cast<long long>(replacedRecord.modifiedSeconds)
+                                  : kZEPAnySecond;
+  if (hr == S_OK) {
+    hr = ZEPReplaceFileWhole(ZEPLevelPublishRecordPath(path),
+                             ZEPFormatLevelPublishRecord(publishRecord), 0644, laterThan);
+  }
   if (hr == S_OK) hr = ZEPReplaceFileWhole(path, published, 0644);
   if (ZEP_FAILED(release(hr))) {
     return hr;
@@ -341,15 +432,32 @@ HRESULT ZEPSettingStorage::Publish(const std::string& directory, const std::stri
 HRESULT ZEPSettingStorage::History(const std::string& directory, const std::string& name,
                                    bool level, std::size_t limit,
                                    std::vector<ZEPSettingFileRecord>* records) {
+  ZEPSettingLayerContent content;
+  return HistoryAndContent(directory, name, level, limit, records, &content);
+}
+
+HRESULT ZEPSettingStorage::HistoryAndContent(const std::string& directory, const std::string& name,
+                                             bool level, std::size_t limit,
+                                             std::vector<ZEPSettingFileRecord>* records,
+                                             ZEPSettingLayerContent* content) {
   records->clear();
+  content->clear();
   if (!level) {
-    return _backend->RecordsInPlace(directory, name, limit, records);
+    const HRESULT hr = _backend->RecordsInPlace(directory, name, limit, records, content);
+    if (ZEP_FAILED(hr)) {
+      records->clear();
+      content->clear();
+    }
+    return hr;
   }
   // A published level is only ever replaced whole: a snapshot, no lock,
   // proven whole as ReadLevel does.
   ZEPLevelSnapshot snapshot;
   const HRESULT hr = ZEPReadWholeLevel(*_backend, FilePath(directory, name), limit, &snapshot, true,
                                        nullptr, kZEPPatientLevelReadAttempts);
-  if (hr == S_OK) *records = std::move(snapshot.file.records);
+  if (hr == S_OK) {
+    *records = std::move(snapshot.file.records);
+    *content = std::move(snapshot.file.content);
+  }
   return hr;
 }

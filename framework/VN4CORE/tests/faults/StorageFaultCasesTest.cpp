@@ -42,10 +42,10 @@ struct FaultCase {
 const FaultCase kCases[] = {
     {"the lock is given back when its removal fails once", Operation::Publish, true, false,
      zeptesting::kFileUnlink, "unlink", ".zepsettings.lock", 1, S_OK,
-     "Printers.zepsettings Printers.zepsettings.published"},
+     "Printers.zepsettings Printers.zepsettings.published Printers.zepsettings.version-mark"},
     {"the lock's temporary name is removed when its removal fails once", Operation::Publish, true,
      false, zeptesting::kFileUnlink, "unlink", ".tmp", 2, S_OK,
-     "Printers.zepsettings Printers.zepsettings.published"},
+     "Printers.zepsettings Printers.zepsettings.published Printers.zepsettings.version-mark"},
     {"a new level directory that cannot be given its mode is not kept", Operation::Publish, false,
      false, zeptesting::kFileMode, "chmod", "/site/level", 1, ZEP_E_REPOSITORY_WRITE, "-"},
     {"a page that cannot be read is a read failure, not a damaged file", Operation::Read, true,
@@ -170,7 +170,8 @@ TEST_F(FaultCases, EachFailedCallIsReportedTrulyAndLeavesNothingInTheWay) {
     EXPECT_EQ(c.operation == Operation::Read ? OldContent() : NewContent(), state.content)
         << ContentText(state.content);
     EXPECT_EQ(c.operation == Operation::Publish
-                  ? "Printers.zepsettings Printers.zepsettings.published"
+                  ? "Printers.zepsettings Printers.zepsettings.published "
+                    "Printers.zepsettings.version-mark"
                   : "Printers.zepsettings",
               Joined(Entries(directory)));
     EXPECT_EQ(c.operation == Operation::Publish ? 0755u : 0700u, Mode(directory));
@@ -219,6 +220,43 @@ TEST_F(FaultCases, ALevelWhoseJournalCannotBeLookedForIsNotServed) {
   EXPECT_EQ(ZEPSettingLevelSource::Unavailable, read.source);
   EXPECT_EQ(journal, read.problemFile);
   EXPECT_TRUE(content.empty());
+}
+
+// A reader whose copy was taken from the level as it stands asks the
+// level's directory four things: it opens the publish record, reads it (one
+// page at most) and closes it again, and looks at the level's file. Nothing
+// of the file is read, it is not opened, nothing is looked for beside it.
+TEST_F(FaultCases, AnUnchangedLevelIsLookedAtNotRead) {
+  TemporaryDirectory root("zep-case");
+  const std::string level = root.Sub("site/level");
+  const std::string copies = root.Path() + "/cache/zep/levels";
+  auto storage = ZEPMakeSettingStorage();
+  ASSERT_EQ(S_OK, storage->Publish(level, kName, ChangesBetween({}, OldContent()), false, nullptr,
+                                   nullptr, nullptr));
+  ZEPSettingLayerContent content;
+  ZEPSettingLevelRead read;
+  ASSERT_EQ(S_OK, storage->ReadLevel(level, kName, copies, &content, &read));
+  ASSERT_FALSE(read.lookedAtOnly);
+  std::vector<std::string> asked;
+  {
+    FileFaultScope fault(FileFaultPlan{}, true);
+    EXPECT_EQ(S_OK, storage->ReadLevel(level, kName, copies, &content, &read));
+    for (const auto& call : fault.RecordedCalls()) {
+      if (call.detail.find(level) == std::string::npos) continue;
+      std::string detail = call.detail;
+      if (detail.compare(0, 3, "fd ") == 0) detail.erase(0, detail.find(' ', 3) + 1);
+      asked.push_back(call.function + "(" + detail + ")");
+    }
+  }
+  EXPECT_TRUE(read.lookedAtOnly);
+  EXPECT_EQ(OldContent(), content);
+  const std::string file = ZEPSQLiteSettingFilePath(level, kName);
+  const std::string record = ZEPSettingStorage().PublishRecordPath(level, kName);
+  const std::vector<std::string> expected = {
+      "open(" + record + ", read)",
+      "read(" + record + ", 4097 bytes)",  // a record's most, one page, and a byte
+      "close(" + record + ")", "lstat(" + file + ")"};
+  EXPECT_EQ(expected, asked);
 }
 
 // A publisher whose share stops answering while it renames its file cannot
@@ -304,7 +342,8 @@ TEST_F(FaultCases, ARenameRefusedWhileAReaderHoldsTheLevelIsAskedAgain) {
     FileState read;
     HRESULT hr;
     {
-      FileFaultScope fault(FileFaultPlan{2, refusal, zeptesting::kFileRename});
+      // The third rename: after the version mark's and the publish record's.
+      FileFaultScope fault(FileFaultPlan{3, refusal, zeptesting::kFileRename});
       hr = Run(c, directory, &read);
       EXPECT_TRUE(fault.Injected());
       EXPECT_NE(std::string::npos, fault.InjectedCall().find(".zepsettings.new"))
@@ -312,7 +351,9 @@ TEST_F(FaultCases, ARenameRefusedWhileAReaderHoldsTheLevelIsAskedAgain) {
     }
     EXPECT_EQ(CodeText(S_OK), CodeText(hr));
     EXPECT_EQ(NewContent(), ReadLevelFile(directory).content);
-    EXPECT_EQ("Printers.zepsettings Printers.zepsettings.published", Joined(Entries(directory)));
+    EXPECT_EQ(
+        "Printers.zepsettings Printers.zepsettings.published Printers.zepsettings.version-mark",
+        Joined(Entries(directory)));
   }
 }
 

@@ -335,7 +335,10 @@ void CheckFaultedRun(WriterRun& run, std::size_t n, const std::string& call, HRE
   if (!handed.empty()) problem("after the retry: " + handed);
   // A level's file has its publish record beside it.
   std::vector<std::string> expected = {run.FileName()};
-  if (run.level) expected.push_back(run.FileName() + ".published");
+  if (run.level) {
+    expected.push_back(run.FileName() + ".published");
+    expected.push_back(run.FileName() + ".version-mark");
+  }
   const std::vector<std::string> entries = Entries(run.directory);
   if (entries != expected) {
     problem("after the retry the directory holds " + Joined(entries));
@@ -448,10 +451,22 @@ struct LevelReadSetup {
   }
 
   // Empty when the copies directory holds one copy, whole, of the new
-  // content, and nothing else.
+  // content, and nothing else but (maybe) the note of what it was taken
+  // from, which then lets a reader look at the level instead of reading
+  // it, and serve that content.
   std::string CheckCopy() const {
-    const std::vector<std::string> entries = Entries(copies);
+    std::vector<std::string> entries = Entries(copies);
     const std::string suffix = std::string("-") + kName + ".zepsettings";
+    if (entries.size() == 2 && entries[1] == entries[0] + ".source") {
+      entries.pop_back();
+      ZEPSettingLayerContent content;
+      ZEPSettingLevelRead read;
+      const HRESULT hr = ZEPMakeSettingStorage()->ReadLevel(level, kName, copies, &content, &read);
+      if (hr != S_OK || !read.lookedAtOnly || content != NewContent("Site.")) {
+        return "with a note beside the copy, the level reads " + CodeText(hr) + ", " +
+               ContentText(content) + (read.lookedAtOnly ? " (looked at)" : " (read)");
+      }
+    }
     if (entries.size() != 1 || entries[0].size() <= suffix.size() ||
         entries[0].compare(entries[0].size() - suffix.size(), suffix.size(), suffix) != 0) {
       return "the copies directory holds " + Joined(entries);

@@ -14,6 +14,7 @@
 #include "ZEPLayeredSettingRepository.h"
 #include "ZEPSQLiteSettingBackend.h"
 #include "ZEPSettingStorage.h"
+#include "ZEPTestingScriptedRepository.h"
 
 using settingstest::IntegerEntry;
 using settingstest::LockOnlyEntry;
@@ -305,6 +306,161 @@ TEST_F(Administration, ALevelThatCannotBeReadIsServedFromItsLastCopy) {
     EXPECT_EQ(1, WriteIntegers(*repository, "Mine", {kUser}));
     EXPECT_EQ(S_OK, repository->SaveRepository(nullptr, nullptr));
   }
+}
+
+// An administrator of level 1 publishes it under level 0's locks, as a user
+// changes their own settings under every level's: what level 0 locks is
+// refused, the rest publishes level 1 alone.
+TEST_F(Administration, ALevelBelowZeroIsAdministeredUnderTheLocksAboveIt) {
+  WriteRepositoryFile(_level0, "Printers", {{"K", IntegerEntry({kLevel0}, true)}});
+  const std::string level0Bytes =
+      settingstest::ReadFileBytes(ZEPSQLiteSettingFilePath(_level0, "Printers"));
+  {
+    zeptesting::ScopedEnvironment mode("ZEPSettingAdministrationMode", "1");
+    zeptesting::ScopedEnvironment level("ZEPSettingAdministrationLevel", "1");
+    auto admin = Load();
+    EXPECT_EQ(S_OK, ZEPSettingRepositoryLoadResultOf(*admin));
+    const auto layers = ZEPSettingRepositoryLayersOf(*admin);
+    ASSERT_EQ(2u, layers.size());
+    EXPECT_FALSE(layers[0].own);
+    EXPECT_TRUE(layers[1].own);
+    EXPECT_EQ(1, layers[1].level);
+    EXPECT_EQ(0, WriteIntegers(*admin, "K", {kLevel1}));
+    EXPECT_EQ(E_ACCESSDENIED, admin->Lock(nullptr, "K"));
+    ASSERT_EQ(1, WriteIntegers(*admin, "M", {kLevel1}));
+    ASSERT_EQ(S_OK, admin->Lock(nullptr, "M"));
+    ZEPSettingInfo info;
+    EXPECT_EQ(ZEP_S_ADMIN_VALUE, admin->GetInfo(nullptr, "K", &info, 0));
+    EXPECT_EQ(0, info.LockLevel);
+    ASSERT_EQ(S_OK, admin->Commit(nullptr, 1));
+  }
+  EXPECT_EQ(level0Bytes,
+            settingstest::ReadFileBytes(ZEPSQLiteSettingFilePath(_level0, "Printers")));
+  auto user = Load();
+  EXPECT_EQ(std::vector<int>{kLevel0}, ReadIntegers(*user, "K", 1));
+  EXPECT_EQ(std::vector<int>{kLevel1}, ReadIntegers(*user, "M", 1));
+  EXPECT_EQ(0, WriteIntegers(*user, "M", {kUser}));
+
+  // A level that is not one of the directories, or not a number, refuses
+  // every save: a typo never publishes another level.
+  for (const char* value : {"2", "x", "-1", "1 ", "9999999"}) {
+    SCOPED_TRACE(value);
+    zeptesting::ScopedEnvironment mode("ZEPSettingAdministrationMode", "1");
+    zeptesting::ScopedEnvironment level("ZEPSettingAdministrationLevel", value);
+    auto admin = Load();
+    EXPECT_EQ(ZEP_E_BAD_ADMINISTRATION_LEVEL, ZEPSettingRepositoryLoadResultOf(*admin));
+    ASSERT_EQ(1, WriteIntegers(*admin, "N", {1}));
+    EXPECT_EQ(ZEP_E_BAD_ADMINISTRATION_LEVEL, admin->SaveRepository(nullptr, nullptr));
+  }
+}
+
+// A level that cannot be read and has no copy: closed by default (above),
+// open where ZEPLevelUnavailable says so for it. Open, the settings no level
+// read locks change and save; the read levels' locks still refuse.
+TEST_F(Administration, ALevelThatFailsOpenLetsTheUserChangeWhatNoReadLevelLocks) {
+  const std::string level0File = ZEPSQLiteSettingFilePath(_level0, "Printers");
+  settingstest::WriteFileBytes(level0File, "broken");
+  WriteRepositoryFile(_level1, "Printers", {{"K", IntegerEntry({kLevel1}, true)}});
+  const struct {
+    const char* policy;
+    bool open;
+  } cases[] = {{"open", true},    {"open:closed", true}, {"closed:open", false},
+               {"closed", false}, {"opne", false},       {"", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.policy);
+    zeptesting::ScopedEnvironment policy("ZEPLevelUnavailable", c.policy);
+    auto repository = Load();
+    const auto layers = ZEPSettingRepositoryLayersOf(*repository);
+    EXPECT_EQ(ZEPSettingLevelSource::Unavailable, layers[0].source);
+    EXPECT_EQ(c.open, layers[0].failsOpen);
+    EXPECT_EQ(c.open ? 1 : 0, WriteIntegers(*repository, "Mine", {kUser}));
+    EXPECT_EQ(0, WriteIntegers(*repository, "K", {kUser}));
+    // Closed, nothing was written to save.
+    EXPECT_EQ(S_OK, repository->SaveRepository(nullptr, nullptr));
+    const std::optional<std::vector<int>> mine =
+        c.open ? std::optional<std::vector<int>>(std::vector<int>{kUser}) : std::nullopt;
+    EXPECT_EQ(mine, ReadIntegers(*Load(), "Mine", 1));
+    if (c.open) std::remove(ZEPSQLiteSettingFilePath(_user, "Printers").c_str());
+    // The answers still say that level 0 was left out.
+    ZEPSettingInfo info;
+    repository->GetInfo(nullptr, "Mine", &info, 0);
+    EXPECT_EQ(0, info.LevelLeftOut);
+  }
+}
+
+// A lock carries the reason its administrator gave: kept with the level,
+// told to every user by GetInfo, dropped with the lock. A reason that is
+// not one short line of text is refused and changes nothing.
+TEST_F(Administration, ALockCarriesItsReason) {
+  {
+    zeptesting::ScopedEnvironment mode("ZEPSettingAdministrationMode", "1");
+    auto admin = Load();
+    zeptesting::InstallRepository("Printers", admin);
+    const std::string tooLong(ZEPSettingMaxLockReasonBytes + 1, 'x');
+    for (const char* bad : {tooLong.c_str(), "two\nlines", "a\ttab", "\xC3", "\xC2\x85"}) {
+      SCOPED_TRACE(bad);
+      EXPECT_EQ(E_INVALIDARG, ZEPSettingRepositorySetLockReason("Printers", bad));
+    }
+    ASSERT_EQ(S_OK, ZEPSettingRepositorySetLockReason("Printers", "ask the help desk, queue PRN"));
+    ASSERT_EQ(1, WriteIntegers(*admin, "K", {kLevel0}));
+    ASSERT_EQ(S_OK, admin->Lock(nullptr, "K"));
+    ASSERT_EQ(S_OK, ZEPSettingRepositorySetLockReason("Printers", ""));
+    ASSERT_EQ(S_OK, admin->Lock(nullptr, "Plain"));
+    ASSERT_EQ(S_OK, admin->Commit(nullptr, 1));
+    zeptesting::InstallRepository("Printers", nullptr);
+  }
+  auto user = Load();
+  ZEPSettingInfo info;
+  user->GetInfo(nullptr, "K", &info, 0);
+  EXPECT_STREQ("ask the help desk, queue PRN", info.LockReason);
+  user->GetInfo(nullptr, "Plain", &info, 0);
+  EXPECT_EQ(1, info.Locked);
+  EXPECT_STREQ("", info.LockReason);
+  user->GetInfo(nullptr, "Unlocked", &info, 0);
+  EXPECT_STREQ("", info.LockReason);
+  {
+    zeptesting::ScopedEnvironment mode("ZEPSettingAdministrationMode", "1");
+    auto admin = Load();
+    ASSERT_EQ(S_OK, admin->Unlock(nullptr, "K"));
+    ASSERT_EQ(S_OK, admin->Lock(nullptr, "K"));  // again, with no reason
+    ASSERT_EQ(S_OK, admin->Commit(nullptr, 1));
+  }
+  Load()->GetInfo(nullptr, "K", &info, 0);
+  EXPECT_EQ(1, info.Locked);
+  EXPECT_STREQ("", info.LockReason);
+}
+
+// What each layer holds, what this process sees and what the levels publish
+// now: the user's own value apart, a lock's reason with its lock, and a level
+// served from its copy told from the level as it is.
+TEST_F(Administration, WhatEachLayerHoldsWhatThisProcessSeesAndWhatIsPublished) {
+  WriteRepositoryFile(
+      _level0, "Printers",
+      {{"K", ZEPSettingEntry(ZEPSettingValue::OfIntegers({kLevel0}), true, "why")}});
+  WriteRepositoryFile(_level1, "Printers", {{"M", IntegerEntry({kLevel1})}});
+  WriteRepositoryFile(_user, "Printers",
+                      {{"K", IntegerEntry({kUser})}, {"M", IntegerEntry({kUser}, true)}});
+  auto repository = Load();
+  zeptesting::InstallRepository("Printers", repository);
+  const auto layers = ZEPSettingRepositoryLayerContents("Printers");
+  ASSERT_EQ(3u, layers.size());
+  EXPECT_EQ(IntegerEntry({kUser}), layers[2].at("K"));
+  const ZEPSettingLayerContent seen = ZEPSettingRepositoryEffectiveContent("Printers");
+  EXPECT_EQ(ZEPSettingEntry(ZEPSettingValue::OfIntegers({kLevel0}), true, "why"), seen.at("K"));
+  // The user's own lock refuses nothing: not a lock of what is seen.
+  EXPECT_EQ(IntegerEntry({kUser}), seen.at("M"));
+
+  WriteRepositoryFile(_level1, "Printers", {{"M", IntegerEntry({kLevel1 + 10})}});
+  ZEPSettingLayerContent published;
+  std::vector<ZEPSettingLayerStatus> levels;
+  ASSERT_EQ(S_OK, ZEPSettingRepositoryPublishedContent("Printers", &published, &levels));
+  EXPECT_EQ((ZEPSettingLayerContent{
+                {"K", ZEPSettingEntry(ZEPSettingValue::OfIntegers({kLevel0}), true, "why")},
+                {"M", IntegerEntry({kLevel1 + 10})}}),
+            published);
+  ASSERT_EQ(2u, levels.size());
+  EXPECT_EQ(ZEPSettingLevelSource::File, levels[1].source);
+  zeptesting::InstallRepository("Printers", nullptr);
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ const BadFileCase kBadFiles[] = {
      [](const std::string& path) {
        RunSql(path,
               "CREATE TABLE later(x); PRAGMA application_id = 1514491987;"
-              "PRAGMA user_version = 3;");
+              "PRAGMA user_version = 4;");
      },
      ZEP_E_REPOSITORY_SCHEMA},
     {"our mark without our tables",

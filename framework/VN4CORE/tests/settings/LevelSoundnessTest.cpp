@@ -66,18 +66,21 @@ class LevelSoundness : public ::testing::Test {
   }
   std::string File() const { return ZEPSQLiteSettingFilePath(level, kName); }
   std::string Record() const { return ZEPSettingStorage().PublishRecordPath(level, kName); }
-  // The one copy kept in the copies directory, or "" when there is none.
+  // The one copy kept in the copies directory, or "" when there is none
+  // (beside it: the note of what it was taken from).
   std::string CopyBytes() const {
     if (!std::filesystem::exists(copies)) return std::string();
     for (const auto& entry : std::filesystem::directory_iterator(copies)) {
+      if (entry.path().extension() == ".source") continue;
       return ReadFileBytes(entry.path().string());
     }
     return std::string();
   }
 
   // Generation 101 published and read once (so the user's copy holds it),
-  // then generation 102 published and not read; the two files' bytes, of
-  // one size, and a file made of the first with one page of the second
+  // then generation 102 published and not read; the two files' bytes, their
+  // values laid out alike (the second is longer by its record of the
+  // publish), and a file made of the first with one page of the second
   // that reads as a repository holding neither: what a file server serving
   // pages of the replaced file with the new one hands out.
   void PublishTwoAndMix() {
@@ -89,7 +92,7 @@ class LevelSoundness : public ::testing::Test {
     ASSERT_EQ(first, CopyBytes());
     ASSERT_EQ(S_OK, Publish(Generation(102)));
     second = ReadFileBytes(File());
-    ASSERT_EQ(first.size(), second.size()) << "the generations are laid out alike";
+    ASSERT_LE(first.size(), second.size()) << "the generations are laid out alike";
     const std::string record = ReadFileBytes(Record());
     const std::size_t page = 4096;
     // Without the record, the storage reads the file as it is, as it did

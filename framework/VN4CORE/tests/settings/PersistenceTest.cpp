@@ -159,12 +159,18 @@ TEST_F(Persistence, FileIsMarkedWithOurApplicationIdAndSchemaVersion) {
     return text;
   };
   EXPECT_EQ("1514491987", pragma("PRAGMA application_id"));
-  EXPECT_EQ("2", pragma("PRAGMA user_version"));
+  EXPECT_EQ("3", pragma("PRAGMA user_version"));
   EXPECT_EQ("delete", pragma("PRAGMA journal_mode"));
   EXPECT_EQ("v", pragma("SELECT value FROM setting_value WHERE key = 'Key' AND position = 0"));
-  // The save is recorded: version 1, and the key it changed.
+  // The save is recorded: version 1, the key it changed, and what it
+  // changed: a key the file did not hold (state 0) to one string (state 3),
+  // "v".
   EXPECT_EQ("1", pragma("SELECT version FROM save_record"));
   EXPECT_EQ("Key", pragma("SELECT key FROM save_record_key WHERE version = 1"));
+  EXPECT_EQ("1", pragma("SELECT values_kept FROM save_record WHERE version = 1"));
+  EXPECT_EQ("0 3", pragma("SELECT before_state || ' ' || after_state FROM save_record_change "
+                          "WHERE version = 1 AND position = 0"));
+  EXPECT_EQ("v", pragma("SELECT value FROM save_record_value WHERE version = 1 AND side = 1"));
   sqlite3_close(db);
 }
 

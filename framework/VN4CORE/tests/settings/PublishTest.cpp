@@ -352,8 +352,10 @@ TEST_F(Publish, APublisherKilledWhileHoldingTheLockLosesNothing) {
   if (!WIFSIGNALED(status)) GTEST_SKIP() << "the publish ended before it could be killed";
 
   EXPECT_TRUE(before == ReadFileBytes(_file));
+  // Its lock names a process of this host that no longer runs: the next
+  // publish says so at once (it would wait for it in vain), and leaves it.
   std::string holder;
-  EXPECT_EQ(ZEP_E_LEVEL_LOCKED, PublishValue(2, 3, &holder));
+  EXPECT_EQ(ZEP_E_LEVEL_LOCK_STALE, PublishValue(2, 3, &holder));
   EXPECT_NE(std::string::npos, holder.find("process " + std::to_string(pid))) << holder;
   EXPECT_TRUE(before == ReadFileBytes(_file));
   ZEPSettingLayerContent content;
@@ -362,6 +364,49 @@ TEST_F(Publish, APublisherKilledWhileHoldingTheLockLosesNothing) {
   EXPECT_EQ(IntegerEntry({1}), content["Key0"]);
   ASSERT_EQ(0, unlink(_lock.c_str()));
   EXPECT_EQ(S_OK, PublishValue(2));
+}
+
+// Another publish's lock refuses a publish at once, unless it is asked to
+// wait (ZEPLevelLockWait, in seconds): then it lands once the holder gives
+// the lock back, or is refused when the wait ends first. A lock of another
+// host's process is never judged stale: nothing here can tell whether it
+// runs.
+TEST_F(Publish, ALockHeldByAnotherPublishIsWaitedForWhenAsked) {
+  ASSERT_EQ(S_OK, PublishValue(1));
+  char host[256] = {};
+  ASSERT_EQ(0, gethostname(host, sizeof host - 1));
+  // A holder that runs: this very process (another thread of it publishing).
+  const std::string running = "process " + std::to_string(getpid()) + " on host " + host +
+                              ", user someone, since 2027-01-01T00:00:00Z\n";
+  WriteFileBytes(_lock, running);
+  std::string holder;
+  {
+    zeptesting::ScopedEnvironment wait("ZEPLevelLockWait", std::nullopt);
+    EXPECT_EQ(ZEP_E_LEVEL_LOCKED, PublishValue(2, 3, &holder));
+    EXPECT_EQ(running.substr(0, running.size() - 1), holder);
+  }
+  {
+    zeptesting::ScopedEnvironment wait("ZEPLevelLockWait", "0.2");
+    EXPECT_EQ(ZEP_E_LEVEL_LOCKED, PublishValue(2, 3, &holder));
+  }
+  {
+    zeptesting::ScopedEnvironment wait("ZEPLevelLockWait", "60");
+    std::thread holderEnds([this] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      unlink(_lock.c_str());
+    });
+    EXPECT_EQ(S_OK, PublishValue(3));
+    holderEnds.join();
+  }
+  ZEPSettingLayerContent content;
+  ZEPSettingLevelRead read;
+  ASSERT_EQ(S_OK, _storage->ReadLevel(_level, "Printers", "", &content, &read));
+  EXPECT_EQ(IntegerEntry({3}), content["Key0"]);
+  EXPECT_EQ(~0u, FileMode(_lock));
+
+  WriteFileBytes(_lock,
+                 "process 1 on host another-host, user someone, since 2027-01-01T00:00:00Z\n");
+  EXPECT_EQ(ZEP_E_LEVEL_LOCKED, PublishValue(4, 3, &holder));
 }
 
 }  // namespace

@@ -448,6 +448,80 @@ TEST(SQLiteSettingStorage, WritesOverAFileKnownByItsStampHoldTheSame) {
   }
 }
 
+// The save that made the file (missing, or there but empty) leaves a stamp
+// as every later save does: the next save reads only its changed keys. A
+// writer in between is still noticed, whether it saved into the file or put
+// another file in its place, and its keys are taken up.
+TEST(SQLiteSettingStorage, TheSaveAfterTheSaveThatMadeTheFileReadsItAgainOnlyAfterAnotherWriter) {
+  struct Case {
+    const char* name;
+    bool fileThereEmpty;  // the first save finds the file made empty, else no file
+    // What happens between the two saves; empty for nothing.
+    std::function<void(ZEPSettingStorage&, const std::string& directory,
+                       const std::string& elsewhere)>
+        between;
+    bool noticed;
+  };
+  const ZEPSettingChange otherKey("Other", IntegerEntry({7}));
+  const Case cases[] = {
+      {"made by the save, nobody else", false, {}, false},
+      {"there empty, nobody else", true, {}, false},
+      {"made by the save, another writer saves", false,
+       [&](ZEPSettingStorage& storage, const std::string& directory, const std::string&) {
+         ASSERT_EQ(S_OK, storage.Write(directory, "Printers", {otherKey}, false, nullptr));
+       },
+       true},
+      {"there empty, another writer saves", true,
+       [&](ZEPSettingStorage& storage, const std::string& directory, const std::string&) {
+         ASSERT_EQ(S_OK, storage.Write(directory, "Printers", {otherKey}, false, nullptr));
+       },
+       true},
+      // A file made elsewhere by one save has the same change counter as the
+      // one it replaces: only its identity tells it apart.
+      {"made by the save, another file put in its place", false,
+       [&](ZEPSettingStorage& storage, const std::string& directory, const std::string& elsewhere) {
+         ASSERT_EQ(S_OK, storage.Write(elsewhere, "Printers",
+                                       {{"First", StringEntry({"a"})}, otherKey}, false, nullptr));
+         std::filesystem::rename(ZEPSQLiteSettingFilePath(elsewhere, "Printers"),
+                                 ZEPSQLiteSettingFilePath(directory, "Printers"));
+       },
+       true},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    const std::shared_ptr<ZEPSettingStorage> storage = ZEPMakeSettingStorage();
+    zeptesting::TemporaryDirectory temporary;
+    const std::string directory = temporary.Sub("settings");
+    const std::string elsewhere = temporary.Sub("elsewhere");
+    const std::string file = ZEPSQLiteSettingFilePath(directory, "Printers");
+    if (row.fileThereEmpty) {
+      ASSERT_TRUE(std::filesystem::create_directories(directory));
+      WriteFileBytes(file, "");
+      ASSERT_EQ(0, chmod(file.c_str(), 0600));
+    }
+    ZEPSettingFileStamp stamp;
+    bool reread = false;
+    ASSERT_EQ(S_OK, storage->Write(directory, "Printers", {{"First", StringEntry({"a"})}}, false,
+                                   nullptr, nullptr, &stamp, &reread));
+    ASSERT_TRUE(stamp.known) << "the save that made the file knows its state";
+    if (row.between) row.between(*storage, directory, elsewhere);
+    ZEPSettingLayerContent after{{"stale", LockOnlyEntry()}};
+    ASSERT_EQ(S_OK, storage->Write(directory, "Printers", {{"Second", IntegerEntry({2})}}, false,
+                                   &after, nullptr, &stamp, &reread));
+    EXPECT_EQ(row.noticed, reread);
+    ZEPSettingLayerContent expected{{"First", StringEntry({"a"})}, {"Second", IntegerEntry({2})}};
+    if (row.noticed) expected.emplace("Other", IntegerEntry({7}));
+    if (row.noticed) {
+      EXPECT_EQ(expected, after) << "the other writer's key is taken up";
+    } else {
+      EXPECT_EQ((ZEPSettingLayerContent{{"stale", LockOnlyEntry()}}), after);
+    }
+    ZEPSettingLayerContent content;
+    ASSERT_EQ(S_OK, storage->Read(directory, "Printers", &content));
+    EXPECT_EQ(expected, content);
+  }
+}
+
 // Stamp tells a file's state from its header alone, and only where that is
 // what a reader would see: not for a missing file, another kind of file, a
 // link, or a file with a journal or a log beside it.
@@ -584,7 +658,8 @@ TEST(MemorySettingBackend, ShowsAndReplacesTheUsersFilesInMemory) {
 }
 
 // The memory backend's bytes: what it serialises parses back as the same,
-// records and every kind of entry included, and bytes that are not a file
+// records (with what they changed, or without) and every kind of entry
+// (with a lock's reason) included, and bytes that are not a file
 // of its own (cut short, mixed up, holding what it never writes) are
 // refused as damaged.
 TEST(MemorySettingBackend, ParsesWhatItSerialisesAndRefusesAnythingElse) {
@@ -593,10 +668,31 @@ TEST(MemorySettingBackend, ParsesWhatItSerialisesAndRefusesAnythingElse) {
       {"Empty list", StringEntry({})},
       {"Integers", IntegerEntry({-2147483647 - 1, 0, 7}, true)},
       {"Locked only", LockOnlyEntry()},
+      {"Locked with a reason", ZEPSettingEntry(ZEPSettingValue::OfIntegers({1}), true, "ask IT")},
       {"Texts", StringEntry({"", "a:b", std::string("\n\x01", 2)})}};
   std::vector<ZEPSettingFileRecord> records;
   for (std::int64_t version = 1; version <= ZEPSettingKeptRecords + 2; ++version) {
-    records.push_back({version, "2026-12-24T10:15:00Z", "u", "h", 2, {"Integers", "Texts"}});
+    ZEPSettingFileRecord record;
+    record.version = version;
+    record.time = "2026-12-24T10:15:00Z";
+    record.user = "u";
+    record.host = "h";
+    record.keyCount = 2;
+    record.keys = {"Integers", "Texts"};
+    // Every other record keeps what it changed: a key added, and a lock
+    // given a reason over values of which the first and last are shared.
+    if (version % 2 == 0) {
+      record.valuesKept = true;
+      ZEPSettingRecordedChange added;
+      added.after = IntegerEntry({-2147483647 - 1, 0, 7}, true);
+      ZEPSettingRecordedChange relocked;
+      relocked.before = StringEntry({"old"});
+      relocked.after = ZEPSettingEntry(ZEPSettingValue::OfStrings({"new"}), true, "why");
+      relocked.sharedStart = 1;
+      relocked.sharedEnd = 2;
+      record.changes = {added, relocked};
+    }
+    records.push_back(record);
   }
   std::string bytes;
   ASSERT_EQ(S_OK, memory.Serialise(content, records, &bytes));
@@ -612,7 +708,7 @@ TEST(MemorySettingBackend, ParsesWhatItSerialisesAndRefusesAnythingElse) {
 
   // The bytes of a file of the given fields.
   auto fields = [](std::initializer_list<std::string> list) {
-    std::string out = "zep-memory-settings 1\n";
+    std::string out = "zep-memory-settings 2\n";
     for (const std::string& field : list) out += std::to_string(field.size()) + ":" + field;
     return out;
   };
@@ -622,14 +718,21 @@ TEST(MemorySettingBackend, ParsesWhatItSerialisesAndRefusesAnythingElse) {
   } damaged[] = {
       {"another format", "SQLite format 3"},
       {"cut short", bytes.substr(0, bytes.size() - 1)},
-      {"a length past the end", fields({"entry", "K", "integers", "0", "1"}) + "99:1"},
-      {"a kind it does not know", fields({"entry", "K", "dates", "0", "0"})},
-      {"a key twice", fields({"entry", "K", "none", "1", "0", "entry", "K", "none", "1", "0"})},
-      {"an entry holding nothing", fields({"entry", "K", "none", "0", "0"})},
-      {"an integer out of range", fields({"entry", "K", "integers", "0", "1", "2147483648"})},
-      {"a NUL in a text", fields({"entry", "K", "strings", "0", "1", std::string("a\0b", 3)})},
-      {"a version that does not grow",
-       fields({"record", "2", "t", "u", "h", "0", "0", "record", "2", "t", "u", "h", "0", "0"})},
+      {"the format before lock reasons", "zep-memory-settings 1\n"},
+      {"a length past the end", fields({"entry", "K", "integers", "0", "", "1"}) + "99:1"},
+      {"a kind it does not know", fields({"entry", "K", "dates", "0", "", "0"})},
+      {"a key twice",
+       fields({"entry", "K", "none", "1", "", "0", "entry", "K", "none", "1", "", "0"})},
+      {"an entry holding nothing", fields({"entry", "K", "none", "0", "", "0"})},
+      {"a reason without a lock", fields({"entry", "K", "integers", "0", "why", "1", "1"})},
+      {"a reason on two lines", fields({"entry", "K", "none", "1", "a\nb", "0"})},
+      {"an integer out of range", fields({"entry", "K", "integers", "0", "", "1", "2147483648"})},
+      {"a NUL in a text", fields({"entry", "K", "strings", "0", "", "1", std::string("a\0b", 3)})},
+      {"a version that does not grow", fields({"record", "2", "t", "u", "h", "0", "0", "0",
+                                               "record", "2", "t", "u", "h", "0", "0", "0"})},
+      {"kept values of a record that names only some keys",
+       fields({"record", "1", "t", "u", "h", "2", "1", "K", "1", "0", "0", "0", "0"})},
+      {"a change cut short", fields({"record", "1", "t", "u", "h", "1", "1", "K", "1", "0"})},
   };
   for (const auto& c : damaged) {
     SCOPED_TRACE(c.name);

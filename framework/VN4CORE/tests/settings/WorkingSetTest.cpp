@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,6 +72,42 @@ TEST_F(WorkingSet, RollbackReturnsToTheLastCommit) {
   ASSERT_EQ(S_OK, controller.Rollback());
   ASSERT_EQ(S_OK, controller.Rollback());
   EXPECT_EQ(std::nullopt, ReadIntegers(controller, "Added", 1));
+}
+
+// A key read again and again answers what the layer holds now: after every
+// kind of change of it, and when the caller's buffer holding the key's name
+// is reused for another key.
+TEST_F(WorkingSet, ReadsAskedAgainAnswerWhatTheLayerHoldsNow) {
+  TestController controller("ReadAgain");
+  char key[16] = "First";
+  ASSERT_EQ(1, WriteStrings(controller, "First", {"one"}));
+  ASSERT_EQ(1, WriteStrings(controller, "Second", {"two"}));
+  ASSERT_EQ(S_OK, controller.Commit(0));
+  struct Step {
+    const char* name;
+    const char* key;  // copied into the one buffer the reads use
+    std::function<void()> change;
+    std::optional<std::string> expected;
+  };
+  const Step steps[] = {
+      {"first read", "First", [] {}, "one"},
+      {"read again", "First", [] {}, "one"},
+      {"the buffer now names another key", "Second", [] {}, "two"},
+      {"written", "Second", [&] { WriteStrings(controller, "Second", {"2"}); }, "2"},
+      {"rolled back", "Second", [&] { controller.Rollback(); }, "two"},
+      {"reset", "Second", [&] { controller.ResetToAdminValues(nullptr, 0); }, std::nullopt},
+      {"written as integers", "First", [&] { WriteIntegers(controller, "First", {1}); },
+       std::nullopt},
+      {"rolled back again", "First", [&] { controller.Rollback(); }, "one"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    std::snprintf(key, sizeof key, "%s", step.key);
+    // Twice: the second read may be answered from what the first resolved.
+    EXPECT_EQ(step.expected, ReadString(controller, key));
+    EXPECT_EQ(step.expected, ReadString(controller, key));
+  }
 }
 
 TEST_F(WorkingSet, ResetDropsNamedKeysAndSettingNamesButKeepsLocks) {
