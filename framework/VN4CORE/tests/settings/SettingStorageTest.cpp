@@ -393,6 +393,89 @@ TEST_P(SettingStorage, TakesALevelOnlyWholeAndBoundedWhateverItsBackend) {
   EXPECT_EQ(2u, content.size());
 }
 
+// What the storage keeps of levels above the seam holds whatever the
+// backend: a level unchanged since its copy was taken is looked at, not
+// read; a publish takes a version above every one the level has had, also
+// when its file and record went; a level put back to an older file is not
+// followed while the copy holds a later one; and a file's history is read
+// with its content, each record keeping what its save changed (lock
+// reasons included).
+TEST_P(SettingStorage, LooksAtUnchangedLevelsNumbersPublishesAndKeepsHistoryWhateverItsBackend) {
+  const std::string level = _temporary.Sub("level");
+  const std::string copies = _temporary.Sub("cache") + "/zep/levels";
+  const std::string file = _storage->FilePath(level, "Printers");
+  const std::string record = _storage->PublishRecordPath(level, "Printers");
+  const ZEPSettingEntry first(ZEPSettingValue::OfIntegers({1}), true, "ask IT");
+  ASSERT_EQ(S_OK, _storage->Publish(level, "Printers", {{"Key", first}}, true, nullptr, nullptr,
+                                    nullptr));
+  const std::string firstFile = settingstest::ReadFileBytes(file);
+  const std::string firstRecord = settingstest::ReadFileBytes(record);
+
+  ZEPSettingLayerContent content;
+  ZEPSettingLevelRead read;
+  ASSERT_EQ(S_OK, _storage->ReadLevel(level, "Printers", copies, &content, &read));
+  EXPECT_EQ(ZEPSettingLevelSource::File, read.source);
+  EXPECT_FALSE(read.lookedAtOnly);
+  EXPECT_EQ((ZEPSettingLayerContent{{"Key", first}}), content);
+  ASSERT_EQ(S_OK, _storage->ReadLevel(level, "Printers", copies, &content, &read));
+  EXPECT_EQ(ZEPSettingLevelSource::File, read.source);
+  EXPECT_TRUE(read.lookedAtOnly);
+  EXPECT_TRUE(read.provenWhole);
+  EXPECT_EQ(1, read.record.version);
+  EXPECT_EQ((ZEPSettingLayerContent{{"Key", first}}), content);
+
+  // A new value keeps the lock and its reason; the level is read again.
+  ASSERT_EQ(S_OK,
+            _storage->Publish(level, "Printers",
+                              {ZEPSettingChange::OfValue("Key", ZEPSettingValue::OfIntegers({2}))},
+                              false, nullptr, nullptr, nullptr));
+  const ZEPSettingEntry second(ZEPSettingValue::OfIntegers({2}), true, "ask IT");
+  ASSERT_EQ(S_OK, _storage->ReadLevel(level, "Printers", copies, &content, &read));
+  EXPECT_FALSE(read.lookedAtOnly);
+  EXPECT_EQ(2, read.record.version);
+  EXPECT_EQ((ZEPSettingLayerContent{{"Key", second}}), content);
+  std::vector<ZEPSettingFileRecord> records;
+  ASSERT_EQ(S_OK, _storage->HistoryAndContent(level, "Printers", true, 10, &records, &content));
+  EXPECT_EQ((ZEPSettingLayerContent{{"Key", second}}), content);
+  ASSERT_EQ(2u, records.size());
+  ASSERT_TRUE(records[0].valuesKept);
+  ASSERT_EQ(1u, records[0].changes.size());
+  EXPECT_EQ(first, records[0].changes[0].before);
+  EXPECT_EQ(second, records[0].changes[0].after);
+
+  // The file and its record gone: the next publish still takes version 3.
+  ASSERT_EQ(0, std::remove(file.c_str()));
+  ASSERT_EQ(0, std::remove(record.c_str()));
+  ZEPSettingFileRecord recorded;
+  ASSERT_EQ(S_OK, _storage->Publish(level, "Printers", {{"Key", IntegerEntry({3})}}, true, nullptr,
+                                    &recorded, nullptr));
+  EXPECT_EQ(3, recorded.version);
+  ASSERT_EQ(S_OK, _storage->ReadLevel(level, "Printers", copies, &content, &read));
+  EXPECT_EQ(3, read.record.version);
+
+  // The first publish put back whole by hand: the copy of version 3 serves.
+  WriteFileBytes(record, firstRecord);
+  WriteFileBytes(file, firstFile);
+  ASSERT_EQ(S_OK, _storage->ReadLevel(level, "Printers", copies, &content, &read));
+  EXPECT_EQ(ZEPSettingLevelSource::Copy, read.source);
+  EXPECT_EQ(ZEP_E_LEVEL_OLDER_THAN_COPY, read.problem);
+  EXPECT_EQ(1, read.refusedVersion);
+  EXPECT_EQ((ZEPSettingLayerContent{{"Key", IntegerEntry({3})}}), content);
+
+  // The user's own file: its history with what it holds, from one read.
+  ASSERT_EQ(S_OK, _storage->Write(_directory, "Printers",
+                                  {ZEPSettingChange::OfLock("Own", true, "kept")}, false, nullptr));
+  ASSERT_EQ(S_OK,
+            _storage->HistoryAndContent(_directory, "Printers", false, 10, &records, &content));
+  EXPECT_EQ(Read(), content);
+  EXPECT_EQ("kept", content["Own"].lockReason);
+  ASSERT_EQ(1u, records.size());
+  ASSERT_TRUE(records[0].valuesKept);
+  ASSERT_EQ(1u, records[0].changes.size());
+  EXPECT_FALSE(records[0].changes[0].before.has_value());
+  EXPECT_EQ(content["Own"], records[0].changes[0].after);
+}
+
 INSTANTIATE_TEST_SUITE_P(Storages, SettingStorage, ::testing::Values(Kind::SQLite, Kind::Memory),
                          [](const ::testing::TestParamInfo<Kind>& info) {
                            return info.param == Kind::SQLite ? "SQLite" : "Memory";
