@@ -13,9 +13,10 @@
 //   text, is stored.
 // - ZEPPrtListKind: an ordered list of pairs; its getter and setter (both
 //   over two parallel lists), the word for one entry, its two columns (their
-//   names, and the placeholder an empty list stores under each array key),
-//   the words the second column is written with when it takes only those,
-//   and the entries the getter hands out for a stored empty list.
+//   names, the placeholder an empty list stores under each array key, and
+//   what their texts name when they are paths), the words the second column
+//   is written with when it takes only those, and the entries the getter
+//   hands out for a stored empty list.
 // A client handles a row by its kind with ZEPPrtVisitKind, giving one
 // function per kind and none for "any other": a kind that some client does
 // not handle is a compile-time error there, never a silent fallback.
@@ -41,6 +42,7 @@
 #define ZEPPrtPrintersSettingTable_h
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <utility>
 #include <variant>
@@ -95,6 +97,9 @@ struct ZEPPrtPathKind {
 struct ZEPPrtListColumn {
   const char* name;         // "path": its field in documents, in capitals on command lines
   const char* placeholder;  // what an empty list stores under the column's array key
+  // What the column's texts name, for those that offer to choose one; none:
+  // any text.
+  std::optional<ZEPPrtPathTarget> target;
 };
 
 // An entry of a list's default, taken only while `onlyWith` is set and not
@@ -217,8 +222,8 @@ inline constexpr ZEPPrtSettingRow ZEPPrtSettingTable[] = {
      ZEPPrtListKind{&ZEPIPrtPrintersSettingAtt::GetPrinterDirectories,
                     &ZEPPrtSetListOf<&ZEPIPrtPrintersSettingAtt::SetPrinterDirectories>,
                     "directory",
-                    {"path", "$ZEPUserSettingPath"},
-                    {"state", "Unlock"},
+                    {"path", "$ZEPUserSettingPath", ZEPPrtPathTarget::Directory},
+                    {"state", "Unlock", std::nullopt},
                     ZEPPrtDirectoryStateWords,
                     ZEPPrtDefaultPrinterDirectories}},
     {ZEPPrtSettingId::NewPrinterDirectory,
@@ -256,8 +261,8 @@ inline constexpr ZEPPrtSettingRow ZEPPrtSettingTable[] = {
      ZEPPrtListKind{&ZEPIPrtPrintersSettingAtt::GetPrinterGroups,
                     &ZEPPrtSetListOf<&ZEPIPrtPrintersSettingAtt::SetPrinterGroups>,
                     "group",
-                    {"name", ""},
-                    {"printers", ""},
+                    {"name", "", std::nullopt},
+                    {"printers", "", std::nullopt},
                     {},
                     {}}},
 };

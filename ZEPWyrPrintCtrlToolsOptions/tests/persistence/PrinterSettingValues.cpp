@@ -24,6 +24,8 @@ void PrintStrings(const Strings& items, std::ostream* out) {
   *out << "}";
 }
 
+const ZEPPrtSettingRow& RowOf(Setting setting) { return ZEPPrtSettingTable[setting]; }
+
 }  // namespace
 
 void PrintTo(const SettingValue& value, std::ostream* out) {
@@ -38,89 +40,50 @@ SettingValue Lists(Strings first, Strings second) {
 
 SettingValue Path(std::string text) { return SettingValue{{std::move(text)}, {}}; }
 
-const char* SettingName(Setting setting) {
-  switch (setting) {
-    case kDirectories:
-      return "PrinterDirectories";
-    case kNewPrinterDirectory:
-      return "NewPrinterDirectory";
-    case kDriverConfigurationPath:
-      return "DriverConfigurationPath";
-    case kGroups:
-      return "PrinterGroups";
-  }
-  return "";
+const char* SettingName(Setting setting) { return RowOf(setting).name; }
+
+bool IsListSetting(Setting setting) {
+  return ZEPPrtVisitKind(
+      RowOf(setting), [](const ZEPPrtPathKind&) { return false; },
+      [](const ZEPPrtListKind&) { return true; });
 }
 
-bool IsListSetting(Setting setting) { return setting == kDirectories || setting == kGroups; }
-
 long WriteSetting(ZEPIPrtPrintersSettingAtt& settings, Setting setting, const SettingValue& value) {
-  const std::string text = value.first.empty() ? std::string() : value.first.front();
-  switch (setting) {
-    case kDirectories:
-      return settings.SetPrinterDirectories(ToList(value.first), ToList(value.second));
-    case kNewPrinterDirectory:
-      return settings.SetNewPrinterDirectory(ZEPUnicodeString(text.c_str()));
-    case kDriverConfigurationPath:
-      return settings.SetDriverConfigurationPath(ZEPUnicodeString(text.c_str()));
-    case kGroups: {
-      ZEPListValZEPUnicodeString printers = ToList(value.second);
-      return settings.SetPrinterGroups(ToList(value.first), printers);
-    }
-  }
-  return -1;
+  return ZEPPrtVisitKind(
+      RowOf(setting),
+      [&](const ZEPPrtPathKind& path) -> long {
+        const std::string text = value.first.empty() ? std::string() : value.first.front();
+        return (settings.*path.set)(ZEPUnicodeString(text.c_str()));
+      },
+      [&](const ZEPPrtListKind& list) -> long {
+        return list.set(settings, ToList(value.first), ToList(value.second));
+      });
 }
 
 long ReadSetting(ZEPIPrtPrintersSettingAtt& settings, Setting setting, SettingValue* value) {
-  ZEPListValZEPUnicodeString first;
-  ZEPListValZEPUnicodeString second;
-  ZEPUnicodeString text;
-  long result = -1;
-  switch (setting) {
-    case kDirectories:
-      result = settings.GetPrinterDirectories(first, second);
-      break;
-    case kNewPrinterDirectory:
-      result = settings.GetNewPrinterDirectory(text);
-      break;
-    case kDriverConfigurationPath:
-      result = settings.GetDriverConfigurationPath(text);
-      break;
-    case kGroups:
-      result = settings.GetPrinterGroups(first, second);
-      break;
-  }
-  *value = IsListSetting(setting) ? Lists(FromList(first), FromList(second))
-                                  : Path(text.ConvertToChar());
-  return result;
+  return ZEPPrtVisitKind(
+      RowOf(setting),
+      [&](const ZEPPrtPathKind& path) -> long {
+        ZEPUnicodeString text;
+        const long result = (settings.*path.get)(text);
+        *value = Path(text.ConvertToChar());
+        return result;
+      },
+      [&](const ZEPPrtListKind& list) -> long {
+        ZEPListValZEPUnicodeString first;
+        ZEPListValZEPUnicodeString second;
+        const long result = (settings.*list.get)(first, second);
+        *value = Lists(FromList(first), FromList(second));
+        return result;
+      });
 }
 
 long LockSetting(ZEPIPrtPrintersSettingAtt& settings, Setting setting, unsigned char lock) {
-  switch (setting) {
-    case kDirectories:
-      return settings.SetPrinterDirectoriesLock(lock);
-    case kNewPrinterDirectory:
-      return settings.SetNewPrinterDirectoryLock(lock);
-    case kDriverConfigurationPath:
-      return settings.SetDriverConfigurationPathLock(lock);
-    case kGroups:
-      return settings.SetPrinterGroupsLock(lock);
-  }
-  return -1;
+  return (settings.*RowOf(setting).setLock)(lock);
 }
 
 long DescribeSetting(ZEPIPrtPrintersSettingAtt& settings, Setting setting, ZEPSettingInfo* info) {
-  switch (setting) {
-    case kDirectories:
-      return settings.GetPrinterDirectoriesInfo(info);
-    case kNewPrinterDirectory:
-      return settings.GetNewPrinterDirectoryInfo(info);
-    case kDriverConfigurationPath:
-      return settings.GetDriverConfigurationPathInfo(info);
-    case kGroups:
-      return settings.GetPrinterGroupsInfo(info);
-  }
-  return -1;
+  return (settings.*RowOf(setting).getInfo)(info);
 }
 
 SettingResults WriteAll(ZEPIPrtPrintersSettingAtt& settings, const PrinterSettings& values) {
@@ -138,9 +101,25 @@ SettingResults ReadAll(ZEPIPrtPrintersSettingAtt& settings, PrinterSettings* val
 }
 
 PrinterSettings StoredEmptyReadsAsDefaults() {
-  return {Lists({"${ZEPReferenceSettingPath}", "${ZEPUserSettingPath}"}, {"Free", "Free"}),
-          Path("${ZEPUserSettingPath}"), Path("${ZEPUserSettingPath}/Printers/Drivers.cfg"),
-          Lists({}, {})};
+  PrinterSettings defaults;
+  for (Setting setting : kAllSettings) {
+    defaults[setting] = ZEPPrtVisitKind(
+        RowOf(setting),
+        [](const ZEPPrtPathKind& path) {
+          const char* text = path.DefaultNow();
+          return Path(text != nullptr ? text : "");
+        },
+        [](const ZEPPrtListKind& list) {
+          SettingValue entries;
+          for (const ZEPPrtDefaultEntry& entry : list.defaults) {
+            if (!ZEPPrtDefaultApplies(entry.onlyWith)) continue;
+            entries.first.emplace_back(entry.first);
+            entries.second.emplace_back(entry.second);
+          }
+          return entries;
+        });
+  }
+  return defaults;
 }
 
 }  // namespace prtpersistence

@@ -64,7 +64,8 @@ struct Request {
   // The name of the command whose help is asked for (`help COMMAND`,
   // `COMMAND --help`); empty for the general usage.
   std::string helpTopic;
-  // --list-names: "commands", "settings", "options" or a command's name.
+  // --list-names: "commands", "settings", "options", "arguments" or a
+  // command's name.
   std::string listNames;
 
   // Empty: load the component by its library name.

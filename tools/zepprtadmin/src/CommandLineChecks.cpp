@@ -319,8 +319,8 @@ bool ParseWaitSeconds(const std::string& text, std::optional<double>& seconds, s
 bool CheckListNamesTopic(std::string_view what, std::string& error) {
   std::string words;
   if (ListNames(what, words)) return true;
-  error =
-      "--list-names takes commands, settings, options or a command's name, not " + QuoteText(what);
+  error = "--list-names takes commands, settings, options, arguments or a command's name, not " +
+          QuoteText(what);
   return false;
 }
 

@@ -51,7 +51,8 @@ constexpr OptionEntry kFixedOptions[] = {
     {"help", 'h', nullptr, kHelp, "print the usage, or the command's"},
     {"version", 0, nullptr, kVersion, "print the version"},
     {"list-names", 0, "WHAT", kListNames,
-     "print commands, settings, options or a command's options, one a line (for completion)"},
+     "print commands, settings, options, a command's options, or what completes each "
+     "command's arguments, one a line (for completion)"},
 };
 
 constexpr CommandEntry kFixedCommands[] = {
@@ -309,6 +310,69 @@ const std::vector<OptionEntry>& AllOptions() {
   return options;
 }
 
+// What completes a path naming `target`: "directories" or "files" (a file
+// may be chosen down the directories).
+const char* PathsOf(ZEPPrtPathTarget target) {
+  switch (target) {
+    case ZEPPrtPathTarget::Directory:
+      return "directories";
+    case ZEPPrtPathTarget::File:
+      return "files";
+  }
+  return "none";
+}
+
+const char* ColumnCompletion(const ZEPPrtListColumn& column) {
+  return column.target ? PathsOf(*column.target) : "none";
+}
+
+// What completes a command's arguments, as `--list-names=arguments` prints
+// it after the command's name: "settings", "commands", "files",
+// "directories", "none" (free text), "words W...", or "entries FIRST SEP
+// W..." for a list's entries (the first column completes as FIRST; after
+// SEP, the last ':' or the first '=', one of the words, none: free text).
+std::string ArgumentsOf(const CommandEntry& command) {
+  switch (command.kind) {
+    case CommandKind::Show:
+    case CommandKind::Get:
+    case CommandKind::Info:
+    case CommandKind::Explain:
+    case CommandKind::Lock:
+    case CommandKind::Unlock:
+    case CommandKind::Reset:
+    case CommandKind::Watch:
+      return "settings";
+    case CommandKind::Help:
+      return "commands";
+    case CommandKind::Export:
+    case CommandKind::Import:
+      return "files";
+    case CommandKind::History:
+      // Level numbers beyond the first few are typed.
+      return "words user 0 1 2";
+    case CommandKind::Diff:
+      return "words now user seen published level:0 level:1";
+    case CommandKind::Rollback:
+    case CommandKind::Version:
+    case CommandKind::ListNames:
+      return "none";
+    case CommandKind::Set:
+    case CommandKind::AddEntry:
+    case CommandKind::RemoveEntry:
+      break;
+  }
+  return ZEPPrtVisitKind(
+      ZEPPrtSetting(*command.setting),
+      [](const ZEPPrtPathKind& path) -> std::string { return PathsOf(path.target); },
+      [&](const ZEPPrtListKind& list) -> std::string {
+        if (command.kind == CommandKind::RemoveEntry) return ColumnCompletion(list.first);
+        std::string text = std::string("entries ") + ColumnCompletion(list.first) +
+                           (TakesStateWords(list) ? " :" : " =");
+        for (const char* word : list.stateWords) text += std::string(" ") + word;
+        return text;
+      });
+}
+
 }  // namespace
 
 std::span<const OptionEntry> Options() { return AllOptions(); }
@@ -335,6 +399,11 @@ bool ListNames(std::string_view what, std::string& words) {
   words.clear();
   if (what == "commands") {
     for (const auto& command : AllCommands()) words += std::string(command.name) + "\n";
+    return true;
+  }
+  if (what == "arguments") {
+    for (const auto& command : AllCommands())
+      words += std::string(command.name) + " " + ArgumentsOf(command) + "\n";
     return true;
   }
   if (what == "settings") {

@@ -77,8 +77,9 @@ const CommandEntry* CommandOf(CommandKind kind);
 
 // The words a completion script offers, one per line: the commands, the
 // settings' names (component and short names), the options that stand
-// anywhere, or the options of one command (`what` is its name). False for
-// anything else.
+// anywhere, the options of one command (`what` is its name), or, for
+// "arguments", each command's name followed by what completes its
+// arguments. False for anything else.
 bool ListNames(std::string_view what, std::string& words);
 
 }  // namespace zepprtadmin

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -278,6 +279,85 @@ TEST_F(Documentation, TheCompletionCompletesCommandsSettingsAndOptions) {
   EXPECT_EQ(Complete({"--list-names", "se"}), std::vector<std::string>{"settings"});
 }
 
+// The commands the usage lists, by name: the first word of each line of its
+// "Commands:" part that stands at the command column.
+std::vector<std::string> UsageCommands(const std::string& usage) {
+  std::vector<std::string> commands;
+  const std::size_t start = usage.find("\nCommands:\n");
+  if (start == std::string::npos) return commands;
+  std::istringstream lines(usage.substr(start + 11));
+  std::string line;
+  while (std::getline(lines, line) && !line.empty()) {
+    if (line.size() > 2 && line.compare(0, 2, "  ") == 0 && line[2] != ' ')
+      commands.push_back(line.substr(2, line.find(' ', 2) - 2));
+  }
+  return commands;
+}
+
+// Every command the tool's usage lists is offered, from nothing typed and
+// from its own name, and no other.
+TEST_F(Documentation, TheCompletionOffersEveryCommandOfTheUsage) {
+  const ToolRun syntax = RunProgram({"bash", "-n", ZEPPRTADMIN_COMPLETION});
+  if (syntax.status == -1) GTEST_SKIP() << "bash is not installed";
+  std::vector<std::string> usage = UsageCommands(Succeed({"--help"}));
+  ASSERT_GE(usage.size(), 20u);
+  std::vector<std::string> offered = Complete({""});
+  std::sort(usage.begin(), usage.end());
+  std::sort(offered.begin(), offered.end());
+  EXPECT_EQ(offered, usage);
+  for (const std::string& command : usage) {
+    SCOPED_TRACE(command);
+    const std::vector<std::string> own = Complete({command});
+    EXPECT_NE(std::find(own.begin(), own.end(), command), own.end());
+    EXPECT_EQ(Complete({"help", command}), own);
+  }
+}
+
+// The commands of each setting complete their arguments as the setting's
+// row says: a path setting's set command the directories, or the files and
+// directories, it may name; a list's set and add commands the entry's first
+// column (a path column as its target says, any other text not at all),
+// then, after the separator, the state words where the second column takes
+// only those; its remove command the first column.
+TEST_F(Documentation, TheCompletionCompletesEachSettingsCommandsAsItsRowSays) {
+  const ToolRun syntax = RunProgram({"bash", "-n", ZEPPRTADMIN_COMPLETION});
+  if (syntax.status == -1) GTEST_SKIP() << "bash is not installed";
+  const std::filesystem::path tree = root / "choices";
+  std::filesystem::create_directories(tree / "dir");
+  std::ofstream(tree / "file.cfg") << "";
+  using Words = std::vector<std::string>;
+  const auto paths = [](std::optional<ZEPPrtPathTarget> target) {
+    if (!target) return Words{};
+    return *target == ZEPPrtPathTarget::Directory ? Words{"dir"} : Words{"dir", "file.cfg"};
+  };
+  const auto expect = [&](const std::string& typed, const Words& offered, bool asPaths) {
+    SCOPED_TRACE(typed);
+    // No word breaks at ':' or '=': an entry is offered whole.
+    Completion completion = CompleteLine(typed, tree.string(), "@");
+    std::sort(completion.offered.begin(), completion.offered.end());
+    EXPECT_EQ(completion.offered, offered);
+    EXPECT_EQ(completion.options, asPaths && !offered.empty() ? Words{"-o filenames"} : Words{});
+  };
+  for (const ZEPPrtSettingRow& row : ZEPPrtSettingTable) {
+    SCOPED_TRACE(row.name);
+    const std::string set = std::string("set-") + row.shortName;
+    ZEPPrtVisitKind(
+        row, [&](const ZEPPrtPathKind& path) { expect(set + " ", paths(path.target), true); },
+        [&](const ZEPPrtListKind& list) {
+          const Words first = paths(list.first.target);
+          const std::string separator = list.stateWords.empty() ? "=" : ":";
+          Words states;
+          for (const char* word : list.stateWords) states.push_back("dir" + separator + word);
+          std::sort(states.begin(), states.end());
+          for (const std::string& command : {set, std::string("add-") + list.entryWord}) {
+            expect(command + " ", first, true);
+            expect(command + " dir" + separator, states, false);
+          }
+          expect(std::string("remove-") + list.entryWord + " ", first, true);
+        });
+  }
+}
+
 // Paths complete down their directories (readline is told they are file
 // names: no space after a directory), option values complete in both
 // forms, and set-directories offers the states after DIR:, with bash's own
@@ -316,6 +396,13 @@ TEST_F(Documentation, TheCompletionCompletesPathsOptionValuesAndStates) {
       {"set-driver-config tree/f", {"tree/file.cfg"}, true},
       {"export tree/f", {"tree/file.cfg"}, true},
       {"import tree/", {"tree/a dir", "tree/abc", "tree/file.cfg"}, true},
+      {"--list-names=a", {"arguments"}, false},
+      {"history ", {"0", "1", "2", "user"}, false},
+      {"diff le", {"level:0", "level:1"}, false},
+      {"diff now p", {"published"}, false},
+      {"set-groups lab=", {}, false},
+      {"remove-group ", {}, false},
+      {"rollback ", {}, false},
       {"--settings-dir=tree/abc get new", {"new-directory"}, false},
       {"--settings-dir tree/abc get new", {"new-directory"}, false},
       // Where ':' and '=' break no word, bash replaces the whole word.
