@@ -160,11 +160,14 @@ struct ZEPSettingLayerStatus {
   // file does not exist: the layer holds nothing) or nothing although it
   // should hold something (Unavailable).
   ZEPSettingLevelSource source = ZEPSettingLevelSource::Absent;
-  std::string file;             // the file read, or that would be read
-  ZEPSettingFileRecord record;  // the last save recorded in what was read (version 0: none)
-  HRESULT problem = S_OK;       // Copy, Unavailable: why the layer's file was not read
-  std::string problemFile;      // ... and the file or directory that is about
-  std::string copiedAt;         // Copy: when the copy was made (UTC)
+  std::string file;  // the file read, or that would be read
+  // The last save recorded in what was read (version 0: none): its facts,
+  // without the values it changed (`changes` is empty; valuesKept tells
+  // whether the file keeps them, for the history to read).
+  ZEPSettingFileRecord record;
+  HRESULT problem = S_OK;   // Copy, Unavailable: why the layer's file was not read
+  std::string problemFile;  // ... and the file or directory that is about
+  std::string copiedAt;     // Copy: when the copy was made (UTC)
   // Why no copy of the level is read or kept: the copies directory is not
   // the user's alone (ZEPSettingLevelRead::copiesProblem). Empty otherwise.
   std::string copiesProblem;

@@ -272,10 +272,11 @@ void ReportUnreadable(std::ostream& err, const SettingReport& report) {
 }
 
 std::vector<SettingReport> ReadReports(const Request& request, PrinterSettingsAccess& settings,
-                                       std::ostream& err, int& status) {
+                                       std::ostream& err, int& status,
+                                       ListRead listRead = ListRead::Copied) {
   std::vector<SettingReport> reports;
   for (const auto setting : SettingsOrAll(request.settings)) {
-    SettingReport report = ReadReport(settings, setting);
+    SettingReport report = ReadReport(settings, setting, listRead);
     if (report.failed) {
       ReportUnreadable(err, report);
       status = kExitFailure;
@@ -293,14 +294,20 @@ int PrintJson(const std::vector<SettingReport>& reports, PrinterSettingsAccess& 
 
 int Show(const Request& request, PrinterSettingsAccess& settings, CommandStreams streams) {
   int status = kExitSuccess;
-  const std::vector<SettingReport> reports = ReadReports(request, settings, streams.err, status);
+  // Show only prints the lists: they stay as the component handed them out.
+  std::vector<SettingReport> reports =
+      ReadReports(request, settings, streams.err, status, ListRead::InPlace);
   if (request.json) {
     PrintJson(reports, settings, streams.out);
     return status;
   }
-  for (const SettingReport& report : reports) {
+  for (SettingReport& report : reports) {
     if (report.failed) continue;
-    streams.out << SettingName(report.setting) << ':' << DescribeReportValue(report) << '\n';
+    streams.out << SettingName(report.setting) << ':';
+    WriteReportValue(streams.out, report);
+    streams.out << '\n';
+    // Printed: its entries are not needed while the rest is written.
+    report.listInPlace.reset();
   }
   return status;
 }

@@ -1,5 +1,9 @@
 #include "ComponentPrinterSettings.h"
 
+#include <memory>
+#include <string_view>
+#include <utility>
+
 #include "ComponentLoader.h"
 #include "ZEPIPrtPrintersSettingAtt.h"
 #include "ZEPISysSettingController.h"
@@ -9,6 +13,31 @@
 #include "ZEPUnicodeString.h"
 
 namespace zepprtadmin {
+
+namespace {
+
+// The two lists a list getter filled, kept and read in place. A second list
+// shorter than the first reads as empty texts, as Get converts it.
+class ComponentListEntries final : public ListEntriesView {
+ public:
+  std::size_t Count() const override { return static_cast<std::size_t>(first.Size()); }
+  std::string_view First(std::size_t index) const override { return Text(first, index); }
+  std::string_view Second(std::size_t index) const override { return Text(second, index); }
+
+  ZEPListValZEPUnicodeString first;
+  ZEPListValZEPUnicodeString second;
+
+ private:
+  // The text up to its first NUL, as ConvertToChar gives it to a
+  // std::string.
+  static std::string_view Text(const ZEPListValZEPUnicodeString& list, std::size_t index) {
+    const int position = static_cast<int>(index) + 1;
+    if (position > list.Size()) return {};
+    return list[position].ConvertToChar();
+  }
+};
+
+}  // namespace
 
 HRESULT ComponentPrinterSettings::Get(SettingId setting, SettingValue& value) {
   value = SettingValue{};
@@ -30,6 +59,21 @@ HRESULT ComponentPrinterSettings::Get(SettingId setting, SettingValue& value) {
           value.entries.push_back(
               {first[i].ConvertToChar(), i <= second.Size() ? second[i].ConvertToChar() : ""});
         }
+        return result;
+      });
+}
+
+HRESULT ComponentPrinterSettings::GetList(SettingId setting,
+                                          std::shared_ptr<const ListEntriesView>& entries) {
+  return ZEPPrtVisitKind(
+      ZEPPrtSetting(setting),
+      [&](const ZEPPrtPathKind&) -> HRESULT {
+        return PrinterSettingsAccess::GetList(setting, entries);
+      },
+      [&](const ZEPPrtListKind& list) -> HRESULT {
+        auto lists = std::make_shared<ComponentListEntries>();
+        const HRESULT result = (_settings->*list.get)(lists->first, lists->second);
+        entries = std::move(lists);
         return result;
       });
 }

@@ -20,6 +20,7 @@ class ComponentPrinterSettings : public PrinterSettingsAccess {
       : _settings(settings), _controller(controller) {}
 
   HRESULT Get(SettingId setting, SettingValue& value) override;
+  HRESULT GetList(SettingId setting, std::shared_ptr<const ListEntriesView>& entries) override;
   HRESULT Set(SettingId setting, const SettingValue& value) override;
   HRESULT SetLock(SettingId setting, bool lock) override;
   HRESULT SetLockReason(const std::string& reason) override;

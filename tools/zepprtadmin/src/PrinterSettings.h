@@ -10,10 +10,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ListEntriesView.h"
 #include "SettingNames.h"
 #include "ZEPBaseUnknown.h"
 #include "ZEPLayeredSettingRepository.h"
@@ -60,6 +62,11 @@ class PrinterSettingsAccess {
   // a path getter gives its default when nothing usable is stored, a list
   // getter no entry when it fails.
   virtual HRESULT Get(SettingId setting, SettingValue& value) = 0;
+  // What a list setting's getter hands out, as Get, in `entries` (never
+  // null after the call): the lists as the component handed them out where
+  // the access can lend them, so that a long list is not held twice. By
+  // default the entries Get gives.
+  virtual HRESULT GetList(SettingId setting, std::shared_ptr<const ListEntriesView>& entries);
   virtual HRESULT Set(SettingId setting, const SettingValue& value) = 0;
   virtual HRESULT SetLock(SettingId setting, bool lock) = 0;
   // The reason the locks SetLock makes from now on carry (empty: none);

@@ -14,11 +14,56 @@ bool IsAdministrationMode(const std::vector<ZEPSettingLayerStatus>& layers) {
   return false;
 }
 
-SettingReport ReadReport(PrinterSettingsAccess& settings, SettingId setting) {
+namespace {
+
+bool IsList(SettingId setting) {
+  return ZEPPrtVisitKind(
+      ZEPPrtSetting(setting), [](const ZEPPrtPathKind&) { return false; },
+      [](const ZEPPrtListKind&) { return true; });
+}
+
+// Calls visit(first, second) for each entry of the report's list, wherever
+// it is held.
+template <typename Visit>
+void ForEachEntry(const SettingReport& report, Visit&& visit) {
+  if (const ListEntriesView* entries = report.listInPlace.get()) {
+    for (std::size_t i = 0; i < entries->Count(); ++i) visit(entries->First(i), entries->Second(i));
+    return;
+  }
+  for (const ListEntry& entry : report.value.entries)
+    visit(std::string_view(entry.first), std::string_view(entry.second));
+}
+
+std::size_t EntryCount(const SettingReport& report) {
+  return report.listInPlace ? report.listInPlace->Count() : report.value.entries.size();
+}
+
+bool IsEmptyReportValue(const SettingReport& report) {
+  return report.listInPlace ? report.listInPlace->Count() == 0
+                            : IsEmptyValue(report.setting, report.value);
+}
+
+bool ReportValueIs(const SettingReport& report, const SettingValue& value) {
+  if (!report.listInPlace) return report.value == value;
+  if (!report.value.path.empty() || EntryCount(report) != value.entries.size()) return false;
+  std::size_t i = 0;
+  bool same = true;
+  ForEachEntry(report, [&](std::string_view first, std::string_view second) {
+    same = same && first == value.entries[i].first && second == value.entries[i].second;
+    ++i;
+  });
+  return same;
+}
+
+}  // namespace
+
+SettingReport ReadReport(PrinterSettingsAccess& settings, SettingId setting, ListRead listRead) {
   SettingReport report;
   report.setting = setting;
   const HRESULT info = settings.GetInfo(setting, report.state);
-  report.result = settings.Get(setting, report.value);
+  report.result = listRead == ListRead::InPlace && IsList(setting)
+                      ? settings.GetList(setting, report.listInPlace)
+                      : settings.Get(setting, report.value);
   if (ZEP_FAILED(info)) {
     report.failed = true;
     if (ZEP_SUCCEEDED(report.result)) report.result = info;
@@ -30,10 +75,11 @@ SettingReport ReadReport(PrinterSettingsAccess& settings, SettingId setting) {
     // empty value when it has none. What the getter hands out tells it from
     // a stored value, but for a value stored equal to the default: only then
     // is the repository asked.
-    const bool empty = IsEmptyValue(setting, report.value);
+    const bool empty = IsEmptyReportValue(report);
     const std::optional<SettingValue> defaultValue = DefaultValueNow(setting);
-    const bool storedEmpty =
-        defaultValue && *defaultValue == report.value ? settings.StoresEmptyValue(setting) : empty;
+    const bool storedEmpty = defaultValue && ReportValueIs(report, *defaultValue)
+                                 ? settings.StoresEmptyValue(setting)
+                                 : empty;
     report.stored = storedEmpty ? SettingReport::Stored::Empty : SettingReport::Stored::Value;
     report.isDefault = storedEmpty && !empty;
     return report;
@@ -54,7 +100,10 @@ SettingReport ReadReport(PrinterSettingsAccess& settings, SettingId setting) {
   ZEPPrtVisitKind(
       ZEPPrtSetting(setting),
       [&](const ZEPPrtPathKind&) { report.hasValue = !report.value.path.empty(); },
-      [&](const ZEPPrtListKind&) { report.value.entries.clear(); });
+      [&](const ZEPPrtListKind&) {
+        report.value.entries.clear();
+        report.listInPlace.reset();
+      });
   report.isDefault = report.hasValue;
   return report;
 }
@@ -63,15 +112,9 @@ namespace {
 
 // An entry in words: a state word bare after the quoted text
 // (`"/srv/a" Protect`), free text quoted after " = " (`"office" = "lp1"`).
-std::string EntryText(const ZEPPrtListKind& list, const ListEntry& entry) {
-  if (TakesStateWords(list)) return QuoteText(entry.first) + " " + entry.second;
-  return QuoteText(entry.first) + " = " + QuoteText(entry.second);
-}
-
-bool IsList(SettingId setting) {
-  return ZEPPrtVisitKind(
-      ZEPPrtSetting(setting), [](const ZEPPrtPathKind&) { return false; },
-      [](const ZEPPrtListKind&) { return true; });
+std::string EntryText(const ZEPPrtListKind& list, std::string_view first, std::string_view second) {
+  if (TakesStateWords(list)) return QuoteText(first) + " " + std::string(second);
+  return QuoteText(first) + " = " + QuoteText(second);
 }
 
 // The word before a list's entries or a path's text.
@@ -93,30 +136,32 @@ std::string Lead(const SettingReport& report) {
 
 }  // namespace
 
-std::string DescribeReportValue(const SettingReport& report) {
+void WriteReportValue(std::ostream& out, const SettingReport& report) {
   std::string lead = Lead(report);
-  return ZEPPrtVisitKind(
+  ZEPPrtVisitKind(
       ZEPPrtSetting(report.setting),
-      [&](const ZEPPrtPathKind&) -> std::string {
+      [&](const ZEPPrtPathKind&) {
         if (!report.hasValue)
-          return " " + lead + (report.stored == SettingReport::Stored::None ? " (no default)" : "");
-        if (lead.empty()) return " " + QuoteText(report.value.path);
-        return " " + lead + QuoteText(report.value.path) + ")";
+          out << ' ' << lead
+              << (report.stored == SettingReport::Stored::None ? " (no default)" : "");
+        else if (lead.empty())
+          out << ' ' << QuoteText(report.value.path);
+        else
+          out << ' ' << lead << QuoteText(report.value.path) << ')';
       },
-      [&](const ZEPPrtListKind& list) -> std::string {
+      [&](const ZEPPrtListKind& list) {
         // What setting no list at all means for a list with default entries,
         // said apart from what the component hands out now (nothing).
         if (!list.defaults.empty() && report.stored == SettingReport::Stored::None &&
             !report.hasValue)
           lead += " (an empty list would read as the default entries)";
-        std::string text;
-        if (!lead.empty()) text = " " + lead;
-        if (lead.empty() && report.value.entries.empty()) text = " empty";
-        text += '\n';
-        for (const ListEntry& entry : report.value.entries)
-          text += "  " + EntryText(list, entry) + '\n';
-        text.pop_back();  // the caller ends the line
-        return text;
+        if (!lead.empty())
+          out << ' ' << lead;
+        else if (EntryCount(report) == 0)
+          out << " empty";
+        ForEachEntry(report, [&](std::string_view first, std::string_view second) {
+          out << "\n  " << EntryText(list, first, second);
+        });
       });
 }
 
@@ -133,8 +178,9 @@ std::string DescribeReportValueInline(const SettingReport& report) {
       [&](const ZEPPrtListKind& list) -> std::string {
         if (!report.hasValue) return lead;
         std::string entries = "[";
-        for (const ListEntry& entry : report.value.entries)
-          entries += (entries.size() > 1 ? ", " : "") + EntryText(list, entry);
+        ForEachEntry(report, [&](std::string_view first, std::string_view second) {
+          entries += (entries.size() > 1 ? ", " : "") + EntryText(list, first, second);
+        });
         entries += "]";
         return lead.empty() ? entries : lead + " " + entries;
       });
@@ -189,8 +235,10 @@ Json ValueJson(const SettingReport& report) {
       ZEPPrtSetting(report.setting), [&](const ZEPPrtPathKind&) { return Json(report.value.path); },
       [&](const ZEPPrtListKind& list) {
         Json entries = Json::array();
-        for (const ListEntry& entry : report.value.entries)
-          entries.push_back({{list.first.name, entry.first}, {list.second.name, entry.second}});
+        entries.get_ref<Json::array_t&>().reserve(EntryCount(report));
+        ForEachEntry(report, [&](std::string_view first, std::string_view second) {
+          entries.push_back({{list.first.name, first}, {list.second.name, second}});
+        });
         return entries;
       });
 }

@@ -7,7 +7,9 @@
 #ifndef ZEPPRTADMIN_SETTING_REPORT_H
 #define ZEPPRTADMIN_SETTING_REPORT_H
 
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,16 +40,28 @@ struct SettingReport {
   bool isDefault = false;
   // What the getter handed out (nothing of a list that is not set).
   SettingValue value;
+  // A list read in place (ListRead::InPlace): its entries are here, as the
+  // component handed them out, and value.entries stays empty. Null
+  // otherwise.
+  std::shared_ptr<const ListEntriesView> listInPlace;
 };
+
+// How ReadReport keeps a list's entries: copied into value.entries, for
+// commands that work on them, or in place (listInPlace), for those that only
+// print them.
+enum class ListRead { Copied, InPlace };
 
 // Reads the setting and its state through the component's interfaces.
 // Never changes what is saved.
-SettingReport ReadReport(PrinterSettingsAccess& settings, SettingId setting);
+SettingReport ReadReport(PrinterSettingsAccess& settings, SettingId setting,
+                         ListRead listRead = ListRead::Copied);
 
-// The value alone as `show` writes it after "Name:", every text quoted and
-// escaped (QuoteText): ` "/srv/new"`, ` not set (default "${X}")`, or, for a
-// list, the word and then one indented line per entry.
-std::string DescribeReportValue(const SettingReport& report);
+// Writes the value alone as `show` writes it after "Name:", every text
+// quoted and escaped (QuoteText): ` "/srv/new"`, ` not set (default
+// "${X}")`, or, for a list, the word and then one indented line per entry
+// (no line end after the last). A long list is written entry by entry, never
+// made into one text.
+void WriteReportValue(std::ostream& out, const SettingReport& report);
 // The value on one line, for watch: `"/srv/new"`, `["/a" Protect, "/b" Free]`,
 // `not set (default "${X}")`.
 std::string DescribeReportValueInline(const SettingReport& report);

@@ -11,6 +11,7 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "FakePrinterSettings.h"
+#include "SettingReport.h"
 #include "SettingsTextFormat.h"
 #include "ZEPSettingInfo.h"
 #include "ZEPTestingEnvironment.h"
@@ -142,6 +143,12 @@ TEST_F(CommandsTest, AStoredEmptyValueIsToldFromAStoredDefaultOnlyByAsking) {
     EXPECT_EQ(Run({"show", SettingName(c.setting)}), kExitSuccess);
     EXPECT_EQ(out.str(), std::string(c.shown) + "\n");
     EXPECT_EQ(settings.emptinessAsked, c.asked);
+    // Show reads a list in place; the commands that change it read a copy:
+    // both say the same of it.
+    const SettingReport copied = ReadReport(settings, c.setting, ListRead::Copied);
+    const SettingReport inPlace = ReadReport(settings, c.setting, ListRead::InPlace);
+    EXPECT_EQ(DumpJson(ReportJson(inPlace, {}, false)), DumpJson(ReportJson(copied, {}, false)));
+    EXPECT_EQ(DescribeReportValueInline(inPlace), DescribeReportValueInline(copied));
   }
 }
 

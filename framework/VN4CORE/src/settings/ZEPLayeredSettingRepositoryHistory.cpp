@@ -10,6 +10,7 @@
 
 #include "ZEPLayeredSettingRepository.h"
 #include "settings/ZEPDeferredCancellation.h"
+#include "settings/ZEPLayerRecordFacts.h"
 #include "settings/ZEPLayeredSettingRepositoryImpl.h"
 #include "storage/ZEPSettingHistory.h"
 
@@ -199,7 +200,7 @@ HRESULT ZEPLayeredSettingRepositoryImpl::GetPublishedContent(
     status.directory = directories[rank];
     status.source = read.source;
     status.file = read.file.empty() ? read.problemFile : read.file;
-    status.record = read.record;
+    status.record = ZEPLayerRecordFacts(std::move(read.record));
     status.problem = ZEP_FAILED(hr) ? hr : S_OK;
     status.problemFile = ZEP_FAILED(hr) ? read.problemFile : std::string();
     status.provenWhole = read.provenWhole;

@@ -13,6 +13,7 @@
 #include "ZEPSysSettingController.h"
 #include "core/ZEPUnicodeStringAccess.h"
 #include "settings/ZEPDeferredCancellation.h"
+#include "settings/ZEPLayerRecordFacts.h"
 #include "settings/ZEPSettingKeysInUse.h"
 #include "settings/ZEPSettingLayerMerge.h"
 #include "storage/ZEPRepositoryName.h"
@@ -200,7 +201,7 @@ void ZEPLayeredSettingRepositoryImpl::ReadLevel(std::size_t level, ZEPSettingLay
   _storage->ReadLevel(_referenceDirectories[level], _name, _copiesDirectory, content, &read);
   status->source = read.source;
   status->file = read.file.empty() ? read.problemFile : read.file;
-  status->record = read.record;
+  status->record = ZEPLayerRecordFacts(std::move(read.record));
   status->problem = read.source == ZEPSettingLevelSource::Copy ||
                             read.source == ZEPSettingLevelSource::Unavailable
                         ? read.problem
@@ -239,7 +240,7 @@ void ZEPLayeredSettingRepositoryImpl::ReadOwnLayer() {
     }
     _ownStatus.source = read.source;
     _ownStatus.file = read.file.empty() ? read.problemFile : read.file;
-    _ownStatus.record = read.record;
+    _ownStatus.record = ZEPLayerRecordFacts(std::move(read.record));
     _ownStatus.provenWhole = read.provenWhole;
     if (ZEP_FAILED(hr)) {
       _ownStatus.problem = hr;
@@ -247,6 +248,7 @@ void ZEPLayeredSettingRepositoryImpl::ReadOwnLayer() {
     }
   } else {
     hr = _storage->Read(*_ownDirectory, _name, &_working, &_ownStatus.record, &_ownStamp);
+    _ownStatus.record = ZEPLayerRecordFacts(std::move(_ownStatus.record));
     _ownStatus.file = _storage->FailedFile(*_ownDirectory, _name, S_OK);
     _ownStatus.source = hr == S_OK      ? ZEPSettingLevelSource::File
                         : hr == S_FALSE ? ZEPSettingLevelSource::Absent
@@ -935,7 +937,7 @@ HRESULT ZEPLayeredSettingRepositoryImpl::SaveOwnFile(const ZEPSysSettingControll
     ZEPTakeUpOwnSave(_working, _undo, _fileBase);
   }
   _fileBase.clear();
-  _ownStatus.record = record;
+  _ownStatus.record = ZEPLayerRecordFacts(std::move(record));
   _ownStatus.source = ZEPSettingLevelSource::File;
   if (_administrationMode && _ownRank < _levelStatus.size()) _levelStatus[_ownRank] = _ownStatus;
   _lastSaveProblem = ZEPSettingSaveProblem();

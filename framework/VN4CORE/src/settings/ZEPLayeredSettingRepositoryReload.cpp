@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "ZEPSettingStorage.h"
+#include "settings/ZEPLayerRecordFacts.h"
 #include "settings/ZEPLayeredSettingRepositoryImpl.h"
 #include "settings/ZEPSettingChangeNotifier.h"
 #include "settings/ZEPSettingLayerMerge.h"
@@ -247,7 +249,7 @@ void ZEPLayeredSettingRepositoryImpl::ReloadOwnLayer(std::vector<ZEPSettingKeyCh
   }
   _fileBase = std::move(fileBase);
   if (!_administrationMode) _ownStamp = stamp;
-  _ownStatus.record = record;
+  _ownStatus.record = ZEPLayerRecordFacts(std::move(record));
   _ownStatus.source = source;
   if (unreadAtLoad) {
     // Read now: saves go to it from here on.

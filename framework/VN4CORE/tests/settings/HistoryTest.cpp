@@ -375,4 +375,51 @@ TEST_F(History, ALevelsVersionsNeverRepeatWhateverIsPutInItsPlace) {
   }
 }
 
+// A layer's status names the save it was read at without holding what the
+// save changed: the save that stored a long list would hold it twice. The
+// file keeps the values, and the history reads them back. Each way a status
+// is made: the own file read, the own save, a level read, a level published.
+TEST_F(History, ALayersStatusKeepsItsRecordsFactsAndTheFileItsValues) {
+  std::vector<std::string> list;
+  for (int i = 0; i < 1000; ++i) list.push_back("/srv/printers/directory-" + std::to_string(i));
+  const auto expectFactsOnly = [](const ZEPSettingLayerStatus& status, std::int64_t version) {
+    EXPECT_EQ(version, status.record.version);
+    EXPECT_EQ(std::vector<std::string>{"L"}, status.record.keys);
+    EXPECT_TRUE(status.record.valuesKept);
+    EXPECT_TRUE(status.record.changes.empty());
+  };
+  const auto expectValuesInFile = [&](int level, std::int64_t version) {
+    std::vector<ZEPSettingFileRecord> records;
+    ASSERT_EQ(S_OK, ZEPSettingRepositoryHistory(kName, level, 1, &records));
+    ASSERT_EQ(1u, records.size());
+    EXPECT_EQ(version, records[0].version);
+    ASSERT_EQ(1u, records[0].changes.size());
+    ASSERT_TRUE(records[0].changes[0].after && records[0].changes[0].after->value);
+    EXPECT_EQ(list, records[0].changes[0].after->value->strings);
+  };
+  {
+    SCOPED_TRACE("the user's own file");
+    SaveAs({{"L", StringEntry(list)}});
+    // The repository that saved, then one that reads the file.
+    expectFactsOnly(ZEPSettingRepositoryLayers(kName).back(), 1);
+    Fresh();
+    expectFactsOnly(ZEPSettingRepositoryLayers(kName).back(), 1);
+    expectValuesInFile(ZEPSettingLevelUser, 1);
+  }
+  {
+    SCOPED_TRACE("an administration level");
+    zeptesting::ScopedEnvironment reference("ZEPReferenceSettingPath", _level);
+    {
+      zeptesting::ScopedEnvironment mode("ZEPSettingAdministrationMode", "1");
+      SaveAs({{"L", StringEntry(list)}});
+      expectFactsOnly(ZEPSettingRepositoryLayers(kName).front(), 1);
+      Fresh();
+      expectFactsOnly(ZEPSettingRepositoryLayers(kName).front(), 1);
+    }
+    Fresh();
+    expectFactsOnly(ZEPSettingRepositoryLayers(kName).front(), 1);
+    expectValuesInFile(0, 1);
+  }
+}
+
 }  // namespace
