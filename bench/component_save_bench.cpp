@@ -21,7 +21,7 @@
 #include "BenchSupport.h"
 #include "PairedRun.h"
 #include "PrinterSettingsSupport.h"
-#include "ZEPSettingStorage.h"
+#include "ZEPSQLiteSettingBackend.h"
 #include "ZEPTestingEnvironment.h"
 #include "ZEPTestingTemporaryDirectory.h"
 

@@ -103,10 +103,10 @@ struct Site {
                      {"XDG_CACHE_HOME", scratch.Sub("cache")}}) {
     std::filesystem::create_directories(user);
     std::filesystem::create_directories(level);
-    writer = ZEPMakeLayeredSettingRepository("Printers", ZEPMakeSQLiteSettingStorage());
+    writer = ZEPMakeLayeredSettingRepository("Printers", ZEPMakeSettingStorage());
     {
       zeptesting::ScopedEnvironment admin("ZEPSettingAdministrationMode", "1");
-      publisher = ZEPMakeLayeredSettingRepository("Printers", ZEPMakeSQLiteSettingStorage());
+      publisher = ZEPMakeLayeredSettingRepository("Printers", ZEPMakeSettingStorage());
     }
     ok = Save(*writer, "/first") && Save(*publisher, "/first", kDriverKey);
   }

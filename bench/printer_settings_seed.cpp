@@ -9,7 +9,7 @@
 
 #include "BenchSupport.h"
 #include "PrinterSettingsSupport.h"
-#include "ZEPSettingStorage.h"
+#include "ZEPSQLiteSettingBackend.h"
 #include "ZEPTestingEnvironment.h"
 #include "ZEPTestingTemporaryDirectory.h"
 

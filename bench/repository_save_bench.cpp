@@ -26,6 +26,7 @@
 #include "BenchSupport.h"
 #include "PairedRun.h"
 #include "ZEPLayeredSettingRepository.h"
+#include "ZEPSQLiteSettingBackend.h"
 #include "ZEPSettingStorage.h"
 #include "ZEPTestingEnvironment.h"
 #include "ZEPTestingTemporaryDirectory.h"
@@ -46,7 +47,7 @@ std::string KeyName(long index) {
 struct Files {
   explicit Files(long keys)
       : scratch("zep-bench-save"), settings(scratch.Path()), changedKey(KeyName(keys / 2)) {
-    repository = ZEPMakeLayeredSettingRepository(kRepositoryName, ZEPMakeSQLiteSettingStorage());
+    repository = ZEPMakeLayeredSettingRepository(kRepositoryName, ZEPMakeSettingStorage());
     for (long i = 0; i < keys; ++i) {
       ZEPUnicodeString value(("/srv/printers/value-" + std::to_string(i)).c_str());
       ZEPUnicodeString* values[] = {&value};
@@ -94,8 +95,7 @@ struct JustCreated {
       One one;
       one.scratch = std::make_unique<zeptesting::TemporaryDirectory>("zep-bench-created");
       const zeptesting::ScopedSettingsEnvironment settings(one.scratch->Path());
-      one.repository =
-          ZEPMakeLayeredSettingRepository(kRepositoryName, ZEPMakeSQLiteSettingStorage());
+      one.repository = ZEPMakeLayeredSettingRepository(kRepositoryName, ZEPMakeSettingStorage());
       for (long i = 0; i < keys; ++i) {
         ZEPUnicodeString value(("/srv/printers/value-" + std::to_string(i)).c_str());
         ZEPUnicodeString* values[] = {&value};

@@ -38,6 +38,7 @@
 
 #include "ZEPFuzzSupport.h"
 #include "ZEPLayeredSettingRepository.h"
+#include "ZEPSQLiteSettingBackend.h"
 #include "ZEPSettingRepository.h"
 #include "ZEPSettingStorage.h"
 #include "ZEPUnicodeString.h"
@@ -81,7 +82,7 @@ Input Split(const std::uint8_t* data, std::size_t size) {
 }
 
 std::shared_ptr<ZEPSettingStorage>& Storage() {
-  static auto* storage = new std::shared_ptr<ZEPSettingStorage>(ZEPMakeSQLiteSettingStorage());
+  static auto* storage = new std::shared_ptr<ZEPSettingStorage>(ZEPMakeSettingStorage());
   return *storage;
 }
 

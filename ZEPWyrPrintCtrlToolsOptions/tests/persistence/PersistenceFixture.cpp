@@ -44,7 +44,7 @@ void PersistenceTest::RunAs(bool administrator, const char* what, const Body& bo
 
 HRESULT PersistenceTest::ReadPrintersFile(const std::string& directory,
                                           ZEPSettingLayerContent* content) const {
-  return ZEPMakeSQLiteSettingStorage()->Read(directory, "Printers", content);
+  return ZEPMakeSettingStorage()->Read(directory, "Printers", content);
 }
 
 }  // namespace prtpersistence

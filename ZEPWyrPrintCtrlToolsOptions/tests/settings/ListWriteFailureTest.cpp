@@ -175,7 +175,7 @@ class ListWriteFailure : public ::testing::TestWithParam<std::tuple<FailureCase,
   // The setting's keys as the real repository's file holds them.
   ZEPSettingLayerContent SavedKeys() {
     ZEPSettingLayerContent content;
-    EXPECT_EQ(S_OK, ZEPMakeSQLiteSettingStorage()->Read(_directory, "Printers", &content));
+    EXPECT_EQ(S_OK, ZEPMakeSettingStorage()->Read(_directory, "Printers", &content));
     const char* const directoryKeys[] = {"PrintersDirsCount", "PrintersDirs", "PrintersDirsState"};
     const char* const groupKeys[] = {"PrintersGroupsCount", "PrintersGroupsNames",
                                      "PrintersNamesByGroup"};
@@ -269,7 +269,7 @@ TEST(ListWriteFailureUndo, NothingStoredBeforeLeavesNothingStored) {
 TEST(ListWriteFailureUndo, AnAdministratorsValueIsNotCopiedIntoTheUsersFile) {
   const zeptesting::TemporaryDirectory root("zep-list-undo");
   const std::string user = root.Sub("user"), admin = root.Sub("admin");
-  auto storage = ZEPMakeSQLiteSettingStorage();
+  auto storage = ZEPMakeSettingStorage();
   auto strings = [](Strings values) {
     ZEPSettingEntry entry;
     entry.value = ZEPSettingValue::OfStrings(std::move(values));

@@ -21,6 +21,7 @@
 #include "SoakSupport.h"
 #include "ZEPLayeredSettingRepository.h"
 #include "ZEPResultCodes.h"
+#include "ZEPSQLiteSettingBackend.h"
 #include "ZEPSettingStorage.h"
 
 namespace prtsoak {
@@ -197,7 +198,7 @@ int RunKillSoak(const Options& options) {
   SoakDirectories directories;
   const std::string ownDirectory = administrator ? directories.Level() : directories.User();
   const std::string file = ZEPSQLiteSettingFilePath(ownDirectory, "Printers");
-  const std::string lock = ZEPSQLiteSettingLockFilePath(directories.Level(), "Printers");
+  const std::string lock = ZEPSettingStorage().LockFilePath(directories.Level(), "Printers");
   std::mt19937_64 random(seed);
   auto uniform = [&](double high) {
     return std::uniform_real_distribution<double>(0.0, std::max(high, 1e-6))(random);

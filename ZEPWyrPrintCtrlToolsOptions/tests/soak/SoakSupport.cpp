@@ -223,7 +223,7 @@ long long OwnSaveVersion() {
 
 long ReadSettingsFile(bool level, const std::string& directory, ZEPSettingLayerContent* content,
                       long long* version) {
-  auto storage = ZEPMakeSQLiteSettingStorage();
+  auto storage = ZEPMakeSettingStorage();
   *version = 0;
   if (level) {
     ZEPSettingLevelRead read;

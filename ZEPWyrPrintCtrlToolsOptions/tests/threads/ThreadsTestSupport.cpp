@@ -48,13 +48,13 @@ long WriteSettings(ZEPSettingRepository& repository, const prtgen::Tag& tag,
 }
 
 long SaveSettingsFile(const prtgen::Tag& tag, const prtgen::Shape& shape) {
-  auto repository = ZEPMakeLayeredSettingRepository("Printers", ZEPMakeSQLiteSettingStorage());
+  auto repository = ZEPMakeLayeredSettingRepository("Printers", ZEPMakeSettingStorage());
   if (WriteSettings(*repository, tag, shape) != S_OK) return E_FAIL;
   return repository->SaveRepository(nullptr, nullptr);
 }
 
 long ReadSettingsFile(const std::string& directory, ZEPSettingLayerContent* content) {
-  return ZEPMakeSQLiteSettingStorage()->Read(directory, "Printers", content);
+  return ZEPMakeSettingStorage()->Read(directory, "Printers", content);
 }
 
 void Findings::Add(std::string what) {

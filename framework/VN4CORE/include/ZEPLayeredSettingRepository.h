@@ -115,8 +115,8 @@
 // call into the repository; fork only while no other thread uses settings,
 // or have the child exec or use no settings. A child inherits the parent's
 // repositories as they are, unsaved working set and rollback point included:
-// its saves write the parent's pending changes too. No SQLite connection is
-// ever inherited (each operation opens and closes its own).
+// its saves write the parent's pending changes too. No open file of the
+// storage is ever inherited (each operation opens and closes its own).
 #ifndef ZEPLayeredSettingRepository_h
 #define ZEPLayeredSettingRepository_h
 
@@ -132,10 +132,11 @@
 #include "ZEPSettingStorage.h"
 #include "ZEPVN4COREExport.h"
 
-// A layered repository over `storage`, loaded now from the environment as
-// described above. ZEPAcquireSettingRepository makes these with
-// ZEPMakeSQLiteSettingStorage(); tests make one over a storage of their own
-// and install it (testing header). Never null.
+// A layered repository over `storage` (null: a storage over the stand-in's
+// own backend, as ZEPAcquireSettingRepository makes them), loaded now from
+// the environment as described above. Tests make one over a storage with a
+// backend of their own beneath it and install it (testing header). Never
+// null.
 ZEP_VN4CORE_API std::shared_ptr<ZEPSettingRepository> ZEPMakeLayeredSettingRepository(
     const char* repositoryName, std::shared_ptr<ZEPSettingStorage> storage);
 

@@ -44,8 +44,8 @@ ZEP_RESULT_CODE(ZEP_E_REPOSITORY_BUSY, 0x800A0006, "repository file is locked by
 // fault of the file's content.
 ZEP_RESULT_CODE(ZEP_E_REPOSITORY_READ, 0x800A0007, "a repository file could not be read")
 // A symbolic link or a special file (a directory, a pipe, a device) stands
-// where a repository file or a file SQLite keeps beside it (its journal)
-// belongs: refused by design, never followed or opened.
+// where a repository file or a file its storage keeps beside it (its
+// journal) belongs: refused by design, never followed or opened.
 ZEP_RESULT_CODE(ZEP_E_REPOSITORY_NOT_A_FILE, 0x800A0008,
                 "a link or a special file stands where a repository file or its journal belongs")
 // A publish of an administration level found the level's lock file: another

@@ -5,9 +5,10 @@
 
 #include "ZEPLayeredSettingRepository.h"
 #include "ZEPSettingLayerContent.h"
+#include "ZEPSettingStorage.h"
 #include "ZEPSysSettingController.h"
 #include "ZEPTestingEnvironment.h"
-#include "ZEPTestingMemorySettingStorage.h"
+#include "ZEPTestingMemorySettingBackend.h"
 
 namespace zeptesting {
 
@@ -75,7 +76,7 @@ long FillLimit(const ScriptedAnswer& answer, long asked) {
 }  // namespace
 
 struct ScriptedRepository::State {
-  std::shared_ptr<MemorySettingStorage> storage = std::make_shared<MemorySettingStorage>();
+  std::shared_ptr<MemorySettingBackend> storage = std::make_shared<MemorySettingBackend>();
   std::shared_ptr<ZEPSettingRepository> real;
   std::string inspectionName;  // the file in memory a copy of the working set is saved to
 
@@ -137,7 +138,8 @@ ScriptedRepository::ScriptedRepository(const std::string& name)
   ScopedEnvironment layers({{"ZEPUserSettingPath", std::string(kMemoryDirectory)},
                             {"ZEPReferenceSettingPath", std::nullopt},
                             {"ZEPSettingAdministrationMode", std::nullopt}});
-  _state->real = ZEPMakeLayeredSettingRepository(name.c_str(), _state->storage);
+  _state->real =
+      ZEPMakeLayeredSettingRepository(name.c_str(), ZEPMakeSettingStorage(_state->storage));
 }
 
 ScriptedRepository::~ScriptedRepository() {}

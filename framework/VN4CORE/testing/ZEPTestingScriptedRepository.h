@@ -2,7 +2,7 @@
 //
 // For tests only; production code never includes this header. A
 // ScriptedRepository is the stand-in's own layered repository
-// (ZEPMakeLayeredSettingRepository) over a MemorySettingStorage, so every
+// (ZEPMakeLayeredSettingRepository) over a MemorySettingBackend, so every
 // operation that is not scripted follows the real repository's rules: the
 // working set, the rollback point, the counting rules, locks, GetInfo,
 // resets and saves. Its layers do not come from the process's environment:

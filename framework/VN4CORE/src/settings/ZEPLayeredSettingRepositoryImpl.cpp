@@ -95,7 +95,7 @@ std::vector<std::string> SplitDirectories(const char* list) {
 std::shared_ptr<ZEPSettingRepository> ZEPMakeLayeredSettingRepository(
     const char* repositoryName, std::shared_ptr<ZEPSettingStorage> storage) {
   if (!storage) {
-    storage = ZEPMakeSQLiteSettingStorage();
+    storage = ZEPMakeSettingStorage();
   }
   return std::make_shared<ZEPLayeredSettingRepositoryImpl>(repositoryName, std::move(storage));
 }
@@ -226,28 +226,17 @@ void ZEPLayeredSettingRepositoryImpl::ReadOwnLayer() {
   _ownStatus.directory = *_ownDirectory;
   HRESULT hr;
   if (_administrationMode) {
-    // The administrator's level, read as every user reads it; no copy
-    // stands in for it: a level that cannot be read is never published over.
+    // The administrator's level, read as every user reads it (one changed
+    // in place and interrupted is mended first); no copy stands in for it: a
+    // level that cannot be read is never published over.
     ZEPSettingLevelRead read;
-    hr = _storage->ReadLevel(*_ownDirectory, _name, "", &_working, &read);
+    hr = _storage->ReadOwnLevel(*_ownDirectory, _name, &_working, &read);
     if (ZEP_FAILED(hr) && read.problemFile == *_ownDirectory) {
       // The administrator's level directory does not exist yet: publishing
       // makes it.
       hr = S_FALSE;
       read.source = ZEPSettingLevelSource::Absent;
       read.problemFile.clear();
-    } else if (hr == ZEP_E_LEVEL_CHANGED_IN_PLACE) {
-      // The level is the administrator's own: its interrupted change is
-      // rolled back, as for any own file, and the level read again.
-      ZEPSettingLayerContent ignored;
-      const HRESULT rolledBack = _storage->Read(*_ownDirectory, _name, &ignored, nullptr);
-      if (ZEP_SUCCEEDED(rolledBack)) {
-        read = ZEPSettingLevelRead();
-        hr = _storage->ReadLevel(*_ownDirectory, _name, "", &_working, &read);
-      } else {
-        hr = rolledBack;
-        read.problemFile = _storage->FailedFile(*_ownDirectory, _name, hr);
-      }
     }
     _ownStatus.source = read.source;
     _ownStatus.file = read.file.empty() ? read.problemFile : read.file;

@@ -66,10 +66,10 @@ std::vector<ZEPSettingLayerFile> ZEPLayeredSettingRepositoryImpl::LayerFiles() c
   const ChangeGuard guard(*this);
   std::vector<ZEPSettingLayerFile> files;
   if (!_plainName) return files;
+  const std::string fileName = _storage->FileName(_name);
+  const std::vector<std::string> changeFileNames = _storage->ChangeFileNames(_name);
   auto add = [&](std::size_t rank, const std::string& directory) {
-    const std::string path = ZEPSQLiteSettingFilePath(directory, _name);
-    const std::size_t slash = path.find_last_of('/');
-    files.push_back({rank, directory, slash == std::string::npos ? path : path.substr(slash + 1)});
+    files.push_back({rank, directory, fileName, changeFileNames});
   };
   for (std::size_t rank = 0; rank < _referenceDirectories.size(); ++rank) {
     add(rank, _referenceDirectories[rank]);

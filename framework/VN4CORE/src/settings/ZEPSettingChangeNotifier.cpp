@@ -343,7 +343,7 @@ void Notifier::WatchNewRepositories() {
     if (watched.repository == nullptr) continue;  // a repository of no files
     for (ZEPSettingLayerFile& layer : watched.repository->LayerFiles()) {
       File file;
-      file.target = _watch.Add(layer.directory, layer.fileName);
+      file.target = _watch.Add(layer.directory, layer.fileName, layer.changeFileNames);
       file.layer = std::move(layer);
       // Read once more when watched: what changed since the repository
       // was loaded is told too.

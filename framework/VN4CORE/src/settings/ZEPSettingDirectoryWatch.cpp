@@ -5,6 +5,7 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <set>
@@ -38,10 +39,12 @@ bool ZEPSettingDirectoryWatch::Open() {
   return _inotify >= 0;
 }
 
-std::size_t ZEPSettingDirectoryWatch::Add(std::string directory, std::string fileName) {
+std::size_t ZEPSettingDirectoryWatch::Add(std::string directory, std::string fileName,
+                                          std::vector<std::string> changeFileNames) {
   Target target;
   target.directory = std::move(directory);
   target.fileName = std::move(fileName);
+  target.changeFileNames = std::move(changeFileNames);
   _targets.push_back(std::move(target));
   return _targets.size() - 1;
 }
@@ -112,7 +115,8 @@ std::vector<std::size_t> ZEPSettingDirectoryWatch::Drain(bool* rearm) {
         } else if (name == target.fileName) {
           if (event->mask & (IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_ATTRIB))
             changed.insert(i);
-        } else if (name == target.fileName + "-journal" || name == target.fileName + "-wal") {
+        } else if (std::find(target.changeFileNames.begin(), target.changeFileNames.end(), name) !=
+                   target.changeFileNames.end()) {
           // A writer that keeps the file open commits by removing its
           // journal; a journal or log that appears or goes changes how a
           // level reads.

@@ -16,6 +16,9 @@ class ZEPSettingDirectoryWatch {
   struct Target {
     std::string directory;
     std::string fileName;
+    // Files beside it whose coming and going change how it reads (a
+    // journal, a log).
+    std::vector<std::string> changeFileNames;
     // Set by Arm: the directory the watch is on (the target's, or the
     // nearest existing parent), whether it is a parent, and whether that
     // directory is on a network file system (or could not be watched), so
@@ -37,7 +40,8 @@ class ZEPSettingDirectoryWatch {
   int Fd() const { return _inotify; }
 
   // Adds a target; answers its index.
-  std::size_t Add(std::string directory, std::string fileName);
+  std::size_t Add(std::string directory, std::string fileName,
+                  std::vector<std::string> changeFileNames);
   std::size_t Size() const { return _targets.size(); }
   const Target& At(std::size_t index) const { return _targets[index]; }
 
@@ -48,9 +52,9 @@ class ZEPSettingDirectoryWatch {
 
   // Reads every pending event. Answers the indexes of the targets whose file
   // may have changed (written and closed, renamed into or out of place,
-  // removed, its mode changed, its journal removed); sets *rearm when a
-  // watched directory came, went, moved or was unmounted, or events were
-  // lost (then every target is answered).
+  // removed, its mode changed, one of its change files come, gone or
+  // written); sets *rearm when a watched directory came, went, moved or was
+  // unmounted, or events were lost (then every target is answered).
   std::vector<std::size_t> Drain(bool* rearm);
 
   // What stands at the file now: device, inode, size, modification and

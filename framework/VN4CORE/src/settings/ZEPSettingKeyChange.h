@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ZEPSettingChangeNotification.h"
 #include "ZEPSettingInfo.h"
@@ -59,11 +60,14 @@ struct ZEPSettingKeyChange {
 
 // A layer's file, as the notifier watches it: the layer's rank in its
 // repository (levels first, most authoritative first; the user's own file
-// last, in user mode), its directory and the file's name there.
+// last, in user mode), its directory, the file's name there, and the names
+// of the files beside it whose coming and going change how it reads (the
+// storage's journal and log).
 struct ZEPSettingLayerFile {
   std::size_t rank = 0;
   std::string directory;
   std::string fileName;
+  std::vector<std::string> changeFileNames;
 };
 
 #endif

@@ -35,7 +35,7 @@ std::shared_ptr<ZEPSettingRepository> ZEPAcquireSettingRepository(const char* re
   if (!slot) {
     // Loaded under the registry's lock, so that two threads asking at once
     // for a new name get one working set.
-    slot = ZEPMakeLayeredSettingRepository(repositoryName, ZEPMakeSQLiteSettingStorage());
+    slot = ZEPMakeLayeredSettingRepository(repositoryName, nullptr);
   }
   return slot;
 }

@@ -167,7 +167,7 @@ int ZEPSQLiteConnection::Prepare(bool writable) {
   if (rc != SQLITE_OK) {
     return rc;
   }
-  // Rollback journal with a full sync at commit: see ZEPSettingStorage.h.
+  // Rollback journal with a full sync at commit: see ZEPSQLiteSettingBackend.h.
   return writable ? Execute("PRAGMA synchronous=FULL") : SQLITE_OK;
 }
 

@@ -54,32 +54,8 @@ bool ColumnText(sqlite3_stmt* statement, int column, std::string* text) {
   return std::memchr(text->data(), '\0', text->size()) == nullptr;
 }
 
-// What a file holds under keys no setting uses, counted as it is read
-// against ZEPSettingMaxLevelForeignBytes (see ZEPReadSettingFile).
-class ForeignBudget {
- public:
-  explicit ForeignBudget(const std::set<std::string>* keysInUse)
-      : _keys(keysInUse != nullptr && !keysInUse->empty() ? keysInUse : nullptr) {}
-
-  bool IsForeign(const std::string& key) const {
-    return _keys != nullptr && _keys->count(key) == 0;
-  }
-  // False once more than the bound was spent.
-  bool Spend(std::size_t bytes) {
-    _spent += bytes;
-    return _spent <= static_cast<std::size_t>(ZEPSettingMaxLevelForeignBytes);
-  }
-
- private:
-  const std::set<std::string>* _keys;
-  std::size_t _spent = 0;
-};
-
-constexpr std::size_t kForeignKeyOverhead = 16;
-constexpr std::size_t kForeignIntegerBytes = 8;
-
 HRESULT ReadSettings(ZEPSQLiteConnection& connection, ZEPSettingLayerContent* content,
-                     ForeignBudget& budget) {
+                     ZEPSettingForeignBytes& budget) {
   ZEPSQLiteStatement statement;
   int rc = connection.Prepare("SELECT key, kind, locked FROM setting", &statement);
   if (rc != SQLITE_OK) {
@@ -98,7 +74,7 @@ HRESULT ReadSettings(ZEPSQLiteConnection& connection, ZEPSettingLayerContent* co
         (locked != 0 && locked != 1)) {
       return ZEP_E_REPOSITORY_CORRUPT;
     }
-    if (budget.IsForeign(key) && !budget.Spend(key.size() + kForeignKeyOverhead)) {
+    if (budget.IsForeign(key) && !budget.SpendKey(key)) {
       return ZEP_E_LEVEL_FOREIGN_KEYS;
     }
     ZEPSettingEntry entry;
@@ -148,7 +124,7 @@ bool ValueIs(sqlite3_value* column, const std::string& text) {
 // Reads the value rows that `statement` selects (key, position, value, by
 // key and position) into the entries of `content`.
 HRESULT ReadValueRows(ZEPSQLiteStatement& statement, ZEPSettingLayerContent* content,
-                      ForeignBudget* budget = nullptr) {
+                      ZEPSettingForeignBytes* budget = nullptr) {
   int rc;
   std::string key;
   ZEPSettingValue* value = nullptr;
@@ -192,7 +168,7 @@ HRESULT ReadValueRows(ZEPSQLiteStatement& statement, ZEPSettingLayerContent* con
       if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max()) {
         return ZEP_E_REPOSITORY_CORRUPT;
       }
-      if (foreign && !budget->Spend(kForeignIntegerBytes)) return ZEP_E_LEVEL_FOREIGN_KEYS;
+      if (foreign && !budget->SpendInteger()) return ZEP_E_LEVEL_FOREIGN_KEYS;
       value->integers.push_back(static_cast<int>(number));
     } else {
       std::string text;
@@ -200,7 +176,7 @@ HRESULT ReadValueRows(ZEPSQLiteStatement& statement, ZEPSettingLayerContent* con
           text.size() > static_cast<std::size_t>(ZEPSettingMaxValueBytes)) {
         return ZEP_E_REPOSITORY_CORRUPT;  // not text, or longer than a value holds
       }
-      if (foreign && !budget->Spend(text.size())) return ZEP_E_LEVEL_FOREIGN_KEYS;
+      if (foreign && !budget->SpendText(text.size())) return ZEP_E_LEVEL_FOREIGN_KEYS;
       // Checked once here, where the text enters: what the repository hands
       // out is always valid UTF-8, as if it had passed through the string
       // class (which gives U+FFFD for every ill-formed part).
@@ -217,7 +193,7 @@ HRESULT ReadValueRows(ZEPSQLiteStatement& statement, ZEPSettingLayerContent* con
 // entries of `content`; a reason of a key that is not locked, or that no
 // lock reason can be, is not one we wrote.
 HRESULT ReadReasonRows(ZEPSQLiteStatement& statement, ZEPSettingLayerContent* content,
-                       ForeignBudget* budget = nullptr) {
+                       ZEPSettingForeignBytes* budget = nullptr) {
   int rc;
   while ((rc = statement.Step()) == SQLITE_ROW) {
     sqlite3_stmt* row = statement.Handle();
@@ -230,7 +206,7 @@ HRESULT ReadReasonRows(ZEPSQLiteStatement& statement, ZEPSettingLayerContent* co
     if (it == content->end() || !it->second.locked || reason.empty()) {
       return ZEP_E_REPOSITORY_CORRUPT;
     }
-    if (budget != nullptr && budget->IsForeign(key) && !budget->Spend(reason.size())) {
+    if (budget != nullptr && budget->IsForeign(key) && !budget->SpendText(reason.size())) {
       return ZEP_E_LEVEL_FOREIGN_KEYS;
     }
     it->second.lockReason = std::move(reason);
@@ -239,7 +215,7 @@ HRESULT ReadReasonRows(ZEPSQLiteStatement& statement, ZEPSettingLayerContent* co
 }
 
 HRESULT ReadReasons(ZEPSQLiteConnection& connection, ZEPSettingLayerContent* content,
-                    ForeignBudget& budget) {
+                    ZEPSettingForeignBytes& budget) {
   ZEPSQLiteStatement statement;
   const int rc = connection.Prepare("SELECT key, reason FROM setting_lock_reason", &statement);
   if (rc != SQLITE_OK) {
@@ -249,7 +225,7 @@ HRESULT ReadReasons(ZEPSQLiteConnection& connection, ZEPSettingLayerContent* con
 }
 
 HRESULT ReadValues(ZEPSQLiteConnection& connection, ZEPSettingLayerContent* content,
-                   ForeignBudget& budget) {
+                   ZEPSettingForeignBytes& budget) {
   ZEPSQLiteStatement statement;
   const int rc = connection.Prepare(
       "SELECT key, position, value FROM setting_value ORDER BY key, position", &statement);
@@ -505,7 +481,7 @@ HRESULT ZEPReadSettingFile(ZEPSQLiteConnection& connection, ZEPSettingLayerConte
     return version > kSchemaVersion ? ZEP_E_REPOSITORY_SCHEMA : ZEP_E_REPOSITORY_CORRUPT;
   }
   facts->schemaVersion = version;
-  ForeignBudget budget(keysInUse);
+  ZEPSettingForeignBytes budget(keysInUse);
   HRESULT hr = ReadSettings(connection, content, budget);
   if (ZEP_SUCCEEDED(hr)) {
     hr = ReadValues(connection, content, budget);

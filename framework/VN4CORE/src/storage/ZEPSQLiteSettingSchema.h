@@ -1,4 +1,4 @@
-// The repository file's schema (told in ZEPSettingStorage.h): recognising,
+// The repository file's schema (told in ZEPSQLiteSettingBackend.h): recognising,
 // reading, creating and writing it, on a connection inside a transaction.
 #ifndef ZEPSQLiteSettingSchema_h
 #define ZEPSQLiteSettingSchema_h
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ZEPResultCodes.h"
+#include "ZEPSettingBackend.h"
 #include "ZEPSettingLayerContent.h"
-#include "ZEPSettingStorage.h"
 #include "storage/ZEPSQLiteConnection.h"
 
 // What a read found of the file itself.
@@ -22,7 +22,7 @@ struct ZEPSettingFileFacts {
 // Reads the whole file into *content after checking that it is a repository
 // of a schema this build knows, and what it says of itself into *facts. A
 // database with no schema at all (a new, empty file) reads as empty and
-// sets facts->isNew. Failure codes as ZEPSettingStorage::Read gives them.
+// sets facts->isNew. Failure codes as ZEPSettingBackend::ReadInPlace gives them.
 // With `keysInUse` (not null, not empty): what the file holds under other
 // keys is counted as it is read, and past ZEPSettingMaxLevelForeignBytes
 // the read stops with ZEP_E_LEVEL_FOREIGN_KEYS. `checkUnlessNoted`: the

@@ -28,30 +28,22 @@ ZEPSettingFileState ZEPProbeSettingFile(const std::string& path) {
   return S_ISREG(status.st_mode) ? ZEPSettingFileState::Regular : ZEPSettingFileState::NotAFile;
 }
 
-std::string ZEPFindSettingFileObstacle(const std::string& path) {
-  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+std::string ZEPSettingFileIn(const std::string& directory, const std::string& fileName) {
+  std::string path = directory;
+  if (!path.empty() && path.back() != '/') {
+    path.push_back('/');
+  }
+  return path + fileName;
+}
+
+std::string ZEPFindSettingFileObstacle(const std::string& path,
+                                       const std::vector<std::string>& suffixesBeside) {
+  if (ZEPProbeSettingFile(path) == ZEPSettingFileState::NotAFile) return path;
+  for (const std::string& suffix : suffixesBeside) {
     const std::string each = path + suffix;
     if (ZEPProbeSettingFile(each) == ZEPSettingFileState::NotAFile) return each;
   }
   return std::string();
-}
-
-HRESULT ZEPCheckSettingFileHeader(const unsigned char (&header)[16], long long fileSize) {
-  static const unsigned char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
-                                           'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
-  static const unsigned char kZeros[16] = {};
-  if (fileSize == 0) {
-    return S_OK;
-  }
-  // A shorter file zero-filled could compare equal: it has no whole header
-  // (and no save writes less than a page).
-  if (fileSize < static_cast<long long>(sizeof kMagic)) {
-    return ZEP_E_REPOSITORY_CORRUPT;
-  }
-  return std::memcmp(header, kZeros, sizeof kZeros) == 0 ||
-                 std::memcmp(header, kMagic, sizeof kMagic) == 0
-             ? S_OK
-             : ZEP_E_REPOSITORY_CORRUPT;
 }
 
 namespace {

@@ -1,12 +1,13 @@
-// The file-system side of the repository files: what is at a file's place,
-// whether a file's start is one SQLite may open, and the owner-only
-// settings directory.
+// The file-system side of the repository files, for the storage and its
+// backends alike: what is at a file's place, directories and whose they are,
+// whole-file reads and replacements, lock files.
 #ifndef ZEPSettingFileSystem_h
 #define ZEPSettingFileSystem_h
 
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "ZEPResultCodes.h"
 
@@ -17,23 +18,15 @@ enum class ZEPSettingFileState { Missing, Regular, NotAFile, Unknown };
 // place. Unknown: stat failed otherwise (EACCES, EIO...).
 ZEPSettingFileState ZEPProbeSettingFile(const std::string& path);
 
-// The first of the repository file at `path` and the files SQLite opens
-// beside it ("-journal", "-wal", "-shm") that exists as anything but a
-// regular file: a symbolic link (never followed), a directory, a pipe (whose
-// open would block forever), a device. Empty when there is none.
-std::string ZEPFindSettingFileObstacle(const std::string& path);
+// The path of the file `fileName` in `directory`.
+std::string ZEPSettingFileIn(const std::string& directory, const std::string& fileName);
 
-// Tells from the start of a file (its first 16 bytes, zeros past its end,
-// read before any statement runs on it, which could roll back a journal
-// beside it into it) whether SQLite may go on with it. S_OK: it is empty (a
-// new repository), or it holds 16 bytes or more and starts as a database
-// does ("SQLite format 3\0") or with 16 zero bytes: a large first save
-// writes other pages before page 1, so that is what a file being created,
-// or left by a killed first save with its journal, looks like; SQLite
-// decides under its locks (rolls the journal back, waits for the writer, or
-// finds it is no database).
-// ZEP_E_REPOSITORY_CORRUPT: anything else.
-HRESULT ZEPCheckSettingFileHeader(const unsigned char (&header)[16], long long fileSize);
+// The first of the repository file at `path` and the files a backend keeps
+// beside it (`path` + each of `suffixesBeside`) that exists as anything but
+// a regular file: a symbolic link (never followed), a directory, a pipe
+// (whose open would block forever), a device. Empty when there is none.
+std::string ZEPFindSettingFileObstacle(const std::string& path,
+                                       const std::vector<std::string>& suffixesBeside);
 
 // Makes `directory` and any missing parent, each created one with exactly
 // `mode` (0700 for the user's own, 0755 for an administration level's; one

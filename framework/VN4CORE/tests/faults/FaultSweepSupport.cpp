@@ -194,7 +194,7 @@ std::string ShowsContent(ZEPSettingRepository& repository, const ZEPSettingLayer
 FileState ReadUserFile(const std::string& directory) {
   FileState state;
   ZEPSettingFileRecord last;
-  state.read = ZEPMakeSQLiteSettingStorage()->Read(directory, kName, &state.content, &last);
+  state.read = ZEPMakeSettingStorage()->Read(directory, kName, &state.content, &last);
   state.version = last.version;
   return state;
 }
@@ -206,8 +206,7 @@ FileState ReadLevelFile(const std::string& directory) {
     return state;
   }
   ZEPSettingLevelRead read;
-  state.read =
-      ZEPMakeSQLiteSettingStorage()->ReadLevel(directory, kName, "", &state.content, &read);
+  state.read = ZEPMakeSettingStorage()->ReadLevel(directory, kName, "", &state.content, &read);
   if (state.read == S_OK && read.source == ZEPSettingLevelSource::Absent) state.read = S_FALSE;
   state.version = read.record.version;
   return state;

@@ -156,7 +156,7 @@ TEST(FileFaults, TheStorageAndSQLiteCallsReachTheSeam) {
   std::set<std::string> called;
   {
     FileFaultScope fault(FileFaultPlan{}, true);
-    auto storage = ZEPMakeSQLiteSettingStorage();
+    auto storage = ZEPMakeSettingStorage();
     ASSERT_EQ(S_OK, storage->Write(directory.Sub("user"), "Printers", {}, false, nullptr));
     ZEPSettingChange change;
     change.key = "K";

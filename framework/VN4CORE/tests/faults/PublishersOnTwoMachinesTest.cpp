@@ -77,7 +77,7 @@ TEST(PublishersOnTwoMachines, WithTheSameProcessNumberNeverShareALockText) {
   if (geteuid() != 0) GTEST_SKIP() << "namespaces of their own need root";
   zeptesting::TemporaryDirectory temporary;
   const std::string level = temporary.Sub("level");
-  auto storage = ZEPMakeSQLiteSettingStorage();
+  auto storage = ZEPMakeSettingStorage();
   ASSERT_EQ(S_OK, storage->Publish(level, kName, {Value(1)}, false, nullptr, nullptr, nullptr));
 
   const int a = RunOnMachine("machine-a", [&] {

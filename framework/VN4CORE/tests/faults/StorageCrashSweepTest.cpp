@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "FaultSweepSupport.h"
+#include "ZEPSQLiteSettingBackend.h"
 #include "ZEPSettingStorage.h"
 #include "ZEPTestingFileFaults.h"
 #include "ZEPTestingTemporaryDirectory.h"
@@ -111,7 +112,7 @@ TEST_P(CrashSweep, AKilledOperationLeavesOneVersionWholeAndTheNextSucceeds) {
     return root + (scenario.level ? "/site/level" : "/home/settings");
   };
   auto save = [&](const std::string& directory, const std::vector<ZEPSettingChange>& what) {
-    auto storage = ZEPMakeSQLiteSettingStorage();
+    auto storage = ZEPMakeSettingStorage();
     return scenario.level
                ? storage->Publish(directory, kName, what, false, nullptr, nullptr, nullptr)
                : storage->Write(directory, kName, what, false, nullptr);
@@ -219,7 +220,7 @@ TEST_P(CrashSweep, AKilledOperationLeavesOneVersionWholeAndTheNextSucceeds) {
       figures.Problem(n, call,
                       "the file holds " + StateText(state.read, state.version, state.content));
     }
-    const std::string lock = ZEPSQLiteSettingLockFilePath(directory, kName);
+    const std::string lock = ZEPSettingStorage().LockFilePath(directory, kName);
     if (scenario.level && Exists(lock)) {
       // A killed publisher's lock is cleared by hand, as its message says.
       figures.Note("left its lock");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FaultSweepSupport.h"
+#include "ZEPSQLiteSettingBackend.h"
 #include "ZEPSettingStorage.h"
 #include "ZEPTestingFileFaults.h"
 #include "ZEPTestingTemporaryDirectory.h"
@@ -84,7 +85,7 @@ class FaultCases : public ::testing::Test {
   // The old file and, when the case asks, the journal of a save that could
   // not remove it.
   static void Prepare(const FaultCase& c, const std::string& directory) {
-    auto storage = ZEPMakeSQLiteSettingStorage();
+    auto storage = ZEPMakeSettingStorage();
     if (!c.existing) return;
     const std::vector<ZEPSettingChange> old = ChangesBetween({}, OldContent());
     ASSERT_EQ(S_OK, c.operation == Operation::Publish
@@ -99,7 +100,7 @@ class FaultCases : public ::testing::Test {
   }
 
   static HRESULT Run(const FaultCase& c, const std::string& directory, FileState* read) {
-    auto storage = ZEPMakeSQLiteSettingStorage();
+    auto storage = ZEPMakeSettingStorage();
     const std::vector<ZEPSettingChange> changes =
         ChangesBetween(c.existing ? OldContent() : ZEPSettingLayerContent(), NewContent());
     switch (c.operation) {
@@ -182,7 +183,7 @@ TEST_F(FaultCases, EachFailedCallIsReportedTrulyAndLeavesNothingInTheWay) {
 TEST_F(FaultCases, ALevelWhoseJournalCannotBeLookedForIsNotServed) {
   TemporaryDirectory root("zep-case");
   const std::string level = root.Sub("site/level");
-  auto storage = ZEPMakeSQLiteSettingStorage();
+  auto storage = ZEPMakeSettingStorage();
   ASSERT_EQ(S_OK, storage->Publish(level, kName, ChangesBetween({}, OldContent()), false, nullptr,
                                    nullptr, nullptr));
   const std::string journal = ZEPSQLiteSettingFilePath(level, kName) + "-journal";
@@ -229,7 +230,7 @@ TEST_F(FaultCases, AnUnchangedLevelIsLookedAtNotRead) {
   TemporaryDirectory root("zep-case");
   const std::string level = root.Sub("site/level");
   const std::string copies = root.Path() + "/cache/zep/levels";
-  auto storage = ZEPMakeSQLiteSettingStorage();
+  auto storage = ZEPMakeSettingStorage();
   ASSERT_EQ(S_OK, storage->Publish(level, kName, ChangesBetween({}, OldContent()), false, nullptr,
                                    nullptr, nullptr));
   ZEPSettingLayerContent content;
@@ -250,7 +251,7 @@ TEST_F(FaultCases, AnUnchangedLevelIsLookedAtNotRead) {
   EXPECT_TRUE(read.lookedAtOnly);
   EXPECT_EQ(OldContent(), content);
   const std::string file = ZEPSQLiteSettingFilePath(level, kName);
-  const std::string record = ZEPSQLiteSettingPublishRecordPath(level, kName);
+  const std::string record = ZEPSettingStorage().PublishRecordPath(level, kName);
   const std::vector<std::string> expected = {
       "open(" + record + ", read)",
       "read(" + record + ", 4097 bytes)",  // a record's most, one page, and a byte
@@ -264,7 +265,7 @@ TEST_F(FaultCases, AnUnchangedLevelIsLookedAtNotRead) {
 TEST_F(FaultCases, APublishWhoseShareStopsAnsweringSaysItLeftItsLock) {
   TemporaryDirectory root("zep-case");
   const std::string level = root.Sub("site/level");
-  auto storage = ZEPMakeSQLiteSettingStorage();
+  auto storage = ZEPMakeSettingStorage();
   ASSERT_EQ(S_OK, storage->Publish(level, kName, ChangesBetween({}, OldContent()), false, nullptr,
                                    nullptr, nullptr));
   const std::vector<ZEPSettingChange> changes = ChangesBetween(OldContent(), NewContent());
@@ -296,7 +297,7 @@ TEST_F(FaultCases, APublishWhoseShareStopsAnsweringSaysItLeftItsLock) {
   }
   EXPECT_EQ(CodeText(ZEP_E_REPOSITORY_WRITE), CodeText(hr));
   EXPECT_EQ(0u, detail.find("process ")) << detail;
-  const std::string lock = ZEPSQLiteSettingLockFilePath(level, kName);
+  const std::string lock = ZEPSettingStorage().LockFilePath(level, kName);
   EXPECT_TRUE(Exists(lock));
   EXPECT_EQ(OldContent(), ReadLevelFile(level).content);
   // Once it is removed, the next publish lands.

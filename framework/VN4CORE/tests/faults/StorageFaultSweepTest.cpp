@@ -27,6 +27,7 @@
 
 #include "FaultSweepSupport.h"
 #include "ZEPLayeredSettingRepository.h"
+#include "ZEPSQLiteSettingBackend.h"
 #include "ZEPSettingStorage.h"
 #include "ZEPTestingEnvironment.h"
 #include "ZEPTestingFileFaults.h"
@@ -155,7 +156,7 @@ class StorageWriterRun : public WriterRun {
 
   HRESULT Save(const std::vector<ZEPSettingChange>& changes, ZEPSettingLayerContent* contentAfter,
                ZEPSettingFileRecord* recorded) {
-    auto storage = ZEPMakeSQLiteSettingStorage();
+    auto storage = ZEPMakeSettingStorage();
     if (_publish) {
       std::string holder;
       return storage->Publish(directory, kName, changes, false, contentAfter, recorded, &holder);
@@ -179,7 +180,7 @@ class RepositoryWriterRun : public WriterRun {
     const std::string user = root + "/home/settings";
     const std::string site = root + "/site/level";
     directory = administration ? site : user;
-    auto storage = ZEPMakeSQLiteSettingStorage();
+    auto storage = ZEPMakeSettingStorage();
     if (administration) {
       // The site's share exists, readable by every user.
       for (const std::string& each : {root + "/site", site}) {
@@ -282,7 +283,7 @@ std::string Joined(const std::vector<std::string>& names) {
 void CheckFaultedRun(WriterRun& run, std::size_t n, const std::string& call, HRESULT hr,
                      SweepFigures& figures) {
   auto problem = [&](const std::string& what) { figures.Problem(n, call, what); };
-  const std::string lock = ZEPSQLiteSettingLockFilePath(run.directory, kName);
+  const std::string lock = ZEPSettingStorage().LockFilePath(run.directory, kName);
   if (run.level && Exists(lock)) {
     problem("the lock file is left after the publish returned " + CodeText(hr));
   }
@@ -436,7 +437,7 @@ INSTANTIATE_TEST_SUITE_P(Storage, WriterSweep,
 struct LevelReadSetup {
   LevelReadSetup(const std::string& root, bool withCopy)
       : level(root + "/site/level"), copies(root + "/cache/zep/levels") {
-    auto storage = ZEPMakeSQLiteSettingStorage();
+    auto storage = ZEPMakeSettingStorage();
     HRESULT hr = storage->Publish(level, kName, ChangesBetween({}, OldContent("Site.")), false,
                                   nullptr, nullptr, nullptr);
     ZEPSettingLayerContent content;
@@ -460,8 +461,7 @@ struct LevelReadSetup {
       entries.pop_back();
       ZEPSettingLayerContent content;
       ZEPSettingLevelRead read;
-      const HRESULT hr =
-          ZEPMakeSQLiteSettingStorage()->ReadLevel(level, kName, copies, &content, &read);
+      const HRESULT hr = ZEPMakeSettingStorage()->ReadLevel(level, kName, copies, &content, &read);
       if (hr != S_OK || !read.lookedAtOnly || content != NewContent("Site.")) {
         return "with a note beside the copy, the level reads " + CodeText(hr) + ", " +
                ContentText(content) + (read.lookedAtOnly ? " (looked at)" : " (read)");
@@ -475,7 +475,7 @@ struct LevelReadSetup {
     ZEPSettingLevelRead read;
     const std::string name =
         entries[0].substr(0, entries[0].size() - std::string(".zepsettings").size());
-    const HRESULT hr = ZEPMakeSQLiteSettingStorage()->ReadLevel(copies, name, "", &content, &read);
+    const HRESULT hr = ZEPMakeSettingStorage()->ReadLevel(copies, name, "", &content, &read);
     if (hr != S_OK || read.source != ZEPSettingLevelSource::File ||
         content != NewContent("Site.")) {
       return "the copy reads " + CodeText(hr) + ", " + ContentText(content);
@@ -530,7 +530,7 @@ SweepFigures SweepStorageLevelRead(bool withCopy, const FaultKind& kind) {
       figures.Problem(n, "none", setup.problem);
       return figures;
     }
-    auto storage = ZEPMakeSQLiteSettingStorage();
+    auto storage = ZEPMakeSettingStorage();
     ZEPSettingLayerContent content;
     ZEPSettingLevelRead read;
     HRESULT hr;
@@ -580,16 +580,15 @@ SweepFigures SweepRepositoryLoad(const FaultKind& kind) {
     // The copy of the old level is the one a first load kept.
     LevelReadSetup setup(root.Path(), false);
     auto environment = RunEnvironment(user, setup.level, false, root.Sub("cache"));
-    HRESULT hr = ZEPMakeSQLiteSettingStorage()->Publish(
+    HRESULT hr = ZEPMakeSettingStorage()->Publish(
         setup.level, kName, ChangesBetween(newSite, oldSite), false, nullptr, nullptr, nullptr);
     if (hr == S_OK) {
-      hr = ZEPMakeSQLiteSettingStorage()->Write(user, kName, ChangesBetween({}, mine), false,
-                                                nullptr);
+      hr = ZEPMakeSettingStorage()->Write(user, kName, ChangesBetween({}, mine), false, nullptr);
     }
     if (hr == S_OK) {
-      auto first = ZEPMakeLayeredSettingRepository(kName, ZEPMakeSQLiteSettingStorage());
-      hr = ZEPMakeSQLiteSettingStorage()->Publish(
-          setup.level, kName, ChangesBetween(oldSite, newSite), false, nullptr, nullptr, nullptr);
+      auto first = ZEPMakeLayeredSettingRepository(kName, ZEPMakeSettingStorage());
+      hr = ZEPMakeSettingStorage()->Publish(setup.level, kName, ChangesBetween(oldSite, newSite),
+                                            false, nullptr, nullptr, nullptr);
     }
     if (!setup.problem.empty() || hr != S_OK) {
       figures.Problem(n, "none", setup.problem + CodeText(hr));
@@ -600,7 +599,7 @@ SweepFigures SweepRepositoryLoad(const FaultKind& kind) {
     std::string call;
     {
       FileFaultScope fault(FileFaultPlan{n, kind.error, kind.calls});
-      repository = ZEPMakeLayeredSettingRepository(kName, ZEPMakeSQLiteSettingStorage());
+      repository = ZEPMakeLayeredSettingRepository(kName, ZEPMakeSettingStorage());
       fault.Disarm();
       injected = fault.Injected();
       call = fault.InjectedCall();
@@ -664,7 +663,7 @@ SweepFigures SweepRepositoryLoad(const FaultKind& kind) {
       if (repository->Commit(nullptr, 1) != loaded) problem("a save was not refused");
     }
     // A process started after the fault reads everything.
-    auto next = ZEPMakeLayeredSettingRepository(kName, ZEPMakeSQLiteSettingStorage());
+    auto next = ZEPMakeLayeredSettingRepository(kName, ZEPMakeSettingStorage());
     const std::string again = ShowsContent(*next, newSite, {}) + ShowsContent(*next, mine, {});
     if (ZEPSettingRepositoryLoadResultOf(*next) != S_OK || !again.empty()) {
       problem("the next load: " + again);

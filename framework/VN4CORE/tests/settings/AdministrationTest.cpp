@@ -12,6 +12,7 @@
 
 #include "SettingsTestSupport.h"
 #include "ZEPLayeredSettingRepository.h"
+#include "ZEPSQLiteSettingBackend.h"
 #include "ZEPSettingStorage.h"
 #include "ZEPTestingScriptedRepository.h"
 
@@ -90,7 +91,7 @@ ZEPSettingLayerContent Layer(const LayerEntry& entry) {
 class Administration : public ::testing::Test {
  protected:
   std::shared_ptr<ZEPSettingRepository> Load(const char* name = "Printers") {
-    return ZEPMakeLayeredSettingRepository(name, ZEPMakeSQLiteSettingStorage());
+    return ZEPMakeLayeredSettingRepository(name, ZEPMakeSettingStorage());
   }
 
   TemporaryDirectory _temporary;
@@ -189,7 +190,7 @@ TEST_F(Administration, TheAdministrationModeWritesLevelZero) {
   EXPECT_EQ(~0u, settingstest::FileMode(ZEPSQLiteSettingFilePath(_user, "Printers")));
   // Published for every user to read; nothing left beside it.
   EXPECT_EQ(0644u, settingstest::FileMode(ZEPSQLiteSettingFilePath(_level0, "Printers")));
-  EXPECT_EQ(~0u, settingstest::FileMode(ZEPSQLiteSettingLockFilePath(_level0, "Printers")));
+  EXPECT_EQ(~0u, settingstest::FileMode(ZEPSettingStorage().LockFilePath(_level0, "Printers")));
   EXPECT_EQ(~0u, settingstest::FileMode(ZEPSQLiteSettingFilePath(_level0, "Printers") + ".new"));
 
   auto user = Load();
@@ -271,7 +272,7 @@ TEST_F(Administration, ALevelThatCannotBeReadIsServedFromItsLastCopy) {
     ASSERT_EQ(1, WriteIntegers(*admin, "Published", {kLevel0}));
     ASSERT_EQ(S_OK, admin->SaveRepository(nullptr, nullptr));  // version 1
   }
-  const auto first = ZEPMakeLayeredSettingRepository("Printers", ZEPMakeSQLiteSettingStorage());
+  const auto first = ZEPMakeLayeredSettingRepository("Printers", ZEPMakeSettingStorage());
   ASSERT_EQ(std::vector<int>{kLevel0}, ReadIntegers(*first, "K", 1));
 
   const struct {
@@ -289,8 +290,8 @@ TEST_F(Administration, ALevelThatCannotBeReadIsServedFromItsLastCopy) {
     c.breakLevel();
     ZEPSettingLevelRead read;
     ZEPSettingLayerContent content;
-    ASSERT_EQ(S_OK, ZEPMakeSQLiteSettingStorage()->ReadLevel(
-                        _level0, "Printers", _copies + "/zep/levels", &content, &read));
+    ASSERT_EQ(S_OK, ZEPMakeSettingStorage()->ReadLevel(_level0, "Printers", _copies + "/zep/levels",
+                                                       &content, &read));
     EXPECT_EQ(ZEPSettingLevelSource::Copy, read.source);
     EXPECT_EQ(c.problem, read.problem);
     EXPECT_EQ(2, read.record.version);  // the file's first save, then the publish

@@ -20,9 +20,11 @@
 #include "SettingsTestSupport.h"
 #include "ZEPEventSubscriber.h"
 #include "ZEPLayeredSettingRepository.h"
+#include "ZEPSQLiteSettingBackend.h"
 #include "ZEPSettingChangeNotification.h"
 #include "ZEPSettingStorage.h"
 #include "ZEPSysParamMap.h"
+#include "ZEPTestingForwardingSettingBackend.h"
 #include "ZEPTestingScriptedRepository.h"
 
 using settingstest::ReadIntegers;
@@ -151,7 +153,7 @@ class NotificationTest : public ::testing::Test {
     if (pid == 0) {
       ::setenv("ZEPSettingAdministrationMode", admin ? "1" : "0", 1);
       if (!userDirectory.empty()) ::setenv("ZEPUserSettingPath", userDirectory.c_str(), 1);
-      auto repository = ZEPMakeLayeredSettingRepository("Printers", ZEPMakeSQLiteSettingStorage());
+      auto repository = ZEPMakeLayeredSettingRepository("Printers", ZEPMakeSettingStorage());
       work(*repository);
       ::_exit(repository->Commit(nullptr, 1) == S_OK ? 0 : 1);
     }
@@ -262,7 +264,7 @@ TEST_F(ChangeNotification, AnotherProcessSaveIsTakenUpKeepingUnsavedChanges) {
   // The unsaved change is still saved by the next save, and the value taken
   // up stays: the file is what this process sees.
   ASSERT_EQ(S_OK, _controller.Commit(1));
-  auto fresh = ZEPMakeLayeredSettingRepository("Printers", ZEPMakeSQLiteSettingStorage());
+  auto fresh = ZEPMakeLayeredSettingRepository("Printers", ZEPMakeSettingStorage());
   EXPECT_EQ(std::vector<std::string>{"/mine"}, ReadStrings(*fresh, kDirs, 1));
   EXPECT_EQ(std::vector<std::string>{"/theirs"}, ReadStrings(*fresh, kPath, 1));
   // Its own save is told as its commit, not as another process's save.
@@ -482,57 +484,25 @@ TEST_F(ChangeNotification, ThreadsCommitWhileAnotherDispatches) {
   EXPECT_EQ((*last)[0].substr(3), "r49");
 }
 
-// The SQLite storage, counting the reads of the user's file as a repository.
-class CountingStorage : public ZEPSettingStorage {
+// The SQLite backend, counting the reads of the user's file as a repository.
+class CountingBackend : public zeptesting::ForwardingSettingBackend {
  public:
-  HRESULT Read(const std::string& directory, const std::string& name,
-               ZEPSettingLayerContent* content, ZEPSettingFileRecord* last,
-               ZEPSettingFileStamp* stamp) override {
+  HRESULT ReadInPlace(const std::string& directory, const std::string& name,
+                      ZEPSettingLayerContent* content, ZEPSettingFileRecord* last,
+                      ZEPSettingFileStamp* stamp) override {
     ++reads;
-    return _real->Read(directory, name, content, last, stamp);
-  }
-  HRESULT ReadLevel(const std::string& directory, const std::string& name,
-                    const std::string& copies, ZEPSettingLayerContent* content,
-                    ZEPSettingLevelRead* read) override {
-    return _real->ReadLevel(directory, name, copies, content, read);
-  }
-  HRESULT Stamp(const std::string& directory, const std::string& name,
-                ZEPSettingFileStamp* stamp) override {
-    return _real->Stamp(directory, name, stamp);
-  }
-  HRESULT Write(const std::string& directory, const std::string& name,
-                const std::vector<ZEPSettingChange>& changes, bool replaceAll,
-                ZEPSettingLayerContent* contentAfter, ZEPSettingFileRecord* recorded,
-                ZEPSettingFileStamp* stamp, bool* reread) override {
-    return _real->Write(directory, name, changes, replaceAll, contentAfter, recorded, stamp,
-                        reread);
-  }
-  HRESULT Publish(const std::string& directory, const std::string& name,
-                  const std::vector<ZEPSettingChange>& changes, bool replaceAll,
-                  ZEPSettingLayerContent* contentAfter, ZEPSettingFileRecord* recorded,
-                  std::string* lockHolder) override {
-    return _real->Publish(directory, name, changes, replaceAll, contentAfter, recorded, lockHolder);
-  }
-  HRESULT History(const std::string& directory, const std::string& name, bool level,
-                  std::size_t limit, std::vector<ZEPSettingFileRecord>* records) override {
-    return _real->History(directory, name, level, limit, records);
-  }
-  std::string FailedFile(const std::string& directory, const std::string& name,
-                         HRESULT code) override {
-    return _real->FailedFile(directory, name, code);
+    return ForwardingSettingBackend::ReadInPlace(directory, name, content, last, stamp);
   }
 
   std::atomic<int> reads{0};
-
- private:
-  std::shared_ptr<ZEPSettingStorage> _real = ZEPMakeSQLiteSettingStorage();
 };
 
 using OwnFileNotification = NotificationTest;
 
 TEST_F(OwnFileNotification, AnOwnSaveIsToldWithoutReadingTheFileAgainAnotherProcesssIsRead) {
-  auto storage = std::make_shared<CountingStorage>();
-  zeptesting::InstallRepository("Printers", ZEPMakeLayeredSettingRepository("Printers", storage));
+  auto storage = std::make_shared<CountingBackend>();
+  zeptesting::InstallRepository(
+      "Printers", ZEPMakeLayeredSettingRepository("Printers", ZEPMakeSettingStorage(storage)));
   TestController controller("Printers");
   Listen(controller);
   ASSERT_EQ(1, WriteStrings(controller, kPath, {"/mine"}));
@@ -596,7 +566,7 @@ TEST_F(OwnFileNotification, AFileUnreadableAtLoadIsTakenUpOnceItCanBeRead) {
     EXPECT_EQ(file, layer.file);
   }
   ASSERT_EQ(S_OK, controller.Commit(1));
-  auto fresh = ZEPMakeLayeredSettingRepository("Printers", ZEPMakeSQLiteSettingStorage());
+  auto fresh = ZEPMakeLayeredSettingRepository("Printers", ZEPMakeSettingStorage());
   EXPECT_EQ(std::vector<std::string>{"/mine"}, ReadStrings(*fresh, kDirs, 1));
   EXPECT_EQ(std::vector<std::string>{"/theirs"}, ReadStrings(*fresh, kPath, 1));
 }
@@ -633,7 +603,7 @@ TEST_F(OwnFileNotification, InAdministrationModeAnotherAdministratorsPublishIsTa
   // The next publish carries both.
   ASSERT_EQ(S_OK, controller.Commit(1));
   zeptesting::ScopedEnvironment user("ZEPSettingAdministrationMode", "0");
-  auto reader = ZEPMakeLayeredSettingRepository("Printers", ZEPMakeSQLiteSettingStorage());
+  auto reader = ZEPMakeLayeredSettingRepository("Printers", ZEPMakeSettingStorage());
   EXPECT_EQ(std::vector<std::string>{"/mine"}, ReadStrings(*reader, kDirs, 1));
   EXPECT_EQ(std::vector<std::string>{"/theirs"}, ReadStrings(*reader, kPath, 1));
 }

@@ -11,7 +11,9 @@
 
 #include "SettingsTestSupport.h"
 #include "ZEPLayeredSettingRepository.h"
+#include "ZEPSQLiteSettingBackend.h"
 #include "ZEPSettingStorage.h"
+#include "ZEPTestingForwardingSettingBackend.h"
 #include "ZEPTestingScriptedRepository.h"
 
 using settingstest::ReadIntegers;
@@ -245,7 +247,7 @@ class Failures : public ::testing::Test {
  protected:
   std::shared_ptr<ZEPSettingRepository> Load(std::shared_ptr<ZEPSettingStorage> storage = nullptr,
                                              const char* name = "Printers") {
-    return ZEPMakeLayeredSettingRepository(name, storage ? storage : ZEPMakeSQLiteSettingStorage());
+    return ZEPMakeLayeredSettingRepository(name, storage ? storage : ZEPMakeSettingStorage());
   }
 
   // A pipe opened by mistake blocks for ever: the alarm ends such a run
@@ -289,7 +291,7 @@ TEST_F(Failures, FilesWeCannotReadAreReportedAndNeverOverwritten) {
 
 TEST_F(Failures, StorageReportsBadFilesWithTheSameCodes) {
   ASSERT_EQ(0, mkdir(_user.c_str(), 0700));
-  auto storage = ZEPMakeSQLiteSettingStorage();
+  auto storage = ZEPMakeSettingStorage();
   for (const BadFileCase& c : kBadFiles) {
     SCOPED_TRACE(c.name);
     const std::string name = std::string("Storage ") + c.name;
@@ -316,7 +318,7 @@ TEST_F(Failures, AHistoryWithARecordThatCannotBeReadHandsOutNone) {
                 "INSERT INTO save_record VALUES (2, '2026-01-02T00:00:00Z', 'me', 'desk', 0);"
                 "INSERT INTO save_record VALUES (1, 5, 'me', 'desk', 0);")
                    .c_str());
-  auto storage = ZEPMakeSQLiteSettingStorage();
+  auto storage = ZEPMakeSettingStorage();
   for (const bool level : {false, true}) {
     SCOPED_TRACE(level ? "a level" : "the user's own file");
     std::vector<ZEPSettingFileRecord> records(1);
@@ -329,46 +331,22 @@ TEST_F(Failures, AHistoryWithARecordThatCannotBeReadHandsOutNone) {
   }
 }
 
-// Wraps the real storage; its writes fail with a chosen code while set.
-class FailingStorage : public ZEPSettingStorage {
+// The real backend; its changes of the user's file fail with a chosen code
+// while set.
+class FailingBackend : public zeptesting::ForwardingSettingBackend {
  public:
-  HRESULT Read(const std::string& directory, const std::string& name,
-               ZEPSettingLayerContent* content, ZEPSettingFileRecord* last,
-               ZEPSettingFileStamp* stamp) override {
-    return _real->Read(directory, name, content, last, stamp);
-  }
-  HRESULT ReadLevel(const std::string& directory, const std::string& name,
-                    const std::string& copies, ZEPSettingLayerContent* content,
-                    ZEPSettingLevelRead* read) override {
-    return _real->ReadLevel(directory, name, copies, content, read);
-  }
-  HRESULT Write(const std::string& directory, const std::string& name,
-                const std::vector<ZEPSettingChange>& changes, bool replaceAll,
-                ZEPSettingLayerContent* contentAfter, ZEPSettingFileRecord* recorded,
-                ZEPSettingFileStamp* stamp, bool* reread) override {
+  HRESULT ChangeInPlace(const std::string& directory, const std::string& name,
+                        const std::vector<ZEPSettingChange>& changes, bool replaceAll,
+                        const ZEPSettingSavePlan& plan, ZEPSettingLayerContent* held,
+                        ZEPSettingFileStamp* stamp, bool* reread) override {
     ++writes;
     if (ZEP_FAILED(failure)) return failure;
-    return _real->Write(directory, name, changes, replaceAll, contentAfter, recorded, stamp,
-                        reread);
-  }
-  HRESULT Publish(const std::string& directory, const std::string& name,
-                  const std::vector<ZEPSettingChange>& changes, bool replaceAll,
-                  ZEPSettingLayerContent* contentAfter, ZEPSettingFileRecord* recorded,
-                  std::string* lockHolder) override {
-    ++writes;
-    if (ZEP_FAILED(failure)) return failure;
-    return _real->Publish(directory, name, changes, replaceAll, contentAfter, recorded, lockHolder);
-  }
-  HRESULT History(const std::string& directory, const std::string& name, bool level,
-                  std::size_t limit, std::vector<ZEPSettingFileRecord>* records) override {
-    return _real->History(directory, name, level, limit, records);
+    return ForwardingSettingBackend::ChangeInPlace(directory, name, changes, replaceAll, plan, held,
+                                                   stamp, reread);
   }
 
   HRESULT failure = S_OK;
   int writes = 0;
-
- private:
-  std::shared_ptr<ZEPSettingStorage> _real = ZEPMakeSQLiteSettingStorage();
 };
 
 TEST_F(Failures, AFailedSaveKeepsTheWorkingSetAndTheFile) {
@@ -380,8 +358,8 @@ TEST_F(Failures, AFailedSaveKeepsTheWorkingSetAndTheFile) {
   }
   const std::string path = ZEPSQLiteSettingFilePath(_user, "Printers");
   const std::string before = settingstest::ReadFileBytes(path);
-  auto storage = std::make_shared<FailingStorage>();
-  auto repository = Load(storage);
+  auto storage = std::make_shared<FailingBackend>();
+  auto repository = Load(ZEPMakeSettingStorage(storage));
   ASSERT_EQ(1, WriteIntegers(*repository, "New", {2}));
   ASSERT_EQ(1, WriteIntegers(*repository, "Old", {3}));
   for (HRESULT failure : failures) {
@@ -402,9 +380,9 @@ TEST_F(Failures, AFailedSaveKeepsTheWorkingSetAndTheFile) {
 }
 
 TEST_F(Failures, AnInjectedRepositoryWorksThroughControllers) {
-  auto storage = std::make_shared<FailingStorage>();
+  auto storage = std::make_shared<FailingBackend>();
   storage->failure = ZEP_E_REPOSITORY_WRITE;
-  zeptesting::InstallRepository("Injected", Load(storage, "Injected"));
+  zeptesting::InstallRepository("Injected", Load(ZEPMakeSettingStorage(storage), "Injected"));
   settingstest::TestController controller("Injected");
   ASSERT_EQ(1, WriteIntegers(controller, "Key", {1}));
   EXPECT_EQ(ZEP_E_REPOSITORY_WRITE, controller.Commit(1));
@@ -465,7 +443,7 @@ TEST_F(Failures, AValueOrKeyTooLongToStoreFailsTheWholeWrite) {
       {"a key", {tooLong, settingstest::IntegerEntry({1})}, true},
       {"a key removed", {tooLong, std::nullopt}, false},
   };
-  auto storage = ZEPMakeSQLiteSettingStorage();
+  auto storage = ZEPMakeSettingStorage();
   settingstest::WriteRepositoryFile(_user, "Printers", {{"Key", settingstest::IntegerEntry({7})}});
   for (const TooLongCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -22,6 +22,7 @@
 
 #include "SettingsTestSupport.h"
 #include "ZEPLayeredSettingRepository.h"
+#include "ZEPSQLiteSettingBackend.h"
 #include "ZEPSettingStorage.h"
 
 using settingstest::IntegerEntry;
@@ -72,7 +73,7 @@ void MakeFileWithHotJournal(const TemporaryDirectory& temporary, const std::stri
 class FileSafety : public ::testing::Test {
  protected:
   std::shared_ptr<ZEPSettingRepository> Load(const char* name = "Printers") {
-    return ZEPMakeLayeredSettingRepository(name, ZEPMakeSQLiteSettingStorage());
+    return ZEPMakeLayeredSettingRepository(name, ZEPMakeSettingStorage());
   }
 
   TemporaryDirectory _temporary;
@@ -110,7 +111,7 @@ TEST_F(FileSafety, WhatDoesNotStartAsADatabaseIsNeverOpened) {
        ZEP_E_REPOSITORY_NOT_A_FILE},
   };
   ASSERT_EQ(0, mkdir(_user.c_str(), 0700));
-  auto storage = ZEPMakeSQLiteSettingStorage();
+  auto storage = ZEPMakeSettingStorage();
   int index = 0;
   for (const ForeignCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -212,7 +213,7 @@ TEST_F(FileSafety, AFileKeptWithAWriteAheadLogReadsAlikeEverywhere) {
   ASSERT_EQ(2, bytes[18]) << "not switched to a write-ahead log";
   ASSERT_EQ(2, bytes[19]);
 
-  auto storage = ZEPMakeSQLiteSettingStorage();
+  auto storage = ZEPMakeSettingStorage();
   const std::string userFile = ZEPSQLiteSettingFilePath(_user, "Printers");
   const std::string levelFile = ZEPSQLiteSettingFilePath(_level0, "Printers");
   ASSERT_EQ(0, mkdir(_user.c_str(), 0700));
@@ -259,6 +260,39 @@ TEST_F(FileSafety, AFileKeptWithAWriteAheadLogReadsAlikeEverywhere) {
   }
   EXPECT_EQ(S_OK, storage->ReadLevel(_level0, "Printers", "", &content, &level));
   EXPECT_EQ(two, content);
+}
+
+// A publish over a level whose latest change is in a write-ahead log beside
+// it takes the log in first, as it takes a journal in: the new file holds
+// that change too, no log is left beside it, and every reader reads it.
+TEST_F(FileSafety, APublishTakesInALogBesideTheLevel) {
+  const std::string scratch = _temporary.Sub("scratch");
+  ASSERT_EQ(0, mkdir(scratch.c_str(), 0700));
+  WriteRepositoryFile(scratch, "Printers", {{"K", IntegerEntry({1})}});
+  const std::string source = ZEPSQLiteSettingFilePath(scratch, "Printers");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open(source.c_str(), &db));
+  RunSql(db,
+         "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+         "UPDATE setting_value SET value = 2 WHERE key = 'K'");
+  const std::string levelFile = ZEPSQLiteSettingFilePath(_level0, "Printers");
+  WriteFileBytes(levelFile, ReadFileBytes(source));
+  WriteFileBytes(levelFile + "-wal", ReadFileBytes(source + "-wal"));
+  sqlite3_close(db);
+  ASSERT_GT(ReadFileBytes(levelFile + "-wal").size(), 0u);
+
+  auto storage = ZEPMakeSettingStorage();
+  ZEPSettingLayerContent after;
+  ASSERT_EQ(S_OK, storage->Publish(_level0, "Printers", {{"New", IntegerEntry({3})}}, false, &after,
+                                   nullptr, nullptr));
+  const ZEPSettingLayerContent expected{{"K", IntegerEntry({2})}, {"New", IntegerEntry({3})}};
+  EXPECT_EQ(expected, after);
+  EXPECT_EQ("<missing>", ReadFileBytes(levelFile + "-wal"));
+  ZEPSettingLayerContent content;
+  ZEPSettingLevelRead level;
+  EXPECT_EQ(S_OK, storage->ReadLevel(_level0, "Printers", "", &content, &level));
+  EXPECT_EQ(ZEPSettingLevelSource::File, level.source);
+  EXPECT_EQ(expected, content);
 }
 
 // Settings directories are often reached through a link (a home or config
@@ -315,7 +349,7 @@ TEST_F(FileSafety, ReadingAndWritingKeepAnotherConnectionsLock) {
   };
   ASSERT_EQ(1, othersMayWrite()) << "the holder's lock is not seen at all";
 
-  auto storage = ZEPMakeSQLiteSettingStorage();
+  auto storage = ZEPMakeSettingStorage();
   ZEPSettingLayerContent content;
   EXPECT_EQ(S_OK, storage->Read(_user, "Printers", &content));
   EXPECT_EQ(1, othersMayWrite()) << "a read dropped the lock";
@@ -367,7 +401,7 @@ TEST_F(FileSafety, AFileStartingWithZeroBytesIsLeftToSQLite) {
   // The same bytes without a journal: nothing makes them a database.
   WriteFileBytes(path, spilled);
   unlink((path + "-journal").c_str());
-  auto storage = ZEPMakeSQLiteSettingStorage();
+  auto storage = ZEPMakeSettingStorage();
   ZEPSettingLayerContent content;
   EXPECT_EQ(ZEP_E_REPOSITORY_CORRUPT, storage->Read(_user, "Printers", &content));
   EXPECT_EQ(ZEP_E_REPOSITORY_CORRUPT,
@@ -431,7 +465,7 @@ TEST_F(FileSafety, AFileDamagedWhereTheNextSaveWritesIsRefusedAndLeftAsItWas) {
        }},
   };
   ASSERT_EQ(0, mkdir(_user.c_str(), 0700));
-  auto storage = ZEPMakeSQLiteSettingStorage();
+  auto storage = ZEPMakeSettingStorage();
   const std::string path = ZEPSQLiteSettingFilePath(_user, "Printers");
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -460,7 +494,7 @@ TEST_F(FileSafety, AFileThatCannotBeReachedIsAReadFailureNotACorruptOne) {
   const std::string unreachable = _temporary.Sub(std::string(300, 'd'));
   ZEPSettingLayerContent content;
   EXPECT_EQ(ZEP_E_REPOSITORY_READ,
-            ZEPMakeSQLiteSettingStorage()->Read(unreachable, "Printers", &content));
+            ZEPMakeSettingStorage()->Read(unreachable, "Printers", &content));
   zeptesting::ScopedEnvironment user("ZEPUserSettingPath", unreachable);
   auto repository = Load();
   EXPECT_EQ(ZEP_E_REPOSITORY_READ, ZEPSettingRepositoryLoadResultOf(*repository));

@@ -16,6 +16,7 @@
 
 #include "SettingsTestSupport.h"
 #include "ZEPLayeredSettingRepository.h"
+#include "ZEPSQLiteSettingBackend.h"
 #include "ZEPSettingStorage.h"
 #include "ZEPTestingScriptedRepository.h"
 
@@ -69,7 +70,7 @@ class History : public ::testing::Test {
   // A controller over the repository of the process, made afresh from the
   // environment.
   std::shared_ptr<ZEPSettingRepository> Fresh() {
-    auto repository = ZEPMakeLayeredSettingRepository(kName, ZEPMakeSQLiteSettingStorage());
+    auto repository = ZEPMakeLayeredSettingRepository(kName, ZEPMakeSettingStorage());
     zeptesting::InstallRepository(kName, repository);
     return repository;
   }
@@ -283,7 +284,7 @@ TEST_F(History, AVersionIsPutBackAsANewOne) {
   ASSERT_EQ(S_OK, repository->Commit(nullptr, 1));
   ZEPSettingLayerContent content;
   ZEPSettingLevelRead read;
-  ASSERT_EQ(S_OK, ZEPMakeSQLiteSettingStorage()->ReadLevel(_level, kName, "", &content, &read));
+  ASSERT_EQ(S_OK, ZEPMakeSettingStorage()->ReadLevel(_level, kName, "", &content, &read));
   EXPECT_EQ(first, content);
   EXPECT_EQ(4, read.record.version);
 
@@ -321,7 +322,7 @@ TEST_F(History, AVersionThatALevelNowLocksIsRefused) {
 // keeps C until then.
 TEST_F(History, ALevelsVersionsNeverRepeatWhateverIsPutInItsPlace) {
   zeptesting::ScopedEnvironment reference("ZEPReferenceSettingPath", _level);
-  const std::string record = ZEPSQLiteSettingPublishRecordPath(_level, kName);
+  const std::string record = ZEPSettingStorage().PublishRecordPath(_level, kName);
   const struct {
     const char* name;
     bool withRecord;    // the kept record is put back too
@@ -370,7 +371,7 @@ TEST_F(History, ALevelsVersionsNeverRepeatWhateverIsPutInItsPlace) {
     EXPECT_EQ(std::vector<std::string>{"D"},
               settingstest::ReadStrings(*ZEPAcquireSettingRepository(kName), "Value", 1));
     EXPECT_EQ("zep-level-version-mark 1\nhighest 4\n",
-              ReadFileBytes(ZEPSQLiteSettingVersionMarkPath(_level, kName)).substr(0, 35));
+              ReadFileBytes(ZEPSettingStorage().VersionMarkPath(_level, kName)).substr(0, 35));
   }
 }
 

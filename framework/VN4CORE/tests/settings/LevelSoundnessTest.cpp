@@ -17,6 +17,7 @@
 
 #include "SettingsTestSupport.h"
 #include "ZEPLayeredSettingRepository.h"
+#include "ZEPSQLiteSettingBackend.h"
 #include "ZEPSettingLimits.h"
 #include "ZEPSettingStorage.h"
 #include "ZEPSysParamMap.h"
@@ -64,7 +65,7 @@ class LevelSoundness : public ::testing::Test {
     return storage->ReadLevel(level, kName, copiesDirectory, content, read);
   }
   std::string File() const { return ZEPSQLiteSettingFilePath(level, kName); }
-  std::string Record() const { return ZEPSQLiteSettingPublishRecordPath(level, kName); }
+  std::string Record() const { return ZEPSettingStorage().PublishRecordPath(level, kName); }
   // The one copy kept in the copies directory, or "" when there is none
   // (beside it: the note of what it was taken from).
   std::string CopyBytes() const {
@@ -115,7 +116,7 @@ class LevelSoundness : public ::testing::Test {
   TemporaryDirectory root{"zep-level-soundness"};
   const std::string level = root.Sub("site");
   const std::string copies = root.Path() + "/cache/zep/levels";
-  std::shared_ptr<ZEPSettingStorage> storage = ZEPMakeSQLiteSettingStorage();
+  std::shared_ptr<ZEPSettingStorage> storage = ZEPMakeSettingStorage();
   std::string first, second, mixed;
   ZEPSettingLayerContent mixedContent;
 };
@@ -144,7 +145,7 @@ TEST_F(LevelSoundness, AMixOfTwoPublishesIsNeverTakenAsTheLevel) {
   std::string detail;
   EXPECT_EQ(ZEP_E_LEVEL_NOT_WHOLE, Publish(Generation(103), &detail));
   EXPECT_EQ(mixed, ReadFileBytes(File()));
-  EXPECT_FALSE(std::filesystem::exists(ZEPSQLiteSettingLockFilePath(level, kName)));
+  EXPECT_FALSE(std::filesystem::exists(ZEPSettingStorage().LockFilePath(level, kName)));
 
   // Once the file is whole again, it reads, proven whole.
   WriteFileBytes(File(), second);
@@ -267,13 +268,13 @@ TEST_F(LevelSoundness, WhatALevelHoldsBeyondTheSettingsKeysIsBounded) {
   zeptesting::ScopedEnvironment user("ZEPUserSettingPath", root.Sub("home").c_str());
   {
     zeptesting::ScopedEnvironment mode("ZEPSettingAdministrationMode", "0");
-    const auto repository = ZEPMakeLayeredSettingRepository(kName, ZEPMakeSQLiteSettingStorage());
+    const auto repository = ZEPMakeLayeredSettingRepository(kName, ZEPMakeSettingStorage());
     const std::vector<ZEPSettingLayerStatus> layers = ZEPSettingRepositoryLayersOf(*repository);
     ASSERT_FALSE(layers.empty());
     EXPECT_EQ(ZEP_E_LEVEL_FOREIGN_KEYS, layers[0].problem);
   }
   zeptesting::ScopedEnvironment mode("ZEPSettingAdministrationMode", "1");
-  const auto administrator = ZEPMakeLayeredSettingRepository(kName, ZEPMakeSQLiteSettingStorage());
+  const auto administrator = ZEPMakeLayeredSettingRepository(kName, ZEPMakeSettingStorage());
   EXPECT_EQ(S_OK, ZEPSettingRepositoryLoadResultOf(*administrator));
 }
 

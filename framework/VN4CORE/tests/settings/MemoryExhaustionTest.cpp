@@ -15,9 +15,10 @@
 #include "SettingsTestSupport.h"
 #include "ZEPLayeredSettingRepository.h"
 #include "ZEPSettingSavepoint.h"
+#include "ZEPSettingStorage.h"
 #include "ZEPSysParamMap.h"
 #include "ZEPTestingAllocationFailure.h"
-#include "ZEPTestingMemorySettingStorage.h"
+#include "ZEPTestingMemorySettingBackend.h"
 
 using settingstest::IntegerEntry;
 using settingstest::StringEntry;
@@ -52,19 +53,19 @@ void PrintTo(const Observed& observed, std::ostream* os) {
   }
 }
 
-// A repository over its own memory storage, its own file seeded, and a
+// A repository over a memory backend of its own, its own file seeded, and a
 // caller whose parameter map names the setting Count, Names, Printers.
 struct Subject {
   Subject() {
-    storage->PutFile(kUser, kName,
-                     ZEPSettingLayerContent{{"Count", IntegerEntry({2})},
-                                            {"Names", StringEntry({"a", "b"})},
-                                            {"Printers", StringEntry({"p", "q"})},
-                                            {"Loose", StringEntry({"l"}, true)}});
+    memory->PutFile(kUser, kName,
+                    ZEPSettingLayerContent{{"Count", IntegerEntry({2})},
+                                           {"Names", StringEntry({"a", "b"})},
+                                           {"Printers", StringEntry({"p", "q"})},
+                                           {"Loose", StringEntry({"l"}, true)}});
     const zeptesting::ScopedEnvironment layers({{"ZEPUserSettingPath", std::string(kUser)},
                                                 {"ZEPReferenceSettingPath", std::nullopt},
                                                 {"ZEPSettingAdministrationMode", std::nullopt}});
-    repository = ZEPMakeLayeredSettingRepository(kName, storage);
+    repository = ZEPMakeLayeredSettingRepository(kName, ZEPMakeSettingStorage(memory));
     caller.SetParamMapList(maps);
     repository->Commit(&caller, 0);
   }
@@ -89,12 +90,12 @@ struct Subject {
       }
     }
     EXPECT_EQ(S_OK, repository->Commit(&caller, 1));
-    observed.saved = storage->File(kUser, kName).value_or(ZEPSettingLayerContent());
+    observed.saved = memory->File(kUser, kName).value_or(ZEPSettingLayerContent());
     return observed;
   }
 
-  std::shared_ptr<zeptesting::MemorySettingStorage> storage =
-      std::make_shared<zeptesting::MemorySettingStorage>();
+  std::shared_ptr<zeptesting::MemorySettingBackend> memory =
+      std::make_shared<zeptesting::MemorySettingBackend>();
   std::shared_ptr<ZEPSettingRepository> repository;
   char settingName[8] = "Setting";
   char count[6] = "Count";

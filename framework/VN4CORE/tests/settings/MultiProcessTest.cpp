@@ -13,6 +13,7 @@
 
 #include "SettingsTestSupport.h"
 #include "ZEPLayeredSettingRepository.h"
+#include "ZEPSQLiteSettingBackend.h"
 #include "ZEPSettingStorage.h"
 
 using settingstest::ReadIntegers;
@@ -26,7 +27,7 @@ namespace {
 class MultiProcess : public ::testing::Test {
  protected:
   std::shared_ptr<ZEPSettingRepository> Load() {
-    return ZEPMakeLayeredSettingRepository("Printers", ZEPMakeSQLiteSettingStorage());
+    return ZEPMakeLayeredSettingRepository("Printers", ZEPMakeSettingStorage());
   }
 
   zeptesting::TemporaryDirectory _temporary;
@@ -113,7 +114,7 @@ TEST_F(MultiProcess, AProcessKilledWhileSavingLeavesWholeSaves) {
     // children never inherit one.
     ZEPSettingLayerContent content;
     const HRESULT read =
-        ZEPMakeSQLiteSettingStorage()->Read(_temporary.Sub("user"), "Printers", &content);
+        ZEPMakeSettingStorage()->Read(_temporary.Sub("user"), "Printers", &content);
     // The file opened: the interrupted save was rolled back, not reported.
     ASSERT_EQ(S_OK, read);
     auto count = content.find("Count");

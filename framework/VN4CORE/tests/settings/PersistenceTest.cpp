@@ -9,6 +9,7 @@
 
 #include "SettingsTestSupport.h"
 #include "ZEPLayeredSettingRepository.h"
+#include "ZEPSQLiteSettingBackend.h"
 #include "ZEPSettingStorage.h"
 #include "ZEPSysParamMap.h"
 
@@ -26,7 +27,7 @@ class Persistence : public ::testing::Test {
   // A repository as a new process would load it: a fresh working set read
   // from the files now.
   std::shared_ptr<ZEPSettingRepository> Load(const char* name = "Printers") {
-    return ZEPMakeLayeredSettingRepository(name, ZEPMakeSQLiteSettingStorage());
+    return ZEPMakeLayeredSettingRepository(name, ZEPMakeSettingStorage());
   }
   std::string FileOf(const char* name = "Printers") const {
     return ZEPSQLiteSettingFilePath(_user, name);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "SettingsTestSupport.h"
+#include "ZEPSQLiteSettingBackend.h"
 #include "ZEPSettingStorage.h"
 
 using settingstest::FileMode;
@@ -47,8 +48,8 @@ class Publish : public ::testing::Test {
   TemporaryDirectory _temporary;
   std::string _level = _temporary.Sub("site/level");
   std::string _file = ZEPSQLiteSettingFilePath(_level, "Printers");
-  std::string _lock = ZEPSQLiteSettingLockFilePath(_level, "Printers");
-  std::shared_ptr<ZEPSettingStorage> _storage = ZEPMakeSQLiteSettingStorage();
+  std::string _lock = ZEPSettingStorage().LockFilePath(_level, "Printers");
+  std::shared_ptr<ZEPSettingStorage> _storage = ZEPMakeSettingStorage();
 };
 
 TEST_F(Publish, ALevelIsReadableByEveryUserAndNothingIsLeftBeside) {
@@ -249,7 +250,7 @@ TEST_F(Publish, ReadersSeeOneVersionWholeWhilePublishesLand) {
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      auto storage = ZEPMakeSQLiteSettingStorage();
+      auto storage = ZEPMakeSettingStorage();
       int last = 0;
       int torn = 0;
       while (last < kPublishes && torn == 0) {

@@ -12,7 +12,8 @@
 #include "SettingsTestSupport.h"
 #include "ZEPLayeredSettingRepository.h"
 #include "ZEPSettingSavepoint.h"
-#include "ZEPTestingMemorySettingStorage.h"
+#include "ZEPSettingStorage.h"
+#include "ZEPTestingMemorySettingBackend.h"
 #include "ZEPTestingScriptedRepository.h"
 
 using settingstest::IntegerEntry;
@@ -25,7 +26,6 @@ using settingstest::WriteStrings;
 
 namespace {
 
-constexpr char kLevel[] = "/memory/level";
 constexpr char kUser[] = "/memory/user";
 constexpr char kName[] = "Saved";
 
@@ -37,24 +37,25 @@ struct Shown {
   bool operator==(const Shown&) const = default;
 };
 
-// A user under one administration level, both files in memory. The level
-// holds Count = 1 (as the user's own), Names = "site", Printers = "p1"
-// locked, Absent = "level"; the user's own file Count = 1, Names = "mine"
-// and Printers = "own" (beneath the level's lock); no own Absent.
+// A user under one administration level, the user's own file in memory.
+// The level holds Count = 1 (as the user's own), Names = "site", Printers =
+// "p1" locked, Absent = "level"; the user's own file Count = 1, Names =
+// "mine" and Printers = "own" (beneath the level's lock); no own Absent.
 class Savepoint : public ::testing::Test {
  protected:
   void SetUp() override {
-    _storage->PutFile(kLevel, kName,
-                      ZEPSettingLayerContent{{"Count", IntegerEntry({1})},
-                                             {"Names", StringEntry({"site"})},
-                                             {"Printers", StringEntry({"p1"}, true)},
-                                             {"Absent", StringEntry({"level"})}});
-    _storage->PutFile(kUser, kName, UserFile());
+    ASSERT_EQ(S_OK, ZEPSettingStorage(_memory).Publish(_level, kName,
+                                                       {{"Count", IntegerEntry({1})},
+                                                        {"Names", StringEntry({"site"})},
+                                                        {"Printers", StringEntry({"p1"}, true)},
+                                                        {"Absent", StringEntry({"level"})}},
+                                                       true, nullptr, nullptr, nullptr));
+    _memory->PutFile(kUser, kName, UserFile());
     {
       const zeptesting::ScopedEnvironment layers({{"ZEPUserSettingPath", std::string(kUser)},
-                                                  {"ZEPReferenceSettingPath", std::string(kLevel)},
+                                                  {"ZEPReferenceSettingPath", _level},
                                                   {"ZEPSettingAdministrationMode", std::nullopt}});
-      _repository = ZEPMakeLayeredSettingRepository(kName, _storage);
+      _repository = ZEPMakeLayeredSettingRepository(kName, ZEPMakeSettingStorage(_memory));
     }
     zeptesting::InstallRepository(kName, _repository);
     _controller = std::make_unique<TestController>(kName);
@@ -72,8 +73,10 @@ class Savepoint : public ::testing::Test {
     return {info.OriginLevel, info.UserModified};
   }
 
-  std::shared_ptr<zeptesting::MemorySettingStorage> _storage =
-      std::make_shared<zeptesting::MemorySettingStorage>();
+  zeptesting::TemporaryDirectory _temporary;
+  const std::string _level = _temporary.Sub("level");
+  std::shared_ptr<zeptesting::MemorySettingBackend> _memory =
+      std::make_shared<zeptesting::MemorySettingBackend>();
   std::shared_ptr<ZEPSettingRepository> _repository;
   std::unique_ptr<TestController> _controller;
   char _count[6] = "Count";
@@ -116,13 +119,13 @@ TEST_F(Savepoint, PutsBackExactlyWhatTheOwnLayerHeldWhateverTheLevelsShow) {
   // The own layer is what its file holds: a save finds nothing to write.
   const auto records = [&] {
     std::vector<ZEPSettingFileRecord> history;
-    _storage->History(kUser, kName, false, 100, &history);
+    ZEPSettingStorage(_memory).History(kUser, kName, false, 100, &history);
     return history.size();
   };
   const std::size_t saves = records();
   ASSERT_EQ(S_OK, _controller->Commit(1));
   EXPECT_EQ(saves, records());
-  EXPECT_TRUE(UserFile() == _storage->File(kUser, kName));
+  EXPECT_TRUE(UserFile() == _memory->File(kUser, kName));
 }
 
 TEST_F(Savepoint, APutBackKeyIsUndoneByRollbackAsAnyChangeIs) {

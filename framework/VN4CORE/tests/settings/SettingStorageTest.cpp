@@ -1,7 +1,8 @@
-// What a storage does with its files, for the SQLite storage and for the
-// testing library's memory storage, which must answer alike: reads, writes of
+// What a storage does with its files, over the SQLite backend and over the
+// testing library's memory backend, which must answer alike: reads, writes of
 // values and locks apart, replacing a file whole, records of saves, levels
-// and their last good copies, and what neither stores.
+// and their last good copies, levels taken only whole and bounded, and what
+// neither stores.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -17,8 +18,9 @@
 
 #include "SettingsTestSupport.h"
 #include "ZEPLayeredSettingRepository.h"
+#include "ZEPSQLiteSettingBackend.h"
 #include "ZEPSettingStorage.h"
-#include "ZEPTestingMemorySettingStorage.h"
+#include "ZEPTestingMemorySettingBackend.h"
 
 using settingstest::IntegerEntry;
 using settingstest::LockOnlyEntry;
@@ -31,9 +33,8 @@ enum class Kind { SQLite, Memory };
 
 class SettingStorage : public ::testing::TestWithParam<Kind> {
  protected:
-  std::shared_ptr<ZEPSettingStorage> _storage =
-      GetParam() == Kind::SQLite ? ZEPMakeSQLiteSettingStorage()
-                                 : std::make_shared<zeptesting::MemorySettingStorage>();
+  std::shared_ptr<ZEPSettingStorage> _storage = ZEPMakeSettingStorage(
+      GetParam() == Kind::SQLite ? nullptr : std::make_shared<zeptesting::MemorySettingBackend>());
   zeptesting::TemporaryDirectory _temporary;
   const std::string _directory = _temporary.Sub("settings");
 
@@ -291,12 +292,7 @@ TEST_P(SettingStorage, ReadsLevelsAndServesTheirLastGoodCopy) {
 
   // The level's file gone, its directory there: the copy serves.
   const std::string moved = _temporary.Sub("moved");
-  if (GetParam() == Kind::SQLite) {
-    ASSERT_EQ(0, std::rename(ZEPSQLiteSettingFilePath(level, "Printers").c_str(), moved.c_str()));
-  } else {
-    static_cast<zeptesting::MemorySettingStorage&>(*_storage).PutFile(level, "Printers",
-                                                                      std::nullopt);
-  }
+  ASSERT_EQ(0, std::rename(_storage->FilePath(level, "Printers").c_str(), moved.c_str()));
   ASSERT_EQ(S_OK, _storage->ReadLevel(level, "Printers", copies, &content, &read));
   EXPECT_EQ(ZEPSettingLevelSource::Copy, read.source);
   EXPECT_EQ(published, content);
@@ -339,6 +335,147 @@ TEST_P(SettingStorage, ALayeredRepositoryLoadsAndSavesThroughIt) {
   EXPECT_EQ((std::vector<std::int64_t>{2, 1}), Versions(_directory, false));
 }
 
+// The rules of levels hold whatever the backend: a level is served only as
+// the file its publish record names (bytes the backend reads well but that
+// no publish made are not the level: the copy serves), only up to its
+// size bound, and only up to the bound on what it holds beyond the
+// settings' keys; what was not taken never becomes the copy.
+TEST_P(SettingStorage, TakesALevelOnlyWholeAndBoundedWhateverItsBackend) {
+  const std::string level = _temporary.Sub("level");
+  const std::string copies = _temporary.Sub("cache") + "/zep/levels";
+  const ZEPSettingLayerContent published{{"Key", IntegerEntry({1}, true)}};
+  ASSERT_EQ(S_OK, _storage->Publish(level, "Printers", {{"Key", IntegerEntry({1}, true)}}, true,
+                                    nullptr, nullptr, nullptr));
+  ZEPSettingLayerContent content;
+  ZEPSettingLevelRead read;
+  ASSERT_EQ(S_OK, _storage->ReadLevel(level, "Printers", copies, &content, &read));
+  ASSERT_EQ(ZEPSettingLevelSource::File, read.source);
+  EXPECT_TRUE(read.provenWhole);
+  const std::string file = _storage->FilePath(level, "Printers");
+  const std::string whole = settingstest::ReadFileBytes(file);
+
+  // Another file of the same backend put in place by hand: well formed, but
+  // not the one the record names. Nothing is published over it either.
+  const std::string other = _temporary.Sub("other");
+  ASSERT_EQ(S_OK, _storage->Publish(other, "Printers", {{"Key", IntegerEntry({2})}}, true, nullptr,
+                                    nullptr, nullptr));
+  WriteFileBytes(file, settingstest::ReadFileBytes(_storage->FilePath(other, "Printers")));
+  EXPECT_EQ(S_OK, _storage->ReadLevel(level, "Printers", copies, &content, &read));
+  EXPECT_EQ(ZEPSettingLevelSource::Copy, read.source);
+  EXPECT_EQ(ZEP_E_LEVEL_NOT_WHOLE, read.problem);
+  EXPECT_EQ(published, content);
+  EXPECT_EQ(ZEP_E_LEVEL_NOT_WHOLE,
+            _storage->Publish(level, "Printers", {}, false, nullptr, nullptr, nullptr));
+  // Larger than the bound: refused unread.
+  ASSERT_EQ(0, truncate(file.c_str(), ZEPSettingMaxFileBytes + 1));
+  EXPECT_EQ(S_OK, _storage->ReadLevel(level, "Printers", copies, &content, &read));
+  EXPECT_EQ(ZEPSettingLevelSource::Copy, read.source);
+  EXPECT_EQ(ZEP_E_REPOSITORY_TOO_LARGE, read.problem);
+  EXPECT_EQ(published, content);
+  WriteFileBytes(file, whole);
+  EXPECT_EQ(S_OK, _storage->ReadLevel(level, "Printers", copies, &content, &read));
+  EXPECT_EQ(ZEPSettingLevelSource::File, read.source);
+
+  // More than the bound under keys no setting uses.
+  const std::vector<std::string> junk(ZEPSettingMaxLevelForeignBytes / 1024 + 1,
+                                      std::string(1024, 'j'));
+  ASSERT_EQ(S_OK, _storage->Publish(level, "Printers", {{"Junk", StringEntry(junk)}}, false,
+                                    nullptr, nullptr, nullptr));
+  _storage->SetKeysInUse(
+      std::make_shared<const std::set<std::string>>(std::set<std::string>{"Key"}));
+  EXPECT_EQ(S_OK, _storage->ReadLevel(level, "Printers", copies, &content, &read));
+  EXPECT_EQ(ZEPSettingLevelSource::Copy, read.source);
+  EXPECT_EQ(ZEP_E_LEVEL_FOREIGN_KEYS, read.problem);
+  EXPECT_EQ(published, content);
+  _storage->SetKeysInUse(nullptr);
+  EXPECT_EQ(S_OK, _storage->ReadLevel(level, "Printers", copies, &content, &read));
+  EXPECT_EQ(ZEPSettingLevelSource::File, read.source);
+  EXPECT_EQ(2u, content.size());
+}
+
+// What the storage keeps of levels above the seam holds whatever the
+// backend: a level unchanged since its copy was taken is looked at, not
+// read; a publish takes a version above every one the level has had, also
+// when its file and record went; a level put back to an older file is not
+// followed while the copy holds a later one; and a file's history is read
+// with its content, each record keeping what its save changed (lock
+// reasons included).
+TEST_P(SettingStorage, LooksAtUnchangedLevelsNumbersPublishesAndKeepsHistoryWhateverItsBackend) {
+  const std::string level = _temporary.Sub("level");
+  const std::string copies = _temporary.Sub("cache") + "/zep/levels";
+  const std::string file = _storage->FilePath(level, "Printers");
+  const std::string record = _storage->PublishRecordPath(level, "Printers");
+  const ZEPSettingEntry first(ZEPSettingValue::OfIntegers({1}), true, "ask IT");
+  ASSERT_EQ(S_OK, _storage->Publish(level, "Printers", {{"Key", first}}, true, nullptr, nullptr,
+                                    nullptr));
+  const std::string firstFile = settingstest::ReadFileBytes(file);
+  const std::string firstRecord = settingstest::ReadFileBytes(record);
+
+  ZEPSettingLayerContent content;
+  ZEPSettingLevelRead read;
+  ASSERT_EQ(S_OK, _storage->ReadLevel(level, "Printers", copies, &content, &read));
+  EXPECT_EQ(ZEPSettingLevelSource::File, read.source);
+  EXPECT_FALSE(read.lookedAtOnly);
+  EXPECT_EQ((ZEPSettingLayerContent{{"Key", first}}), content);
+  ASSERT_EQ(S_OK, _storage->ReadLevel(level, "Printers", copies, &content, &read));
+  EXPECT_EQ(ZEPSettingLevelSource::File, read.source);
+  EXPECT_TRUE(read.lookedAtOnly);
+  EXPECT_TRUE(read.provenWhole);
+  EXPECT_EQ(1, read.record.version);
+  EXPECT_EQ((ZEPSettingLayerContent{{"Key", first}}), content);
+
+  // A new value keeps the lock and its reason; the level is read again.
+  ASSERT_EQ(S_OK,
+            _storage->Publish(level, "Printers",
+                              {ZEPSettingChange::OfValue("Key", ZEPSettingValue::OfIntegers({2}))},
+                              false, nullptr, nullptr, nullptr));
+  const ZEPSettingEntry second(ZEPSettingValue::OfIntegers({2}), true, "ask IT");
+  ASSERT_EQ(S_OK, _storage->ReadLevel(level, "Printers", copies, &content, &read));
+  EXPECT_FALSE(read.lookedAtOnly);
+  EXPECT_EQ(2, read.record.version);
+  EXPECT_EQ((ZEPSettingLayerContent{{"Key", second}}), content);
+  std::vector<ZEPSettingFileRecord> records;
+  ASSERT_EQ(S_OK, _storage->HistoryAndContent(level, "Printers", true, 10, &records, &content));
+  EXPECT_EQ((ZEPSettingLayerContent{{"Key", second}}), content);
+  ASSERT_EQ(2u, records.size());
+  ASSERT_TRUE(records[0].valuesKept);
+  ASSERT_EQ(1u, records[0].changes.size());
+  EXPECT_EQ(first, records[0].changes[0].before);
+  EXPECT_EQ(second, records[0].changes[0].after);
+
+  // The file and its record gone: the next publish still takes version 3.
+  ASSERT_EQ(0, std::remove(file.c_str()));
+  ASSERT_EQ(0, std::remove(record.c_str()));
+  ZEPSettingFileRecord recorded;
+  ASSERT_EQ(S_OK, _storage->Publish(level, "Printers", {{"Key", IntegerEntry({3})}}, true, nullptr,
+                                    &recorded, nullptr));
+  EXPECT_EQ(3, recorded.version);
+  ASSERT_EQ(S_OK, _storage->ReadLevel(level, "Printers", copies, &content, &read));
+  EXPECT_EQ(3, read.record.version);
+
+  // The first publish put back whole by hand: the copy of version 3 serves.
+  WriteFileBytes(record, firstRecord);
+  WriteFileBytes(file, firstFile);
+  ASSERT_EQ(S_OK, _storage->ReadLevel(level, "Printers", copies, &content, &read));
+  EXPECT_EQ(ZEPSettingLevelSource::Copy, read.source);
+  EXPECT_EQ(ZEP_E_LEVEL_OLDER_THAN_COPY, read.problem);
+  EXPECT_EQ(1, read.refusedVersion);
+  EXPECT_EQ((ZEPSettingLayerContent{{"Key", IntegerEntry({3})}}), content);
+
+  // The user's own file: its history with what it holds, from one read.
+  ASSERT_EQ(S_OK, _storage->Write(_directory, "Printers",
+                                  {ZEPSettingChange::OfLock("Own", true, "kept")}, false, nullptr));
+  ASSERT_EQ(S_OK,
+            _storage->HistoryAndContent(_directory, "Printers", false, 10, &records, &content));
+  EXPECT_EQ(Read(), content);
+  EXPECT_EQ("kept", content["Own"].lockReason);
+  ASSERT_EQ(1u, records.size());
+  ASSERT_TRUE(records[0].valuesKept);
+  ASSERT_EQ(1u, records[0].changes.size());
+  EXPECT_FALSE(records[0].changes[0].before.has_value());
+  EXPECT_EQ(content["Own"], records[0].changes[0].after);
+}
+
 INSTANTIATE_TEST_SUITE_P(Storages, SettingStorage, ::testing::Values(Kind::SQLite, Kind::Memory),
                          [](const ::testing::TestParamInfo<Kind>& info) {
                            return info.param == Kind::SQLite ? "SQLite" : "Memory";
@@ -348,7 +485,7 @@ INSTANTIATE_TEST_SUITE_P(Storages, SettingStorage, ::testing::Values(Kind::SQLit
 // only the changed keys are read, only the rows that change are written, and
 // the file must hold the same as when it is read whole.
 TEST(SQLiteSettingStorage, WritesOverAFileKnownByItsStampHoldTheSame) {
-  const std::shared_ptr<ZEPSettingStorage> storage = ZEPMakeSQLiteSettingStorage();
+  const std::shared_ptr<ZEPSettingStorage> storage = ZEPMakeSettingStorage();
   zeptesting::TemporaryDirectory temporary;
   const std::string directory = temporary.Sub("settings");
   ZEPSettingFileStamp stamp;
@@ -435,7 +572,7 @@ TEST(SQLiteSettingStorage, TheSaveAfterTheSaveThatMadeTheFileReadsItAgainOnlyAft
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
-    const std::shared_ptr<ZEPSettingStorage> storage = ZEPMakeSQLiteSettingStorage();
+    const std::shared_ptr<ZEPSettingStorage> storage = ZEPMakeSettingStorage();
     zeptesting::TemporaryDirectory temporary;
     const std::string directory = temporary.Sub("settings");
     const std::string elsewhere = temporary.Sub("elsewhere");
@@ -472,7 +609,7 @@ TEST(SQLiteSettingStorage, TheSaveAfterTheSaveThatMadeTheFileReadsItAgainOnlyAft
 // what a reader would see: not for a missing file, another kind of file, a
 // link, or a file with a journal or a log beside it.
 TEST(SQLiteSettingStorage, StampsOnlyAFileItCanTellFromItsHeader) {
-  const std::shared_ptr<ZEPSettingStorage> storage = ZEPMakeSQLiteSettingStorage();
+  const std::shared_ptr<ZEPSettingStorage> storage = ZEPMakeSettingStorage();
   zeptesting::TemporaryDirectory temporary;
   const std::string directory = temporary.Sub("settings");
   const std::string file = ZEPSQLiteSettingFilePath(directory, "Printers");
@@ -555,7 +692,7 @@ TEST(SQLiteSettingStorage, RecordsTheEffectiveUserOfEachSave) {
   if (geteuid() != 0) GTEST_SKIP() << "changing the effective user needs root";
   const uid_t root = geteuid();
   const uid_t other = 65534;
-  const std::shared_ptr<ZEPSettingStorage> storage = ZEPMakeSQLiteSettingStorage();
+  const std::shared_ptr<ZEPSettingStorage> storage = ZEPMakeSettingStorage();
   zeptesting::TemporaryDirectory temporary;
   ASSERT_EQ(0, chmod(temporary.Path().c_str(), 0711));
   const std::string own = temporary.Sub("root");
@@ -577,28 +714,122 @@ TEST(SQLiteSettingStorage, RecordsTheEffectiveUserOfEachSave) {
   EXPECT_EQ(UserNameOf(root), save(own, 3));
 }
 
-// The memory storage's own inspection: what a file holds, and a file put
-// whole (as an administrator would publish a level) without a record.
-TEST(MemorySettingStorage, ShowsAndReplacesWholeFiles) {
-  zeptesting::MemorySettingStorage storage;
-  EXPECT_EQ(std::nullopt, storage.File("/d", "Printers"));
-  storage.PutFile("/d", "Printers",
+// The memory backend's own inspection: what the user's file in memory
+// holds, and a file put whole without a record.
+TEST(MemorySettingBackend, ShowsAndReplacesTheUsersFilesInMemory) {
+  auto memory = std::make_shared<zeptesting::MemorySettingBackend>();
+  ZEPSettingStorage storage(memory);
+  EXPECT_EQ(std::nullopt, memory->File("/d", "Printers"));
+  memory->PutFile("/d", "Printers",
                   ZEPSettingLayerContent{{"Key", IntegerEntry({1})}, {"Empty", ZEPSettingEntry()}});
-  EXPECT_EQ((ZEPSettingLayerContent{{"Key", IntegerEntry({1})}}), storage.File("/d", "Printers"));
+  EXPECT_EQ((ZEPSettingLayerContent{{"Key", IntegerEntry({1})}}), memory->File("/d", "Printers"));
   ZEPSettingLayerContent content;
   ZEPSettingFileRecord last;
   EXPECT_EQ(S_OK, storage.Read("/d", "Printers", &content, &last));
   EXPECT_EQ((ZEPSettingLayerContent{{"Key", IntegerEntry({1})}}), content);
   EXPECT_EQ(0, last.version);
   EXPECT_EQ(S_FALSE, storage.Read("/other", "Printers", &content));
-  storage.PutFile("/d", "Printers", std::nullopt);
-  EXPECT_EQ(std::nullopt, storage.File("/d", "Printers"));
-  ZEPSettingLevelRead read;
-  EXPECT_EQ(S_OK, storage.ReadLevel("/d", "Printers", "", &content, &read));
-  EXPECT_EQ(ZEPSettingLevelSource::Absent, read.source);  // the directory stays
-  storage.MakeDirectory("/made");
-  EXPECT_EQ(S_OK, storage.ReadLevel("/made", "Printers", "", &content, &read));
-  EXPECT_EQ(ZEPSettingLevelSource::Absent, read.source);
+  ASSERT_EQ(S_OK, storage.Write("/d", "Printers", {{"New", StringEntry({"n"})}}, false, nullptr));
+  EXPECT_EQ((ZEPSettingLayerContent{{"Key", IntegerEntry({1})}, {"New", StringEntry({"n"})}}),
+            memory->File("/d", "Printers"));
+  EXPECT_FALSE(std::filesystem::exists("/d")) << "the user's file in memory touched the disk";
+  memory->PutFile("/d", "Printers", std::nullopt);
+  EXPECT_EQ(std::nullopt, memory->File("/d", "Printers"));
+  std::vector<ZEPSettingFileRecord> records(1);
+  EXPECT_EQ(S_FALSE, storage.History("/d", "Printers", false, 10, &records));
+  EXPECT_TRUE(records.empty());
+}
+
+// The memory backend's bytes: what it serialises parses back as the same,
+// records (with what they changed, or without) and every kind of entry
+// (with a lock's reason) included, and bytes that are not a file
+// of its own (cut short, mixed up, holding what it never writes) are
+// refused as damaged.
+TEST(MemorySettingBackend, ParsesWhatItSerialisesAndRefusesAnythingElse) {
+  zeptesting::MemorySettingBackend memory;
+  const ZEPSettingLayerContent content{
+      {"Empty list", StringEntry({})},
+      {"Integers", IntegerEntry({-2147483647 - 1, 0, 7}, true)},
+      {"Locked only", LockOnlyEntry()},
+      {"Locked with a reason", ZEPSettingEntry(ZEPSettingValue::OfIntegers({1}), true, "ask IT")},
+      {"Texts", StringEntry({"", "a:b", std::string("\n\x01", 2)})}};
+  std::vector<ZEPSettingFileRecord> records;
+  for (std::int64_t version = 1; version <= ZEPSettingKeptRecords + 2; ++version) {
+    ZEPSettingFileRecord record;
+    record.version = version;
+    record.time = "2026-12-24T10:15:00Z";
+    record.user = "u";
+    record.host = "h";
+    record.keyCount = 2;
+    record.keys = {"Integers", "Texts"};
+    // Every other record keeps what it changed: a key added, and a lock
+    // given a reason over values of which the first and last are shared.
+    if (version % 2 == 0) {
+      record.valuesKept = true;
+      ZEPSettingRecordedChange added;
+      added.after = IntegerEntry({-2147483647 - 1, 0, 7}, true);
+      ZEPSettingRecordedChange relocked;
+      relocked.before = StringEntry({"old"});
+      relocked.after = ZEPSettingEntry(ZEPSettingValue::OfStrings({"new"}), true, "why");
+      relocked.sharedStart = 1;
+      relocked.sharedEnd = 2;
+      record.changes = {added, relocked};
+    }
+    records.push_back(record);
+  }
+  std::string bytes;
+  ASSERT_EQ(S_OK, memory.Serialise(content, records, &bytes));
+  ZEPSettingParsedFile parsed;
+  ASSERT_EQ(S_OK, memory.Parse(bytes, nullptr, 1000, &parsed));
+  EXPECT_EQ(content, parsed.content);
+  EXPECT_EQ(records.back(), parsed.last);
+  ASSERT_EQ(static_cast<std::size_t>(ZEPSettingKeptRecords), parsed.records.size());
+  EXPECT_EQ(records.back(), parsed.records.front());
+  EXPECT_EQ(records[2], parsed.records.back());
+  EXPECT_EQ(S_OK, memory.Parse("", nullptr, 10, &parsed));
+  EXPECT_TRUE(parsed.content.empty());
+
+  // The bytes of a file of the given fields.
+  auto fields = [](std::initializer_list<std::string> list) {
+    std::string out = "zep-memory-settings 2\n";
+    for (const std::string& field : list) out += std::to_string(field.size()) + ":" + field;
+    return out;
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+  } damaged[] = {
+      {"another format", "SQLite format 3"},
+      {"cut short", bytes.substr(0, bytes.size() - 1)},
+      {"the format before lock reasons", "zep-memory-settings 1\n"},
+      {"a length past the end", fields({"entry", "K", "integers", "0", "", "1"}) + "99:1"},
+      {"a kind it does not know", fields({"entry", "K", "dates", "0", "", "0"})},
+      {"a key twice",
+       fields({"entry", "K", "none", "1", "", "0", "entry", "K", "none", "1", "", "0"})},
+      {"an entry holding nothing", fields({"entry", "K", "none", "0", "", "0"})},
+      {"a reason without a lock", fields({"entry", "K", "integers", "0", "why", "1", "1"})},
+      {"a reason on two lines", fields({"entry", "K", "none", "1", "a\nb", "0"})},
+      {"an integer out of range", fields({"entry", "K", "integers", "0", "", "1", "2147483648"})},
+      {"a NUL in a text", fields({"entry", "K", "strings", "0", "", "1", std::string("a\0b", 3)})},
+      {"a version that does not grow", fields({"record", "2", "t", "u", "h", "0", "0", "0",
+                                               "record", "2", "t", "u", "h", "0", "0", "0"})},
+      {"kept values of a record that names only some keys",
+       fields({"record", "1", "t", "u", "h", "2", "1", "K", "1", "0", "0", "0", "0"})},
+      {"a change cut short", fields({"record", "1", "t", "u", "h", "1", "1", "K", "1", "0"})},
+  };
+  for (const auto& c : damaged) {
+    SCOPED_TRACE(c.name);
+    parsed.content = content;
+    EXPECT_EQ(ZEP_E_REPOSITORY_CORRUPT, memory.Parse(c.bytes, nullptr, 10, &parsed));
+    EXPECT_TRUE(parsed.content.empty());
+  }
+  // A text it cannot store is refused, and *bytes kept.
+  const std::string kept = bytes;
+  EXPECT_EQ(
+      ZEP_E_REPOSITORY_WRITE,
+      memory.Serialise({{"Long", StringEntry({std::string(ZEPSettingMaxValueBytes + 1, 'x')})}}, {},
+                       &bytes));
+  EXPECT_EQ(kept, bytes);
 }
 
 }  // namespace

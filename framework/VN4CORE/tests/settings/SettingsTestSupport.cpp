@@ -135,7 +135,7 @@ void WriteRepositoryFile(const std::string& directory, const std::string& name,
                          const ZEPSettingLayerContent& content) {
   std::vector<ZEPSettingChange> changes;
   for (const auto& [key, entry] : content) changes.push_back({key, entry});
-  ASSERT_EQ(S_OK, ZEPMakeSQLiteSettingStorage()->Write(directory, name, changes, true, nullptr));
+  ASSERT_EQ(S_OK, ZEPMakeSettingStorage()->Write(directory, name, changes, true, nullptr));
 }
 
 }  // namespace settingstest

@@ -67,7 +67,8 @@ ZEPSettingEntry IntegerEntry(std::vector<int> values, bool locked = false);
 ZEPSettingEntry StringEntry(std::vector<std::string> values, bool locked = false);
 ZEPSettingEntry LockOnlyEntry();
 
-// Writes a whole file with the SQLite storage, as an administrator would.
+// Writes a whole file with the storage over the SQLite backend, as an
+// administrator would.
 void WriteRepositoryFile(const std::string& directory, const std::string& name,
                          const ZEPSettingLayerContent& content);
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "SettingsTestSupport.h"
+#include "ZEPSQLiteSettingBackend.h"
 #include "ZEPSettingStorage.h"
 
 using settingstest::ReadFileBytes;
@@ -56,7 +57,7 @@ struct Site {
     return storage->ReadLevel(level, kName, copies, content, read);
   }
   std::string File() const { return ZEPSQLiteSettingFilePath(level, kName); }
-  std::string Record() const { return ZEPSQLiteSettingPublishRecordPath(level, kName); }
+  std::string Record() const { return ZEPSettingStorage().PublishRecordPath(level, kName); }
   // The user's copy of the level ("" when there is none), and the note of
   // what it was taken from beside it.
   std::string Copy() const {
@@ -71,7 +72,7 @@ struct Site {
 
   const std::string level;
   const std::string copies;
-  std::shared_ptr<ZEPSettingStorage> storage = ZEPMakeSQLiteSettingStorage();
+  std::shared_ptr<ZEPSettingStorage> storage = ZEPMakeSettingStorage();
 };
 
 std::int64_t ModifiedSecond(const std::string& path) {
