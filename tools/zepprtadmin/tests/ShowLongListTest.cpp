@@ -11,8 +11,11 @@ namespace {
 
 constexpr int kRegularEntries = 20000;
 
-const std::string kTricky = "a \"quoted\" \\ back\tslash\nnew line \x01 caf\xC3\xA9 \xF0\x9F\x96\xA8";
-const std::string kInvisible = "zero\xE2\x80\x8Bwidth \xE2\x80\xAEturned \xC2\x85" "c1 \x7F";
+const std::string kTricky =
+    "a \"quoted\" \\ back\tslash\nnew line \x01 caf\xC3\xA9 \xF0\x9F\x96\xA8";
+const std::string kInvisible =
+    "zero\xE2\x80\x8Bwidth \xE2\x80\xAEturned \xC2\x85"
+    "c1 \x7F";
 
 // 7 as "000007".
 std::string Padded(int i) {
@@ -43,9 +46,9 @@ class ShowLongList : public zepprtadmin::testing::ToolTest {
 };
 
 void ShowLongList::Store() {
-  std::vector<std::string> directories = {"set-directories", kTricky + ":Protect",
-                                          kInvisible + ":free", "C:\\x:y:Free", ":Free",
-                                          "/srv/plain:PROTECT"};
+  std::vector<std::string> directories = {
+      "set-directories", kTricky + ":Protect", kInvisible + ":free", "C:\\x:y:Free",
+      ":Free",           "/srv/plain:PROTECT"};
   std::vector<std::string> groups = {"set-groups", kTricky + "=" + kInvisible, "=", "eq=a=b",
                                      "# not=#"};
   for (int i = 0; i < kRegularEntries; ++i) {
@@ -84,9 +87,9 @@ TEST_F(ShowLongList, EveryEntryIsPrintedAsStoredInItsOrder) {
   EXPECT_EQ(Succeed({"show"}), expected);
   // One setting alone, and a list after a path.
   EXPECT_EQ(Succeed({"show", "new-directory", "groups"}),
-            expected.substr(expected.find("NewPrinterDirectory:"),
-                            expected.find("DriverConfigurationPath:") -
-                                expected.find("NewPrinterDirectory:")) +
+            expected.substr(
+                expected.find("NewPrinterDirectory:"),
+                expected.find("DriverConfigurationPath:") - expected.find("NewPrinterDirectory:")) +
                 expected.substr(expected.find("PrinterGroups:")));
 }
 
@@ -119,7 +122,8 @@ TEST_F(ShowLongList, TheJsonDocumentHoldsEveryEntryInItsOrder) {
       "changedByUser": true,
       "setAtThisLevel": false
 )";
-  const std::string tricky = R"("a \"quoted\" \\ back\tslash\nnew line \u0001 caf\u00e9 \ud83d\udda8")";
+  const std::string tricky =
+      R"("a \"quoted\" \\ back\tslash\nnew line \u0001 caf\u00e9 \ud83d\udda8")";
   const std::string expected = R"({
   "mode": "user",
   "layers": [
