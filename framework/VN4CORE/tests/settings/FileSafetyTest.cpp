@@ -588,7 +588,7 @@ void InAnotherProcess(const std::function<void()>& work) {
 TEST_F(FileSafety, AnUnchangedFileIsCheckedOnceAndASavedOneAgain) {
   ASSERT_EQ(0, mkdir(_user.c_str(), 0700));
   WriteRepositoryFile(_user, "Printers", {{"A", IntegerEntry({1, 2})}});
-  auto storage = ZEPMakeSQLiteSettingStorage();
+  auto storage = ZEPMakeSettingStorage();
   StructureChecks checks;
   ZEPSettingLayerContent content;
   // Changed a moment ago: checked every time, nothing noted.
@@ -644,7 +644,7 @@ TEST_F(FileSafety, AFileOrNoteChangedSinceTheCheckIsCheckedAgain) {
       {"its notes writable by other users",
        [&](const std::string&) { ASSERT_EQ(0, chmod(notes.c_str(), 0777)); }, S_OK, 3},
   };
-  auto storage = ZEPMakeSQLiteSettingStorage();
+  auto storage = ZEPMakeSettingStorage();
   for (const ChangeCase& c : cases) {
     SCOPED_TRACE(c.name);
     for (const std::string& note : FilesIn(notes)) unlink((notes + "/" + note).c_str());
