@@ -368,8 +368,8 @@ HRESULT ZEPSQLiteSettingBackend::ReadInPlace(const std::string& directory, const
   ZEPSettingFileStamp readAt = StampOf(connection, ZEPSQLiteSettingFilePath(directory, name));
   connection.Execute("COMMIT");
   if (ZEP_SUCCEEDED(hr)) {
-    if (last != nullptr) *last = facts.last;
     readAt.newestRecord = facts.last.version;
+    if (last != nullptr) *last = std::move(facts.last);
     if (stamp != nullptr) *stamp = readAt;
   }
   return hr;
