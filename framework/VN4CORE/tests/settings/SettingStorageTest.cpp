@@ -758,8 +758,10 @@ TEST(MemorySettingBackend, ParsesWhatItSerialisesAndRefusesAnythingElse) {
     ZEPSettingFileRecord record;
     record.version = version;
     record.time = "2026-12-24T10:15:00Z";
-    record.user = "u";
-    record.host = "h";
+    // Assigned whole: GCC 12 at -O3 warns wrongly (-Wrestrict) on a literal
+    // assigned to a string here.
+    record.user = std::string("u");
+    record.host = std::string("h");
     record.keyCount = 2;
     record.keys = {"Integers", "Texts"};
     // Every other record keeps what it changed: a key added, and a lock
