@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <utility>
@@ -34,15 +33,7 @@ std::string ZEPLevelCopyPath(const ZEPSettingBackend& backend, const std::string
       free(cwd);
     }
   }
-  std::uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a, 64 bits
-  for (unsigned char c : key) {
-    hash ^= c;
-    hash *= 0x100000001b3ull;
-  }
-  static const char kDigits[] = "0123456789abcdef";
-  std::string hex(16, '0');
-  for (int i = 15; i >= 0; --i, hash >>= 4) hex[static_cast<std::size_t>(i)] = kDigits[hash & 15];
-  return ZEPSettingFileIn(copies, backend.FileName(hex + "-" + name));
+  return ZEPSettingFileIn(copies, backend.FileName(ZEPPathHashName(key) + "-" + name));
 }
 
 std::string ZEPLevelCopiesProblem(const std::string& copies) {

@@ -21,6 +21,12 @@ ZEPSettingFileState ZEPProbeSettingFile(const std::string& path);
 // The path of the file `fileName` in `directory`.
 std::string ZEPSettingFileIn(const std::string& directory, const std::string& fileName);
 
+// A short, fixed-length name for `text` (a path): its FNV-1a hash of 64
+// bits as 16 lower-case hex digits. The files kept per path (the copies of
+// levels, the notes of structure checks) are named by it, so it never
+// changes.
+std::string ZEPPathHashName(const std::string& text);
+
 // The first of the repository file at `path` and the files a backend keeps
 // beside it (`path` + each of `suffixesBeside`) that exists as anything but
 // a regular file: a symbolic link (never followed), a directory, a pipe

@@ -52,14 +52,7 @@ bool UsableDirectory(const std::string& notes) {
 // its name; the note names the path itself, so two paths of one hash never
 // take each other's note.
 std::string NoteFileOf(const std::string& notes, const std::string& path) {
-  std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (unsigned char c : path) {
-    hash ^= c;
-    hash *= 0x100000001b3ull;
-  }
-  static const char kDigits[] = "0123456789abcdef";
-  std::string hex(16, '0');
-  for (int i = 15; i >= 0; --i, hash >>= 4) hex[static_cast<std::size_t>(i)] = kDigits[hash & 15];
+  const std::string hex = ZEPPathHashName(path);
   const std::size_t slash = path.rfind('/');
   return notes + "/" + hex + "-" + (slash == std::string::npos ? path : path.substr(slash + 1)) +
          ".checked";
