@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "storage/ZEPLevelCopies.h"
 #include "storage/ZEPSettingFileSystem.h"
 
 namespace {
@@ -26,26 +27,14 @@ std::int64_t Nanoseconds(const struct timespec& time) {
   return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
 
-std::string ParentOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Whether the notes directory may be used: it and the one above it
 // (".../zep") the user's alone, the cache's root the user's or root's and
 // written by nobody else unless sticky. One that does not exist yet is made
 // owner-only.
 bool UsableDirectory(const std::string& notes) {
-  const std::string zep = ParentOf(notes);
-  const std::pair<std::string, bool> checks[] = {
-      {notes, false}, {zep, false}, {ParentOf(zep), true}};
-  for (const auto& [directory, ancestor] : checks) {
-    struct stat status;
-    if (lstat(directory.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR)) continue;
-    if (!ZEPPrivateDirectoryProblem(directory, ancestor).empty()) return false;
-  }
-  return true;
+  // The rule the copies of levels are kept under, for the same three
+  // directories of the user's cache.
+  return ZEPLevelCopiesProblem(notes).empty();
 }
 
 // One note per file, named after a hash of its path (FNV-1a, 64 bits) and
